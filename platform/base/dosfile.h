@@ -1,0 +1,76 @@
+// The one file layer of the package. Every file operation of the programs
+// goes through it, so tests can make operation N fail (disk full, permission
+// denied) or simulate a crash there, and check that nothing is lost.
+//
+// Names are DOS names: case-insensitive. Opening looks for the exact name,
+// then for a case-insensitive match in the current folder; new files get the
+// name as the program spells it. Patterns such as "*.STU" match without
+// regard to case. Text lines end in CR LF, a line reads at most
+// DOS_LINE_MAX bytes, byte 1Ah ends a text file and a last line without
+// CR LF is still read.
+//
+// Status results are 0 for success or an errno value (ENOENT, ENOSPC, ...).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum { DOS_LINE_MAX = 255, DOS_RECORD = 128, DOS_BUF = 4096 };
+
+enum DosCreateMode {
+  DOS_TRUNCATE,   // create or truncate
+  DOS_EXCLUSIVE,  // create; EEXIST when the name is taken
+  DOS_APPEND,     // create or append at the end
+};
+
+struct DosFile {
+  int fd = -1;
+  bool writing = false;
+  bool eof = false;        // reading reached the end (or byte 1Ah)
+  int error = 0;           // first error met, kept until close
+  unsigned char buf[DOS_BUF];
+  int buf_len = 0, buf_pos = 0;
+};
+
+// The real name of an existing file matching `name`, or `name` itself.
+std::string dos_resolve(std::string_view name);
+bool dos_exists(std::string_view name);
+
+int dos_open_read(DosFile* f, std::string_view name);
+int dos_create(DosFile* f, std::string_view name, DosCreateMode mode, int permissions = 0644);
+// Next text line without its CR LF; false at the end of the file. A line
+// longer than DOS_LINE_MAX bytes keeps its first DOS_LINE_MAX bytes; the rest
+// up to the line end is skipped.
+bool dos_read_line(DosFile* f, std::string* line);
+bool dos_at_end(DosFile* f);  // nothing more to read
+int dos_write(DosFile* f, std::string_view bytes);
+int dos_write_line(DosFile* f, std::string_view line);  // adds CR LF
+int dos_close(DosFile* f);   // flushes; returns the first error of the file
+bool dos_is_open(const DosFile* f);
+
+// Bytes at an offset: the file read in DOS_RECORD-byte records is built on
+// this. *got is the count read (less at the end of the file).
+int dos_read_at(DosFile* f, int64_t offset, void* out, int count, int* got);
+int64_t dos_size(DosFile* f);
+
+// Names in the current folder that match a pattern (* and ?, no regard to
+// case), sorted by name.
+std::vector<std::string> dos_list(std::string_view pattern);
+int dos_delete(std::string_view name);
+// Free bytes in the current folder, or -1.
+int64_t dos_free_bytes();
+
+// Replaces (or creates) a file as a whole: writes a temporary file in the
+// same folder, syncs it, renames it over the old one and syncs the folder, so
+// a crash leaves the old contents or the new, never a torn file.
+int dos_replace(std::string_view name, std::string_view contents, int permissions = 0644);
+
+// Fault injection for tests. Operations are counted from the last call of
+// dos_fault_reset(); operation number `op` (1-based) fails with `err`, or,
+// with crash set, the process ends at once there (_exit(DOS_CRASH_EXIT))
+// as a power cut would.
+enum { DOS_CRASH_EXIT = 86 };
+void dos_fault_reset();
+void dos_fault_at(int op, int err, bool crash = false);
+int dos_op_count();

@@ -1,0 +1,39 @@
+// The text screen's outside: a real terminal (ncursesw) or a key script for
+// tests. A program chooses nothing: main() starts the terminal, a test picks
+// the script before it runs the program's main sequence.
+#pragma once
+#include <string>
+
+#include "../base/keys.h"
+#include "../base/script.h"
+
+// Tests: run the next text_start() on a key script. At the program's end
+// (text_exit, or the script used up) the screen model, cursor, beeps and the
+// log of drawn rows are written to dump_path for the test to load.
+void text_use_script(const Script& script, const char* dump_path);
+
+// Enters the text screen: the terminal (UTF-8 locale needed; a terminal
+// smaller than 80x25 shows a notice until enlarged) or the script. False with
+// a message when it cannot (not a terminal, no UTF-8).
+bool text_start(std::string* error);
+
+// Draws what changed on the page shown, then blocks until a key arrives.
+Key text_read_key();
+// True when a key is waiting (draws what changed first).
+bool text_key_waiting();
+// Draws what changed now.
+void text_present();
+
+// Ends the program: the terminal is restored (or the dump written), open
+// files closed, and the process exits with `status`.
+[[noreturn]] void text_exit(int status);
+
+// Tests: the dump of a finished scripted run, loaded into this process's
+// screen model, so text_cell() and friends read the child's last screen.
+struct TextDump {
+  int exit_status;
+  int beeps;
+  int draw_count;            // rows drawn over the whole run
+  std::string drawn_rows;    // per present: the rows drawn, as "1,5,6;2;..."
+};
+bool text_load_dump(const char* dump_path, TextDump* out);

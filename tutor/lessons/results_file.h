@@ -1,0 +1,28 @@
+// The results file of one training run: "OT" + hhmmss + ".stu" in the
+// current folder, CP866 lines ended by CR LF.
+#pragma once
+#include <string_view>
+
+#include "../../platform/base/clock.h"
+#include "../../platform/base/dosfile.h"
+#include "lesson_counters.h"
+
+struct ResultsFile {
+  DosFile file;
+  char name[16] = {};  // "OT093015.stu"
+};
+
+// "OT" + hhmmss + ".stu" for a time of day.
+void results_file_name(TimeOfDay t, char out[16]);
+// Creates the file for a sign-in at time t without overwriting another
+// run's file: a taken name moves on to the next second's name. 0 or errno.
+int results_create(ResultsFile* rf, TimeOfDay t);
+int results_write_surname(ResultsFile* rf, std::string_view surname);   // line 1
+int results_write_topic(ResultsFile* rf, std::string_view lesson_name); // lines 2-3
+// Lines 4-6 for one answer; the time is read from the clock now.
+int results_write_answer(ResultsFile* rf, int question, std::string_view answer);
+// Lines 7-12; minutes < 0 leaves out line 12.
+int results_write_summary(ResultsFile* rf, const LessonCounters& c, int minutes);
+int results_close(ResultsFile* rf);
+// Closes (if open) and deletes the file.
+void results_discard(ResultsFile* rf);

@@ -1,0 +1,31 @@
+// The shared means of tutor's text screen: key waits, the "press any key"
+// line, blank rows, the two line inputs, the general error display, frames
+// and the main menu's key-help line.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "../../platform/base/cp866.h"
+#include "../../platform/base/keys.h"
+
+// Waits for a key; Esc ends the program (files closed). Returns the key.
+Key wait_key();
+// " для продолжения работы нажмите любую клавишу " at the cursor in the
+// current colours, then wait_key().
+void press_any_key();
+// Hidden cursor to (r, 1), 79 blanks in the current colours; column 80 stays.
+void blank_row(int r);
+// Prompt-and-line input at the cursor: printable ASCII only, value up to the
+// first comma or inside double quotes.
+std::string read_line();
+// Single-line field at (row, column) of 0 to max characters.
+std::string read_field(int row, int column, int max, bool masked);
+// " **** НЕОПОЗНАННАЯ ОШИБКА **** " and the "press any key" line. The caller
+// then abandons what it was doing and returns towards the main menu.
+void error_display();
+// Single-line frame with corners at (top, left) and (bottom, right).
+void draw_box(int top, int left, int right, int bottom);
+// The main menu's key-help line on row 25; leaves the colours 14 on 0.
+void menu_help_line();
+// Prints text at (row, col) in fg on bg with the cursor hidden.
+void put_at(int row, int col, int fg, int bg, std::string_view cp866_text);
