@@ -8,6 +8,7 @@
 
 std::string number_text(double value);
 // Reads a number back: leading blanks skipped, the number ends at the next
-// comma, blank or line end. *used (when given) is the count of bytes taken,
-// separator not included. A text with no number reads 0.
+// comma, blank or line end. *used (when given) is the count of bytes taken
+// (leading blanks and the number's text), separator not included. A text with
+// no number at its start reads 0; "12abc" reads 12 and takes all 5 bytes.
 double number_read(std::string_view text, size_t* used = nullptr);

@@ -16,9 +16,17 @@ void press_any_key();
 // Hidden cursor to (r, 1), 79 blanks in the current colours; column 80 stays.
 void blank_row(int r);
 // Prompt-and-line input at the cursor: printable ASCII only, value up to the
-// first comma or inside double quotes.
+// first comma or inside double quotes. Backspace or Left takes back one
+// character, Esc all of them; Enter ends the input and moves to the next row.
 std::string read_line();
-// Single-line field at (row, column) of 0 to max characters.
+// The value of a typed line: leading blanks and tabs skipped; a value that
+// begins with a double quote runs to the next double quote; otherwise it
+// runs up to the first comma (blanks before it kept).
+std::string line_value(std::string_view typed);
+// Single-line field at (row, column) of 0 to max characters. Enter ends it;
+// any key but Backspace after max characters ends it and is dropped. Every
+// character is taken (Tab and Esc included) except a line feed. masked
+// echoes an asterisk for each character.
 std::string read_field(int row, int column, int max, bool masked);
 // " **** НЕОПОЗНАННАЯ ОШИБКА **** " and the "press any key" line. The caller
 // then abandons what it was doing and returns towards the main menu.
@@ -27,5 +35,6 @@ void error_display();
 void draw_box(int top, int left, int right, int bottom);
 // The main menu's key-help line on row 25; leaves the colours 14 on 0.
 void menu_help_line();
-// Prints text at (row, col) in fg on bg with the cursor hidden.
+// Prints text at (row, col) in fg on bg with the cursor hidden; the colours
+// stay fg on bg afterwards.
 void put_at(int row, int col, int fg, int bg, std::string_view cp866_text);

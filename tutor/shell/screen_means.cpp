@@ -1,0 +1,79 @@
+// The shared means of tutor's text screen: key waits, the "press any key"
+// line, blank rows, the error display, frames, the main menu's key-help line.
+// The two line inputs live in line_input.cpp.
+#include "screen_means.h"
+
+#include "../../platform/text/text_backend.h"
+#include "../../platform/text/text_screen.h"
+
+Key wait_key() {
+  Key k = text_read_key();
+  if (k.ch == KEY_ESC) text_exit(0);  // closes every open file on the way out
+  return k;
+}
+
+void press_any_key() {
+  text_write(cp866(" для продолжения работы нажмите любую клавишу "));
+  wait_key();
+}
+
+void blank_row(int r) {
+  text_locate(r, 1, false);
+  text_write(std::string(TEXT_COLS - 1, ' '));
+}
+
+void put_at(int row, int col, int fg, int bg, std::string_view cp866_text) {
+  text_set_colour(fg, bg);
+  text_locate(row, col, false);
+  text_write(cp866_text);
+}
+
+void error_display() {
+  text_set_colour(15, 4);
+  text_locate(25, 25, true);
+  text_write(cp866(" **** НЕОПОЗНАННАЯ ОШИБКА **** "));
+  text_set_colour(14, 0);
+  text_locate(13, 18, true);
+  press_any_key();
+}
+
+// Box-drawing bytes of CP866.
+enum : uint8_t {
+  BOX_TOP_LEFT = 218, BOX_TOP_RIGHT = 191, BOX_BOTTOM_LEFT = 192,
+  BOX_BOTTOM_RIGHT = 217, BOX_HORIZONTAL = 196, BOX_VERTICAL = 179,
+};
+
+static void box_edge(int row, int left, int right, uint8_t first, uint8_t last) {
+  text_locate(row, left, false);
+  text_write_char(first);
+  for (int c = left + 1; c <= right - 1; ++c) text_write_char(BOX_HORIZONTAL);
+  text_locate(row, right, false);
+  text_write_char(last);
+}
+
+void draw_box(int top, int left, int right, int bottom) {
+  box_edge(top, left, right, BOX_TOP_LEFT, BOX_TOP_RIGHT);
+  for (int r = top + 1; r <= bottom - 1; ++r) {
+    text_locate(r, left, false);
+    text_write_char(BOX_VERTICAL);
+  }
+  box_edge(bottom, left, right, BOX_BOTTOM_LEFT, BOX_BOTTOM_RIGHT);
+  for (int r = top + 1; r <= bottom - 1; ++r) {
+    text_locate(r, right, false);
+    text_write_char(BOX_VERTICAL);
+  }
+}
+
+// Up and down arrows as the PC showed them.
+static constexpr char ARROWS_UP_DOWN[] = {24, 25};
+
+void menu_help_line() {
+  put_at(25, 12, 0, 7, std::string_view(ARROWS_UP_DOWN, 2));
+  text_set_colour(7, 0);
+  text_write(cp866("-перемещения курсора по меню  "));
+  text_set_colour(0, 7);
+  text_write(cp866(" ВВОД"));
+  text_set_colour(7, 0);
+  text_write(cp866("-выбор пункта меню"));
+  text_set_colour(14, 0);
+}
