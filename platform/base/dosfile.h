@@ -56,7 +56,14 @@ int64_t dos_size(DosFile* f);
 
 // Names in the current folder that match a pattern (* and ?, no regard to
 // case), sorted by name.
+// Names starting with '.' (hidden files, the temporary files of
+// dos_replace) and folders are never listed. On an error the list is empty;
+// dos_list_into says which error it was.
 std::vector<std::string> dos_list(std::string_view pattern);
+int dos_list_into(std::string_view pattern, std::vector<std::string>* names);
+// True when `name` matches a pattern of * and ?, without regard to case;
+// "X.*" also matches a name without any dot, as on DOS.
+bool dos_name_matches(std::string_view pattern, std::string_view name);
 int dos_delete(std::string_view name);
 // Free bytes in the current folder, or -1.
 int64_t dos_free_bytes();
@@ -70,6 +77,15 @@ int dos_replace(std::string_view name, std::string_view contents, int permission
 // dos_fault_reset(); operation number `op` (1-based) fails with `err`, or,
 // with crash set, the process ends at once there (_exit(DOS_CRASH_EXIT))
 // as a power cut would.
+//
+// Each call of these counts as one operation: dos_open_read, dos_create,
+// dos_read_line, dos_read_at, dos_write, dos_write_line, dos_close (the
+// file is closed even when it is made to fail), dos_list / dos_list_into and
+// dos_delete. dos_replace counts six, in this order: create the temporary
+// file, write it, sync it, close it, rename it over the old name, sync the
+// folder. Lookups (dos_resolve, dos_exists, dos_at_end, dos_size,
+// dos_is_open, dos_free_bytes) are not counted. A failed read leaves
+// f->error set and dos_read_line returns false, as at the end of the file.
 enum { DOS_CRASH_EXIT = 86 };
 void dos_fault_reset();
 void dos_fault_at(int op, int err, bool crash = false);
