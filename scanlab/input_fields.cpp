@@ -1,0 +1,61 @@
+#include "scanlab/input_fields.h"
+
+#include <cassert>
+
+#include "platform/gfx/gfx_backend.h"
+#include "scanlab/screen_kit.h"
+
+// The exit key closes the graphics screen and ends the program, no grade.
+[[noreturn]] static void field_exit() { gfx_exit(0); }
+
+struct FieldPlace {
+  int x, y;            // text position
+  int strip_x, blocks; // the strip
+};
+
+static void field_strip(const FieldPlace& p) { kit_blocks(p.strip_x, p.y, COL_LIGHT_GREY, p.blocks); }
+
+static void field_show(const FieldPlace& p, const FieldText& f) {
+  kit_text(p.x, p.y, COL_BLACK, field_text_shown(f));
+}
+
+using FieldKeyFn = FieldAction (*)(FieldText*, Key);
+
+// Reads keys until Enter; the final text stays on the strip.
+static void field_run(const FieldPlace& p, FieldText* f, FieldKeyFn on_key) {
+  field_strip(p);
+  for (;;) {
+    FieldAction a = on_key(f, gfx_read_key());
+    if (a == FIELD_IGNORE) continue;
+    if (a == FIELD_EXIT) field_exit();
+    field_strip(p);
+    if (a == FIELD_ENTER) break;
+    if (a == FIELD_SHOW) field_show(p, *f);
+  }
+  field_show(p, *f);
+}
+
+double number_field(int x, int y, NumberFieldStyle style, int width) {
+  FieldPlace p = style == NUMBER_WIDE ? FieldPlace{x, y, x - 20, 13} : FieldPlace{x, y, x, 3};
+  FieldText f;
+  field_text_init(&f, width);
+  field_run(p, &f, text_field_key);
+  return field_number_value(field_text_view(f));
+}
+
+bool bit_word_field(int x, int y, int L, LineWord* answer) {
+  assert(L >= SCAN_MIN_SIZE && L <= SCAN_MAX_SIZE);
+  FieldPlace p{x, y, x - 20, 15};
+  FieldText f;
+  field_text_init(&f, L);
+  field_run(p, &f, bit_field_key);
+  return field_bit_word(field_text_view(f), L, answer);
+}
+
+int list_field(int x, int y, int width, int out[LIST_MAX_ITEMS]) {
+  FieldPlace p{x, y, x - 20, 40};
+  FieldText f;
+  field_text_init(&f, width);
+  field_run(p, &f, text_field_key);
+  return field_list_values(field_text_view(f), out);
+}

@@ -1,0 +1,3 @@
+#include "scanlab/scan_frame.h"
+
+int main() { return scanlab_main(); }
