@@ -18,11 +18,13 @@ struct TextCell {
 // cursor at (1,1) shown, colours 7 on 0.
 void text_reset();
 
+// fg keeps its low four bits and bg its low three (a blink bit is dropped).
 void text_set_colour(int fg, int bg);
 int text_fg();
 int text_bg();
 
-// Moves the cursor; every positioning also says whether it is shown.
+// Moves the cursor; every positioning also says whether it is shown. Both
+// pages share the one cursor. A place off the screen is a programmer error.
 void text_locate(int row, int col, bool shown);
 void text_show_cursor(bool shown);
 int text_cursor_row();
@@ -32,7 +34,8 @@ bool text_cursor_shown();
 // Writes bytes at the cursor in the current colours, every byte a glyph
 // (control bytes included). After column 80 output goes on at column 1 of
 // the next row; going on from row 24 or 25 scrolls rows 1-24 up and goes on
-// at row 24.
+// at row 24. The move happens as soon as column 80 is written, as the PC
+// did it: a byte written at (25, 80) scrolls rows 1-24 at once.
 void text_write(std::string_view bytes);
 void text_write_char(uint8_t ch);
 // A line break: column 1 of the next row; on row 24 or 25 rows 1-24 scroll
@@ -60,6 +63,13 @@ void text_beep();
 int text_beep_count();
 
 // Rows changed since the backend last drew them (for the page shown).
+// Writing to the page not shown marks nothing; showing another page marks
+// all its rows.
 bool text_row_dirty(int row);
 void text_mark_drawn(int row);
 void text_mark_all_dirty();
+
+// Backends and dumps: put a cell as it is (no cursor move, no wrap) and set
+// the beep count, to load a saved screen.
+void text_set_cell(int page, int row, int col, TextCell cell);
+void text_set_beep_count(int count);
