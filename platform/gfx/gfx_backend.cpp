@@ -1,0 +1,40 @@
+// The backend switch: headless when a test asked for it, else the window.
+#include <cstdio>
+#include <cstdlib>
+
+#include "gfx_backend.h"
+#include "gfx_headless.h"
+#include "gfx_internal.h"
+#include "gfx_window.h"
+
+bool gfx_start(const char* title, std::string* error) {
+  if (gfx_headless_active()) return gfx_headless_start(error);
+  gfx_reset();
+  return gfx_window_start(title, error);
+}
+
+void gfx_stop() {
+  if (!gfx_headless_active()) gfx_window_stop();
+}
+
+Key gfx_read_key() {
+  if (gfx_headless_active()) return gfx_headless_read_key();
+  return gfx_window_read_key();
+}
+
+bool gfx_key_waiting() {
+  if (gfx_headless_active()) return gfx_headless_key_waiting();
+  return gfx_window_key_waiting();
+}
+
+void gfx_present() {
+  if (gfx_headless_active()) gfx_mark_presented();
+  else gfx_window_present();
+}
+
+void gfx_exit(int status) {
+  if (gfx_headless_active()) gfx_headless_exit(status);
+  gfx_stop();
+  std::fflush(nullptr);
+  std::exit(status);
+}

@@ -1,0 +1,12 @@
+// The SDL2 window backend, internal to platform/gfx (gfx_window_sdl.cpp).
+#pragma once
+#include <string>
+
+#include "../base/keys.h"
+
+bool gfx_window_start(const char* title, std::string* error);
+void gfx_window_stop();
+bool gfx_window_open();
+Key gfx_window_read_key();
+bool gfx_window_key_waiting();
+void gfx_window_present();

@@ -1,0 +1,233 @@
+// SDL2 window backend: a resizable window showing the 640x480 surface at a
+// whole scale, keys as PC pairs, blocking waits.
+//
+// The surface keeps colour indices; the palette is applied only on the way
+// into a streaming texture, and only when the surface or palette changed.
+// Expose and resize redraw from that texture.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "gfx_backend.h"
+#include "gfx_internal.h"
+#include "gfx_keys.h"
+#include "gfx_window.h"
+
+enum { GFX_KEY_QUEUE = 64 };
+
+struct GfxWindow {
+  SDL_Window* window;
+  SDL_Renderer* renderer;
+  SDL_Texture* texture;
+  bool texture_stale;  // the texture no longer holds the surface
+  bool allow_offscreen;
+  GfxKeyState keys;
+  Key queue[GFX_KEY_QUEUE];
+  int head, count;
+};
+
+static GfxWindow gfx_win;
+
+void gfx_allow_offscreen_driver(bool allow) { gfx_win.allow_offscreen = allow; }
+
+bool gfx_window_open() { return gfx_win.window != nullptr; }
+
+static bool gfx_driver_shows_nothing(const char* name) {
+  return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
+}
+
+// SDL falls back to its offscreen driver when no display can be reached, and
+// a program would then wait for keys on a window nobody sees. Unless a test
+// allows it, try only drivers that show a window, and report the first
+// failure's own text.
+static bool gfx_init_video(std::string* error) {
+  const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+  if (gfx_win.allow_offscreen || (chosen && *chosen)) {
+    if (!gfx_win.allow_offscreen && gfx_driver_shows_nothing(chosen)) {
+      *error = std::string("the SDL video driver \"") + chosen + "\" shows no window";
+      return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      *error = SDL_GetError();
+      return false;
+    }
+    return true;
+  }
+  std::string first_error;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* name = SDL_GetVideoDriver(i);
+    if (!name || gfx_driver_shows_nothing(name)) continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (first_error.empty()) first_error = SDL_GetError();
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+  *error = first_error.empty() ? "no video driver that shows a window" : first_error;
+  return false;
+}
+
+// The largest whole factor at which 640x480 fits the usable display.
+static int gfx_window_scale() {
+  SDL_Rect r;
+  if (SDL_GetDisplayUsableBounds(0, &r) != 0) return 1;
+  int k = r.w / GFX_W < r.h / GFX_H ? r.w / GFX_W : r.h / GFX_H;
+  return k < 1 ? 1 : k;
+}
+
+static bool gfx_window_fail(std::string* error) {
+  if (error) *error = SDL_GetError();
+  gfx_window_stop();
+  return false;
+}
+
+bool gfx_window_start(const char* title, std::string* error) {
+  std::string local;
+  if (!error) error = &local;
+  if (gfx_win.window) return true;
+  if (!gfx_init_video(error)) return false;
+  int k = gfx_window_scale();
+  gfx_win.window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, GFX_W * k,
+                                    GFX_H * k, SDL_WINDOW_RESIZABLE);
+  if (!gfx_win.window) return gfx_window_fail(error);
+  gfx_win.renderer = SDL_CreateRenderer(gfx_win.window, -1, 0);
+  if (!gfx_win.renderer) gfx_win.renderer = SDL_CreateRenderer(gfx_win.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!gfx_win.renderer) return gfx_window_fail(error);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel
+  if (SDL_RenderSetLogicalSize(gfx_win.renderer, GFX_W, GFX_H) != 0 ||
+      SDL_RenderSetIntegerScale(gfx_win.renderer, SDL_TRUE) != 0)
+    return gfx_window_fail(error);
+  gfx_win.texture = SDL_CreateTexture(gfx_win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, GFX_W, GFX_H);
+  if (!gfx_win.texture) return gfx_window_fail(error);
+  gfx_win.texture_stale = true;
+  gfx_keys_reset(&gfx_win.keys);
+  gfx_win.head = gfx_win.count = 0;
+  SDL_StartTextInput();
+  gfx_window_present();
+  return true;
+}
+
+void gfx_window_stop() {
+  if (gfx_win.texture) SDL_DestroyTexture(gfx_win.texture);
+  if (gfx_win.renderer) SDL_DestroyRenderer(gfx_win.renderer);
+  if (gfx_win.window) SDL_DestroyWindow(gfx_win.window);
+  gfx_win.texture = nullptr;
+  gfx_win.renderer = nullptr;
+  gfx_win.window = nullptr;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_Quit();
+}
+
+static void gfx_window_upload() {
+  void* dst;
+  int pitch;
+  if (SDL_LockTexture(gfx_win.texture, nullptr, &dst, &pitch) != 0) return;
+  uint32_t argb[GFX_COLOURS];
+  for (int i = 0; i < GFX_COLOURS; ++i) {
+    GfxRgb c = gfx_palette(i);
+    argb[i] = 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+  }
+  const uint8_t* src = gfx_pixels();
+  for (int y = 0; y < GFX_H; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst) + size_t(y) * pitch);
+    for (int x = 0; x < GFX_W; ++x) row[x] = argb[src[y * GFX_W + x] & 0x0F];
+  }
+  SDL_UnlockTexture(gfx_win.texture);
+  gfx_win.texture_stale = false;
+  gfx_mark_presented();
+}
+
+static void gfx_window_redraw() {
+  SDL_SetRenderDrawColor(gfx_win.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(gfx_win.renderer);
+  SDL_RenderCopy(gfx_win.renderer, gfx_win.texture, nullptr, nullptr);
+  SDL_RenderPresent(gfx_win.renderer);
+}
+
+void gfx_window_present() {
+  if (!gfx_win.window) return;
+  if (!gfx_dirty() && !gfx_win.texture_stale) return;
+  gfx_window_upload();
+  gfx_window_redraw();
+}
+
+static void gfx_window_push(const Key* keys, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (gfx_win.count == GFX_KEY_QUEUE) return;  // typed far ahead: the rest is dropped, as the BIOS did
+    gfx_win.queue[(gfx_win.head + gfx_win.count) % GFX_KEY_QUEUE] = keys[i];
+    ++gfx_win.count;
+  }
+}
+
+[[noreturn]] static void gfx_window_closed() {
+  gfx_window_stop();
+  std::fflush(nullptr);
+  std::exit(0);
+}
+
+static void gfx_window_handle(const SDL_Event& e) {
+  Key out[GFX_KEYS_MAX_OUT];
+  switch (e.type) {
+    case SDL_QUIT:
+      gfx_window_closed();
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: gfx_window_closed();
+        case SDL_WINDOWEVENT_EXPOSED: case SDL_WINDOWEVENT_RESIZED: case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_RESTORED: case SDL_WINDOWEVENT_MAXIMIZED:
+          if (gfx_win.texture_stale || gfx_dirty()) gfx_window_upload();
+          gfx_window_redraw();
+          break;
+        default: break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET: case SDL_RENDER_DEVICE_RESET:
+      gfx_win.texture_stale = true;
+      gfx_window_present();
+      break;
+    case SDL_KEYDOWN:
+      gfx_window_push(out, gfx_keys_on_down(&gfx_win.keys, e.key.keysym.scancode, e.key.keysym.mod, out));
+      break;
+    case SDL_KEYUP:
+      gfx_window_push(out, gfx_keys_on_up(&gfx_win.keys, e.key.keysym.scancode, out));
+      break;
+    case SDL_TEXTINPUT:
+      gfx_window_push(out, gfx_keys_on_text(&gfx_win.keys, e.text.text, out));
+      break;
+    default: break;
+  }
+}
+
+static Key gfx_window_pop() {
+  Key k = gfx_win.queue[gfx_win.head];
+  gfx_win.head = (gfx_win.head + 1) % GFX_KEY_QUEUE;
+  --gfx_win.count;
+  return k;
+}
+
+Key gfx_window_read_key() {
+  if (!gfx_win.window) {  // waiting on a window that is not there would hang for ever
+    std::fprintf(stderr, "graphics are not initialised\n");
+    std::exit(1);
+  }
+  gfx_window_present();
+  SDL_Event e;
+  while (gfx_win.count == 0) {
+    if (!SDL_WaitEvent(&e)) {  // an event queue error: do not spin
+      SDL_Delay(10);
+      continue;
+    }
+    gfx_window_handle(e);
+    gfx_window_present();
+  }
+  return gfx_window_pop();
+}
+
+bool gfx_window_key_waiting() {
+  if (!gfx_win.window) return false;
+  gfx_window_present();
+  SDL_Event e;
+  while (gfx_win.count == 0 && SDL_PollEvent(&e)) gfx_window_handle(e);
+  return gfx_win.count > 0;
+}
