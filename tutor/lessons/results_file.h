@@ -23,6 +23,10 @@ int results_write_topic(ResultsFile* rf, std::string_view lesson_name); // lines
 int results_write_answer(ResultsFile* rf, int question, std::string_view answer);
 // Lines 7-12; minutes < 0 leaves out line 12.
 int results_write_summary(ResultsFile* rf, const LessonCounters& c, int minutes);
+// Closes the file; nothing happens when it is closed already. A file still
+// open when the program exits (text_exit) is closed then, so the lines
+// written so far are kept.
 int results_close(ResultsFile* rf);
-// Closes (if open) and deletes the file.
-void results_discard(ResultsFile* rf);
+// Closes (if open) and deletes the file; 0 or the errno of the deletion.
+// A file this run did not create (results_create failed) is never deleted.
+int results_discard(ResultsFile* rf);

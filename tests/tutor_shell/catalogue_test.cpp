@@ -1,0 +1,141 @@
+// Reading the catalogue: pages, titles, topic lines, the screenful limit,
+// the empty-page skip and the lesson name of a topic line.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "screen_check.h"
+#include "tutor/shell/catalogue.h"
+
+// Runs each test inside its own temporary folder.
+struct CatalogueTest : ::testing::Test {
+  TempDir dir;
+  std::string old_cwd;
+  Catalogue cat;
+  void SetUp() override {
+    char buf[4096];
+    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+    old_cwd = buf;
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+  }
+  void TearDown() override {
+    catalogue_close(&cat);
+    ASSERT_EQ(chdir(old_cwd.c_str()), 0);
+  }
+  void write(const std::string& bytes, const char* name = "Katalog.alb") {
+    ASSERT_TRUE(dir.write_file(name, bytes));
+    ASSERT_EQ(catalogue_open(&cat), 0);
+  }
+};
+
+TEST_F(CatalogueTest, PagesTitlesAndTopics) {
+  write(dos_text({"intro line", "[1]", "First title", "POLE  one", "SKAN\ttwo", "x[ ]y", "Second", "PRIEM three"}));
+  std::string title;
+  TopicScreen s;
+  ASSERT_TRUE(catalogue_find_page(&cat));
+  ASSERT_TRUE(catalogue_read_title(&cat, &title));
+  EXPECT_EQ(title, "First title");
+  catalogue_read_topics(&cat, &s);
+  ASSERT_EQ(s.count, 2);
+  EXPECT_EQ(s.lines[0], "POLE  one");
+  EXPECT_EQ(s.lines[1], "SKAN\ttwo");
+  EXPECT_FALSE(s.continues);
+  // The header "x[ ]y" was read and dropped: the title follows at once.
+  ASSERT_TRUE(catalogue_read_title(&cat, &title));
+  EXPECT_EQ(title, "Second");
+  catalogue_read_topics(&cat, &s);
+  ASSERT_EQ(s.count, 1);
+  EXPECT_EQ(s.lines[0], "PRIEM three");
+  EXPECT_FALSE(catalogue_read_title(&cat, &title));
+  EXPECT_FALSE(catalogue_find_page(&cat));
+  EXPECT_EQ(catalogue_error(&cat), 0);
+}
+
+TEST_F(CatalogueTest, FileNameWithoutRegardToCase) {
+  write(dos_text({"[1]", "T", "A"}), "KATALOG.ALB");
+  EXPECT_TRUE(catalogue_find_page(&cat));
+}
+
+TEST_F(CatalogueTest, NoFileIsAnError) {
+  EXPECT_NE(catalogue_open(&cat), 0);
+}
+
+TEST_F(CatalogueTest, HeaderNeedsBothBrackets) {
+  EXPECT_TRUE(catalogue_is_header("[Страница 1]"));
+  EXPECT_TRUE(catalogue_is_header("a]b[c"));
+  EXPECT_FALSE(catalogue_is_header("[open"));
+  EXPECT_FALSE(catalogue_is_header("close]"));
+  EXPECT_FALSE(catalogue_is_header(""));
+}
+
+TEST_F(CatalogueTest, TitleCutTo79) {
+  write(dos_text({"[1]", std::string(100, 't'), "A"}));
+  std::string title;
+  ASSERT_TRUE(catalogue_find_page(&cat));
+  ASSERT_TRUE(catalogue_read_title(&cat, &title));
+  EXPECT_EQ(title, std::string(79, 't'));
+}
+
+// An empty page ends at the next page's header line, so that page is
+// passed over as well and the search goes on to the one after it.
+TEST_F(CatalogueTest, EmptyPageSkipsThePageAfterIt) {
+  write(dos_text({"[1]", "Empty", "[2]", "Skipped", "B", "[3]", "Third", "C"}));
+  std::string title;
+  TopicScreen s;
+  ASSERT_TRUE(catalogue_find_page(&cat));
+  ASSERT_TRUE(catalogue_read_title(&cat, &title));
+  catalogue_read_topics(&cat, &s);
+  EXPECT_EQ(s.count, 0);
+  ASSERT_TRUE(catalogue_find_page(&cat));
+  ASSERT_TRUE(catalogue_read_title(&cat, &title));
+  EXPECT_EQ(title, "Third");
+}
+
+static std::string long_page(int topics, const char* after) {
+  std::string text = dos_text({"[1]", "Long"});
+  for (int i = 1; i <= topics; ++i) text += "L" + std::to_string(i) + " topic\r\n";
+  return text + after;
+}
+
+TEST_F(CatalogueTest, LongPageComesAScreenfulAtATime) {
+  write(long_page(25, "[2]\r\nNext\r\nN1\r\n"));
+  std::string title;
+  TopicScreen s;
+  ASSERT_TRUE(catalogue_find_page(&cat));
+  ASSERT_TRUE(catalogue_read_title(&cat, &title));
+  catalogue_read_topics(&cat, &s);
+  ASSERT_EQ(s.count, TOPIC_SCREEN_LINES);
+  EXPECT_EQ(s.lines[0], "L1 topic");
+  EXPECT_EQ(s.lines[20], "L21 topic");
+  EXPECT_TRUE(s.continues);
+  catalogue_read_topics(&cat, &s);
+  ASSERT_EQ(s.count, 4);
+  EXPECT_EQ(s.lines[0], "L22 topic");
+  EXPECT_EQ(s.lines[3], "L25 topic");
+  EXPECT_FALSE(s.continues);
+  ASSERT_TRUE(catalogue_read_title(&cat, &title));
+  EXPECT_EQ(title, "Next");
+}
+
+TEST_F(CatalogueTest, ExactlyAScreenfulDoesNotContinue) {
+  for (const char* after : {"[2]\r\nNext\r\nN1\r\n", ""}) {
+    catalogue_close(&cat);
+    write(long_page(21, after));
+    std::string title;
+    TopicScreen s;
+    ASSERT_TRUE(catalogue_find_page(&cat));
+    ASSERT_TRUE(catalogue_read_title(&cat, &title));
+    catalogue_read_topics(&cat, &s);
+    EXPECT_EQ(s.count, 21);
+    EXPECT_FALSE(s.continues) << after;
+  }
+}
+
+TEST(TopicLessonName, EndsAtBlankOrTab) {
+  struct { const char* line; const char* name; } cases[] = {
+      {"POLE Двухзвенные поля", "POLE"}, {"SKAN\tСканирование", "SKAN"}, {"A\tB C", "A"},
+      {"AB C\tD", "AB"},                   {" leading blank", ""},          {"WHOLE", "WHOLE"},
+      {"", ""},
+  };
+  for (auto& c : cases) EXPECT_EQ(topic_lesson_name(c.line), c.name) << c.line;
+}

@@ -1,0 +1,192 @@
+// The results file: its name, the bytes of its lines, the exclusive create
+// that keeps another run's file, and the failure of each file operation.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "screen_check.h"
+#include "tutor/lessons/results_file.h"
+
+static int open_fd_count() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d)) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+struct ResultsTest : ::testing::Test {
+  TempDir dir;
+  std::string old_cwd;
+  void SetUp() override {
+    char buf[4096];
+    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+    old_cwd = buf;
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    dos_fault_reset();
+  }
+  void TearDown() override {
+    dos_fault_reset();
+    clock_override(nullptr);
+    ASSERT_EQ(chdir(old_cwd.c_str()), 0);
+  }
+  std::string contents(const char* name) {
+    std::string bytes;
+    EXPECT_TRUE(dir.read_file(name, &bytes)) << name;
+    return bytes;
+  }
+};
+
+TEST_F(ResultsTest, NameIsOTAndTheTimeOfSignIn) {
+  char name[16];
+  results_file_name({9, 30, 15, 99}, name);
+  EXPECT_STREQ(name, "OT093015.stu");
+  results_file_name({0, 0, 0, 0}, name);
+  EXPECT_STREQ(name, "OT000000.stu");
+  results_file_name({23, 59, 59, 0}, name);
+  EXPECT_STREQ(name, "OT235959.stu");
+}
+
+TEST_F(ResultsTest, LinesByteForByte) {
+  ResultsFile rf;
+  ASSERT_EQ(results_create(&rf, {14, 25, 7, 0}), 0);
+  EXPECT_STREQ(rf.name, "OT142507.stu");
+  EXPECT_EQ(results_write_surname(&rf, cp866("Иванов")), 0);
+  EXPECT_EQ(results_write_topic(&rf, "POLE"), 0);
+  TimeOfDay answered{14, 30, 2, 0};
+  clock_override(&answered);
+  EXPECT_EQ(results_write_answer(&rf, 5, cp866("два звена")), 0);
+  EXPECT_EQ(results_write_answer(&rf, 12, ""), 0);
+  LessonCounters c;
+  c.points = 7;
+  c.counted = 5;
+  c.right = 3;
+  c.self_assessed = 1;
+  EXPECT_EQ(results_write_summary(&rf, c, 3), 0);
+  EXPECT_EQ(results_close(&rf), 0);
+
+  std::string rule(58, '_');
+  std::string expected = dos_text({
+      cp866("Фамилия: Иванов"),
+      cp866("Тема занятия: POLE"),
+      "  ",
+      cp866("Вопрос N 5   время: 14:30:02"),
+      cp866("два звена"),
+      rule,
+      cp866("Вопрос N 12   время: 14:30:02"),
+      "",
+      rule,
+      "  ",
+      cp866("Ваша ориентировочная оценка: хорошо"),
+      cp866("правильных ответов:  3 "),
+      cp866("из них по самооценке:  1 "),
+      cp866("неверных ответов:  2 "),
+      cp866("затраченное время:  3 минуты"),
+  });
+  EXPECT_EQ(contents("OT142507.stu"), expected);
+}
+
+TEST_F(ResultsTest, SummaryWithoutTimeLineOverMidnightAndNothingCounted) {
+  ResultsFile rf;
+  ASSERT_EQ(results_create(&rf, {23, 59, 0, 0}), 0);
+  LessonCounters c;
+  EXPECT_EQ(results_write_summary(&rf, c, -1430), 0);
+  EXPECT_EQ(results_close(&rf), 0);
+  EXPECT_EQ(contents("OT235900.stu"), dos_text({
+                                          "  ",
+                                          cp866("Ваша ориентировочная оценка: плохо"),
+                                          cp866("правильных ответов:  0 "),
+                                          cp866("из них по самооценке:  0 "),
+                                          cp866("неверных ответов:  0 "),
+                                      }));
+}
+
+TEST_F(ResultsTest, TakenNameMovesToTheNextFreeSecond) {
+  ASSERT_TRUE(dir.write_file("OT093015.stu", "first run"));
+  ASSERT_TRUE(dir.write_file("ot093016.STU", "second run"));  // another spelling is the same DOS name
+  ResultsFile rf;
+  ASSERT_EQ(results_create(&rf, {9, 30, 15, 0}), 0);
+  EXPECT_STREQ(rf.name, "OT093017.stu");
+  EXPECT_EQ(results_write_surname(&rf, "C"), 0);
+  EXPECT_EQ(results_close(&rf), 0);
+  EXPECT_EQ(contents("OT093015.stu"), "first run");
+  EXPECT_EQ(contents("ot093016.STU"), "second run");
+  EXPECT_EQ(contents("OT093017.stu"), dos_text({cp866("Фамилия: C")}));
+}
+
+TEST_F(ResultsTest, TakenNameAtMidnightWrapsToTheNextDay) {
+  ASSERT_TRUE(dir.write_file("OT235959.stu", "x"));
+  ResultsFile rf;
+  ASSERT_EQ(results_create(&rf, {23, 59, 59, 0}), 0);
+  EXPECT_STREQ(rf.name, "OT000000.stu");
+  results_close(&rf);
+}
+
+TEST_F(ResultsTest, DiscardDeletesOnlyItsOwnFile) {
+  ResultsFile rf;
+  ASSERT_EQ(results_create(&rf, {10, 0, 0, 0}), 0);
+  EXPECT_EQ(results_discard(&rf), 0);
+  EXPECT_FALSE(dir.exists("OT100000.stu"));
+
+  // A create that fails keeps no name, so the discard that follows cannot
+  // remove someone else's file.
+  ASSERT_TRUE(dir.write_file("OT110000.stu", "other"));
+  ResultsFile failed;
+  dos_fault_reset();
+  dos_fault_at(2, EACCES);  // the create of OT110001.stu
+  EXPECT_EQ(results_create(&failed, {11, 0, 0, 0}), EACCES);
+  EXPECT_EQ(results_discard(&failed), 0);
+  EXPECT_EQ(contents("OT110000.stu"), "other");
+}
+
+// Each file operation of a whole run made to fail in turn: the failure is
+// reported by the call that met it (or by the close), and no descriptor is
+// left open.
+TEST_F(ResultsTest, EachOperationFailingIsReportedAndClosed) {
+  LessonCounters c;
+  c.points = 2;
+  c.counted = 1;
+  c.right = 1;
+  int baseline = open_fd_count();
+  for (int op = 1;; ++op) {
+    ASSERT_LT(op, 50);
+    for (const std::string& n : dir.list()) unlink(n.c_str());
+    dos_fault_reset();
+    dos_fault_at(op, ENOSPC);
+    ResultsFile rf;
+    int err = results_create(&rf, {8, 0, 0, 0});
+    if (!err) err = results_write_surname(&rf, "S");
+    if (!err) err = results_write_topic(&rf, "T");
+    if (!err) err = results_write_answer(&rf, 1, "a");
+    if (!err) err = results_write_summary(&rf, c, 1);
+    int close_err = results_close(&rf);
+    EXPECT_EQ(open_fd_count(), baseline) << "op " << op;
+    if (dos_op_count() < op) {  // the fault was never reached: a clean run
+      EXPECT_EQ(err, 0);
+      EXPECT_EQ(close_err, 0);
+      break;
+    }
+    EXPECT_TRUE(err == ENOSPC || close_err == ENOSPC) << "op " << op << " failed silently";
+  }
+}
+
+// The program can end in the middle of a lesson (Esc at a pause): the lines
+// written so far reach the disk.
+TEST(ResultsExit, OpenFileKeptWhenTheProgramEnds) {
+  TempDir dir;
+  int status = run_in_child(dir.path.c_str(), [] {
+    static ResultsFile rf;
+    if (results_create(&rf, {12, 0, 0, 0}) != 0) _exit(2);
+    results_write_surname(&rf, "Petrov");
+    results_write_topic(&rf, "SKAN");
+    exit(0);
+  });
+  EXPECT_EQ(status, 0);
+  std::string bytes;
+  ASSERT_TRUE(dir.read_file("OT120000.stu", &bytes));
+  EXPECT_EQ(bytes, dos_text({cp866("Фамилия: Petrov"), cp866("Тема занятия: SKAN"), "  "}));
+}

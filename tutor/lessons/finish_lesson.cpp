@@ -1,0 +1,46 @@
+// The end-of-lesson screen: the grade and the counts behind it, shown to the
+// student and appended to the results file.
+#include "finish_lesson.h"
+
+#include "../../platform/base/cp866.h"
+#include "../../platform/text/text_screen.h"
+#include "../shell/number_text.h"
+#include "../shell/screen_means.h"
+
+int elapsed_minutes(TimeOfDay start, TimeOfDay now) {
+  return (60 * now.hour + now.minute) - (60 * start.hour + start.minute);
+}
+
+enum { SUMMARY_COL = 18 };
+
+static void summary_row(int row, std::string_view label, std::string_view value) {
+  put_at(row, SUMMARY_COL, 15, 0, label);
+  text_write(value);
+}
+
+bool finish_lesson(const LessonCounters& c, TimeOfDay start, ResultsFile* rf) {
+  int t = elapsed_minutes(start, clock_now());
+
+  text_set_colour(14, 0);
+  text_clear();
+  draw_box(1, 15, 66, 11);
+  put_at(3, 22, 15, 0, cp866("У Р О К   З А К О Н Ч Е Н"));
+
+  summary_row(5, cp866("Ваша ориентировочная оценка: "), grade_word(lesson_grade(c)));
+  summary_row(6, cp866("правильных ответов: "), number_text(c.right));
+  summary_row(7, cp866("из них по самооценке: "), number_text(c.self_assessed));
+  summary_row(8, cp866("неверных ответов: "), number_text(c.counted - c.right));
+  if (t >= 0) summary_row(9, cp866("затраченное время: "), number_text(t) + minutes_word(t));
+
+  int err = results_write_summary(rf, c, t);
+  int close_err = results_close(rf);  // closed on every path; what was written stays
+  if (err || close_err) {
+    error_display();
+    return false;
+  }
+
+  text_set_colour(14, 0);
+  text_locate(13, SUMMARY_COL, true);
+  press_any_key();
+  return true;
+}

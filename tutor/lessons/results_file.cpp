@@ -1,0 +1,119 @@
+// The results file of one training run: its name, its lines and its life.
+#include "results_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "../../platform/base/cp866.h"
+#include "../shell/number_text.h"
+
+enum { SECONDS_PER_DAY = 24 * 60 * 60 };
+
+void results_file_name(TimeOfDay t, char out[16]) {
+  std::snprintf(out, 16, "OT%02d%02d%02d.stu", t.hour % 24, t.minute % 60, t.second % 60);
+}
+
+static TimeOfDay next_second(TimeOfDay t) {
+  int s = ((t.hour * 60 + t.minute) * 60 + t.second + 1) % SECONDS_PER_DAY;
+  TimeOfDay n = t;
+  n.hour = s / 3600;
+  n.minute = s / 60 % 60;
+  n.second = s % 60;
+  return n;
+}
+
+// The file of the run under way. The program can end in the middle of a
+// lesson (Esc at a pause); the lines written so far still reach the disk,
+// because the file is closed on the way out.
+static ResultsFile* g_results_open = nullptr;
+
+static void results_close_at_exit() {
+  if (g_results_open) dos_close(&g_results_open->file);
+  g_results_open = nullptr;
+}
+
+static void results_track(ResultsFile* rf) {
+  static bool registered = false;
+  if (!registered) registered = std::atexit(results_close_at_exit) == 0;
+  g_results_open = rf;
+}
+
+static void results_untrack(ResultsFile* rf) {
+  if (g_results_open == rf) g_results_open = nullptr;
+}
+
+// Students of one classroom share the folder, so two sign-ins in the same
+// second must not share a file: the name is taken with an exclusive create,
+// and a taken name moves on to the next second's name.
+int results_create(ResultsFile* rf, TimeOfDay t) {
+  int err = EEXIST;
+  for (int tries = 0; tries < SECONDS_PER_DAY && err == EEXIST; ++tries, t = next_second(t)) {
+    results_file_name(t, rf->name);
+    err = dos_create(&rf->file, rf->name, DOS_EXCLUSIVE);
+  }
+  // On failure no name is kept: results_discard must never delete a file
+  // that this run did not create.
+  if (err) rf->name[0] = 0;
+  else results_track(rf);
+  return err;
+}
+
+int results_write_surname(ResultsFile* rf, std::string_view surname) {
+  std::string line(cp866("Фамилия: "));
+  line += surname;
+  return dos_write_line(&rf->file, line);
+}
+
+int results_write_topic(ResultsFile* rf, std::string_view lesson_name) {
+  std::string line(cp866("Тема занятия: "));
+  line += lesson_name;
+  if (int err = dos_write_line(&rf->file, line)) return err;
+  return dos_write_line(&rf->file, "  ");
+}
+
+static constexpr char RULE_LINE[] = "__________________________________________________________";
+static_assert(sizeof RULE_LINE - 1 == 58, "the answer log's rule is 58 underscores");
+
+int results_write_answer(ResultsFile* rf, int question, std::string_view answer) {
+  TimeOfDay now = clock_now();
+  char time_text[16];
+  std::snprintf(time_text, sizeof time_text, "%02d:%02d:%02d", now.hour, now.minute, now.second);
+  std::string line(cp866("Вопрос N"));
+  line += number_text(question);
+  line += cp866("  время: ");
+  line += time_text;
+  if (int err = dos_write_line(&rf->file, line)) return err;
+  if (int err = dos_write_line(&rf->file, answer)) return err;
+  return dos_write_line(&rf->file, RULE_LINE);
+}
+
+static int write_labelled(ResultsFile* rf, std::string_view label, std::string_view value) {
+  std::string line(label);
+  line += value;
+  return dos_write_line(&rf->file, line);
+}
+
+int results_write_summary(ResultsFile* rf, const LessonCounters& c, int minutes) {
+  int err = dos_write_line(&rf->file, "  ");
+  if (!err) err = write_labelled(rf, cp866("Ваша ориентировочная оценка: "), grade_word(lesson_grade(c)));
+  if (!err) err = write_labelled(rf, cp866("правильных ответов: "), number_text(c.right));
+  if (!err) err = write_labelled(rf, cp866("из них по самооценке: "), number_text(c.self_assessed));
+  if (!err) err = write_labelled(rf, cp866("неверных ответов: "), number_text(c.counted - c.right));
+  if (!err && minutes >= 0)
+    err = write_labelled(rf, cp866("затраченное время: "), number_text(minutes) + minutes_word(minutes));
+  return err;
+}
+
+int results_close(ResultsFile* rf) {
+  results_untrack(rf);
+  return dos_close(&rf->file);
+}
+
+int results_discard(ResultsFile* rf) {
+  results_close(rf);
+  if (!rf->name[0]) return 0;
+  int err = dos_delete(rf->name);
+  rf->name[0] = 0;
+  return err == ENOENT ? 0 : err;  // gone already is as good as deleted
+}

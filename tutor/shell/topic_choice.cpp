@@ -1,0 +1,162 @@
+// The topic choice: the catalogue's pages on the screen, a highlighted
+// topic line, the lesson name of the chosen one.
+#include "../../platform/base/cp866.h"
+#include "../../platform/text/text_backend.h"
+#include "../../platform/text/text_screen.h"
+#include "catalogue.h"
+#include "screen_means.h"
+#include "training.h"
+
+enum {
+  TOPIC_FIRST_ROW = 5,
+  // Column 80 of rows 24 and 25 cannot be written without scrolling the
+  // screen, so topic lines show at most 79 characters, like a title.
+  TOPIC_SHOWN_MAX = 79,
+};
+
+static constexpr char ARROWS_UP_DOWN[] = {24, 25};
+static constexpr char ARROW_DOWN[] = {25};
+
+void topic_help_line() {
+  put_at(24, 49, 0, 7, "   ");
+  put_at(25, 7, 0, 7, std::string_view(ARROWS_UP_DOWN, 2));
+  text_set_colour(7, 0);
+  text_write(cp866("-перемещения курсора  "));
+  text_set_colour(0, 7);
+  text_write(cp866(" ВВОД"));
+  text_set_colour(7, 0);
+  text_write(cp866("-выбор темы   "));
+  text_write(std::string_view(ARROW_DOWN, 1));
+  text_write(cp866(" -дальше  "));
+  text_set_colour(0, 7);
+  text_write(cp866("КЛЮЧ"));
+  text_set_colour(7, 0);
+  text_write(cp866("-выход"));
+  text_set_colour(14, 0);
+}
+
+static void topic_screen_frame() {
+  text_set_colour(14, 0);
+  text_clear();
+  put_at(1, 20, 14, 1, cp866("Выбирайте тему занятия"));
+  topic_help_line();
+}
+
+static void topic_title(const std::string& title) {
+  put_at(3, 40 - int(title.size()) / 2, 11, 0, title);
+}
+
+static std::string_view shown_part(std::string_view text) { return text.substr(0, TOPIC_SHOWN_MAX); }
+
+static void topic_mark(const TopicScreen& s, int i, bool highlighted) {
+  int fg = highlighted ? 0 : 11, bg = highlighted ? 7 : 0;
+  put_at(TOPIC_FIRST_ROW - 1 + i, 1, fg, bg, shown_part(topic_lesson_name(s.lines[i - 1])));
+}
+
+enum TopicKeyResult { TOPIC_CHOSEN, TOPIC_LEFT, TOPIC_NEXT_SCREEN };
+
+// The highlight over the topic lines of one screen, until Enter, Esc or
+// Page Down.
+static TopicKeyResult topic_keys(const TopicScreen& s, int* chosen) {
+  int current = 1;
+  topic_mark(s, current, true);
+  for (;;) {
+    Key k = text_read_key();
+    int next = current;
+    if (key_is_ext(k, SC_HOME)) next = 1;
+    else if (key_is_ext(k, SC_END)) next = s.count;
+    else if (key_is_ext(k, SC_DOWN)) next = current == s.count ? 1 : current + 1;
+    else if (key_is_ext(k, SC_UP)) next = current == 1 ? s.count : current - 1;
+    else if (key_is_ext(k, SC_PGDN)) return TOPIC_NEXT_SCREEN;
+    else if (k.ch == KEY_ESC) return TOPIC_LEFT;
+    else if (k.ch == KEY_ENTER) {
+      *chosen = current;
+      return TOPIC_CHOSEN;
+    } else {
+      continue;
+    }
+    topic_mark(s, current, false);
+    current = next;
+    topic_mark(s, current, true);
+  }
+}
+
+// Reading the catalogue moves through these steps; a page search that
+// meets the end of the file starts again from the first line.
+enum TopicStep { STEP_OPEN, STEP_FIND_PAGE, STEP_TITLE, STEP_TOPICS };
+
+bool choose_topic(std::string* lesson_name, bool* failed) {
+  *failed = false;
+  Catalogue cat;
+  TopicScreen screen;
+  std::string title;
+  // A whole pass from the first line that shows no topic line would cycle
+  // for ever: a catalogue without pages, or with empty pages only.
+  bool shown_this_pass = false;
+  TopicStep step = STEP_OPEN;
+  for (;;) {
+    switch (step) {
+      case STEP_OPEN:
+        if (catalogue_open(&cat) != 0) goto fail;
+        topic_screen_frame();
+        shown_this_pass = false;
+        step = STEP_FIND_PAGE;
+        break;
+      case STEP_FIND_PAGE:
+        if (catalogue_find_page(&cat)) {
+          step = STEP_TITLE;
+          break;
+        }
+        if (catalogue_error(&cat) || !shown_this_pass) goto fail;
+        catalogue_close(&cat);
+        step = STEP_OPEN;
+        break;
+      case STEP_TITLE:
+        if (!catalogue_read_title(&cat, &title)) {
+          if (catalogue_error(&cat)) goto fail;
+          step = STEP_FIND_PAGE;
+          break;
+        }
+        topic_title(title);
+        step = STEP_TOPICS;
+        break;
+      case STEP_TOPICS: {
+        catalogue_read_topics(&cat, &screen);
+        if (catalogue_error(&cat)) goto fail;
+        if (screen.count == 0) {
+          step = STEP_FIND_PAGE;  // the line after the empty page's end goes on
+          break;
+        }
+        shown_this_pass = true;
+        text_set_colour(11, 0);
+        for (int i = 1; i <= screen.count; ++i)
+          put_at(TOPIC_FIRST_ROW - 1 + i, 1, 11, 0, shown_part(screen.lines[i - 1]));
+        int chosen = 0;
+        switch (topic_keys(screen, &chosen)) {
+          case TOPIC_CHOSEN:
+            *lesson_name = std::string(topic_lesson_name(screen.lines[chosen - 1]));
+            catalogue_close(&cat);
+            return true;
+          case TOPIC_LEFT:
+            catalogue_close(&cat);
+            return false;
+          case TOPIC_NEXT_SCREEN:
+            topic_screen_frame();
+            if (screen.continues) {
+              topic_title(title);  // the rest of the same page
+              step = STEP_TOPICS;
+            } else {
+              step = STEP_TITLE;  // the next page's header line is read already
+            }
+            break;
+        }
+        break;
+      }
+    }
+  }
+fail:
+  catalogue_close(&cat);
+  *failed = true;
+  error_display();
+  return false;
+}
