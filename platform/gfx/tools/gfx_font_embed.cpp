@@ -84,6 +84,20 @@ Glyph compose_short_i(const std::vector<Glyph>& cyr) {
   return g;
 }
 
+// The set files the capital E (reversed) in the small letter's place as
+// well; a small letter drawn as its capital squeezed down to the small
+// letters' height (y = -5 to the baseline at 9) keeps the two apart.
+Glyph squeeze_to_small(const Glyph& capital) {
+  Glyph g = capital;
+  for (std::string& s : g.strokes)
+    for (size_t i = 1; i < s.size(); i += 2) {
+      int y = s[i] - 'R';
+      int small = 9 - ((9 - y) * 14 + 10) / 21;
+      s[i] = char('R' + small);
+    }
+  return g;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +123,10 @@ int main(int argc, char** argv) {
     glyphs[i < 16 ? 0xA0 + i : 0xE0 + i - 16] = cyr[lower_slots[i] - 32];
   }
   glyphs[0x89] = compose_short_i(cyr);
+  for (int i = 0; i < 32; ++i) {
+    Glyph& small = glyphs[i < 16 ? 0xA0 + i : 0xE0 + i - 16];
+    if (small.strokes == glyphs[0x80 + i].strokes) small = squeeze_to_small(glyphs[0x80 + i]);
+  }
   glyphs[0xF0] = glyphs[0x85];  // Yo drawn as Ye, as on the PC
   glyphs[0xF1] = glyphs[0xA5];
 
