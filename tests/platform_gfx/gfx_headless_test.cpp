@@ -1,0 +1,188 @@
+// The headless backend and the console edge, each run in a child process as
+// a lab's main sequence would be.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/base/clock.h"
+#include "platform/base/cp866.h"
+#include "platform/base/script.h"
+#include "platform/gfx/console.h"
+#include "platform/gfx/gfx.h"
+#include "platform/gfx/gfx_backend.h"
+#include "tests/support/child_run.h"
+
+namespace {
+
+void print_key(Key k) { std::printf("[%02X %02X]", k.scan, k.ch); }
+
+// A small drawing that touches the palette too.
+void draw_picture() {
+  gfx_set_fill_colour(1);
+  gfx_bar(10, 10, 100, 60);
+  gfx_set_colour(14);
+  gfx_rectangle(5, 5, 105, 65);
+  gfx_text(20, 20, cp866("Тест"));
+  gfx_set_palette(2, GfxRgb{0x12, 0x34, 0x56});
+  gfx_put_pixel(639, 479, 2);
+}
+
+struct Headless : ::testing::Test {
+  TempDir dir;
+  std::string dump = dir.file("screen.dump");
+  std::string out;
+};
+
+TEST_F(Headless, ScriptKeysInOrderThenUsedUpScriptEndsWithTheDump) {
+  Script s;
+  script_text(&s, "xД");
+  script_clock(&s, 10, 20, 30);
+  script_ext(&s, SC_UP);
+  script_key(&s, Key{KEY_ENTER, SC_ENTER});
+  int status = run_in_child(dir.path.c_str(), [&] {
+    gfx_use_headless(s, dump.c_str());
+    std::string err;
+    if (!gfx_start("test", &err)) std::exit(1);
+    draw_picture();
+    for (;;) {
+      Key k = gfx_read_key();
+      print_key(k);
+      TimeOfDay t = clock_now();
+      std::printf("%02d:%02d ", t.hour, t.minute);
+    }
+  }, &out);
+  EXPECT_EQ(status, PLATFORM_EXIT_SCRIPT_END);
+  // Script keys arrive as the script holds them, scan code and character.
+  EXPECT_EQ(out.substr(0, 7), "[2D 78]") << out;
+  EXPECT_NE(out.find("[26 84]"), std::string::npos) << out;
+  EXPECT_NE(out.find("[48 00]10:20"), std::string::npos) << out;  // the clock step came before Up
+  EXPECT_NE(out.find("[1C 0D]10:20"), std::string::npos) << out;
+
+  gfx_reset();
+  int dumped = 0;
+  ASSERT_TRUE(gfx_load_dump(dump.c_str(), &dumped));
+  EXPECT_EQ(dumped, PLATFORM_EXIT_SCRIPT_END);
+  std::vector<uint8_t> loaded(gfx_pixels(), gfx_pixels() + GFX_W * GFX_H);
+  GfxRgb p2 = gfx_palette(2);
+  gfx_reset();
+  draw_picture();
+  EXPECT_EQ(loaded, std::vector<uint8_t>(gfx_pixels(), gfx_pixels() + GFX_W * GFX_H));
+  EXPECT_EQ(p2.r, 0x12);
+  EXPECT_EQ(p2.b, 0x56);
+}
+
+TEST_F(Headless, ExitStatusAndPollingAtTheEndOfTheScript) {
+  struct Case {
+    int how;  // 0 gfx_exit(3), 1 polling a used-up script, 2 main returns
+    int status, dumped;
+  };
+  for (Case c : {Case{0, 3, 3}, Case{1, PLATFORM_EXIT_SCRIPT_END, PLATFORM_EXIT_SCRIPT_END}, Case{2, 0, -1}}) {
+    std::remove(dump.c_str());
+    int status = run_in_child(dir.path.c_str(), [&] {
+      gfx_use_headless(Script{}, dump.c_str());
+      gfx_start("test", nullptr);
+      gfx_put_pixel(1, 1, 9);
+      if (c.how == 0) gfx_exit(3);
+      if (c.how == 1) while (!gfx_key_waiting()) {}
+    });
+    EXPECT_EQ(status, c.status) << c.how;
+    int dumped = 12345;
+    gfx_reset();
+    ASSERT_TRUE(gfx_load_dump(dump.c_str(), &dumped)) << c.how;
+    EXPECT_EQ(dumped, c.dumped);
+    EXPECT_EQ(gfx_get_pixel(1, 1), 9);
+  }
+}
+
+TEST_F(Headless, FailMessageIsTheStartError) {
+  int status = run_in_child(dir.path.c_str(), [&] {
+    gfx_use_headless(Script{}, dump.c_str(), "no adapter here");
+    std::string err;
+    if (!gfx_start("test", &err)) {
+      std::printf("Graphics error: %s", err.c_str());
+      std::exit(1);
+    }
+  }, &out);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out, "Graphics error: no adapter here");
+}
+
+TEST_F(Headless, LoadDumpRefusesBrokenFilesAndKeepsTheSurface) {
+  int status = run_in_child(dir.path.c_str(), [&] {
+    gfx_use_headless(Script{}, dump.c_str());
+    gfx_start("test", nullptr);
+    gfx_exit(0);
+  });
+  ASSERT_EQ(status, 0);
+  std::string good;
+  ASSERT_TRUE(dir.read_file("screen.dump", &good));
+  std::string bad_index = good;
+  bad_index[good.size() - 1] = char(0x10);
+  const std::string broken[] = {"", good.substr(0, 100), good.substr(0, good.size() - 1), good + "x",
+                                "GFXDUMP2" + good.substr(8), bad_index};
+  for (const std::string& b : broken) {
+    ASSERT_TRUE(dir.write_file("bad.dump", b));
+    gfx_reset();
+    gfx_put_pixel(0, 0, 7);
+    int st = 99;
+    EXPECT_FALSE(gfx_load_dump(dir.file("bad.dump").c_str(), &st)) << b.size();
+    EXPECT_EQ(gfx_get_pixel(0, 0), 7);
+    EXPECT_EQ(st, 99);
+  }
+  EXPECT_FALSE(gfx_load_dump(dir.file("missing.dump").c_str(), nullptr));
+}
+
+TEST_F(Headless, PngHoldsTheSurfaceThroughThePalette) {
+  gfx_reset();
+  draw_picture();
+  std::string path = dir.file("shot.png");
+  ASSERT_TRUE(gfx_write_png(path.c_str()));
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&img, path.c_str()));
+  ASSERT_EQ(img.width, unsigned(GFX_W));
+  ASSERT_EQ(img.height, unsigned(GFX_H));
+  img.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(img));
+  ASSERT_TRUE(png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr));
+  for (int y = 0; y < GFX_H; ++y)
+    for (int x = 0; x < GFX_W; ++x) {
+      GfxRgb c = gfx_palette(gfx_get_pixel(x, y));
+      const uint8_t* p = &rgb[(size_t(y) * GFX_W + x) * 3];
+      ASSERT_TRUE(p[0] == c.r && p[1] == c.g && p[2] == c.b) << x << "," << y;
+    }
+  EXPECT_FALSE(gfx_write_png(dir.file("no/such/folder.png").c_str()));
+}
+
+TEST_F(Headless, ConsoleWaitTakesTheScriptKeyAndWriteLineIsUtf8) {
+  Script s;
+  script_key(&s, Key{'q', 0x10});
+  int status = run_in_child(dir.path.c_str(), [&] {
+    gfx_use_headless(s, dump.c_str());
+    console_write_line(cp866("   │ Нажмите ╒═╕ N%  1"));
+    print_key(console_wait_key());
+    console_wait_key();  // the script is used up: the run ends here
+    std::printf("not reached");
+  }, &out);
+  EXPECT_EQ(status, PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_EQ(out, "   │ Нажмите ╒═╕ N%  1\n[10 71]");
+}
+
+TEST(Console, WaitWithoutATerminalReturnsAtOnce) {
+  TempDir dir;
+  std::string out;
+  auto start = std::chrono::steady_clock::now();
+  int status = run_in_child(dir.path.c_str(), [&] {  // standard input is /dev/null
+    Key k = console_wait_key();
+    std::printf("%d %d", k.ch, k.scan);
+  }, &out, 10);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out, "0 0");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));  // did not hang
+}
+
+}  // namespace
