@@ -52,8 +52,9 @@ struct Cp866Literal {
   std::string str() const { return std::string(bytes, size); }
 };
 
+namespace cp866_detail {
 template <size_t N>
-consteval Cp866Literal<N> cp866(const char (&utf8)[N]) {
+consteval Cp866Literal<N> convert(const char (&utf8)[N]) {
   Cp866Literal<N> out;
   size_t i = 0;
   while (i + 1 < N) {  // N counts the terminating NUL
@@ -66,12 +67,31 @@ consteval Cp866Literal<N> cp866(const char (&utf8)[N]) {
     else { c = b & 0x07; len = 4; }
     for (int k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     i += len;
-    int code = cp866_detail::from_code_point(c);
-    if (code < 0) cp866_detail::no_cp866_code_for_this_character();
+    int code = from_code_point(c);
+    if (code < 0) no_cp866_code_for_this_character();
     out.bytes[out.size++] = static_cast<char>(code);
   }
   return out;
 }
+
+// A UTF-8 literal as a template argument, so that each text is converted once
+// into an object of static storage duration.
+template <size_t N>
+struct Utf8Literal {
+  char s[N];
+  consteval Utf8Literal(const char (&utf8)[N]) {
+    for (size_t i = 0; i < N; ++i) s[i] = utf8[i];
+  }
+};
+
+template <Utf8Literal S>
+inline constexpr auto stored = convert(S.s);
+}  // namespace cp866_detail
+
+// cp866("Обучение") is the CP866 text of a UTF-8 literal, made at compile
+// time. It names an object of static storage duration, so a string_view
+// taken from it never dangles: `std::string_view v = cp866("...");` is safe.
+#define cp866(utf8_literal) (::cp866_detail::stored<::cp866_detail::Utf8Literal(utf8_literal)>)
 
 // Run-time edges.
 // The PC glyph of byte b as UTF-8 (1 to 3 bytes, written to out, returns the
