@@ -411,6 +411,9 @@ int dos_replace(std::string_view name, std::string_view contents, int permission
     if (fd < 0 && errno != EEXIST) return errno;
   }
   if (fd < 0) return EEXIST;
+  // A file that is replaced keeps its permissions.
+  struct stat old_st;
+  if (stat(real.c_str(), &old_st) == 0) fchmod(fd, old_st.st_mode & 07777);
 
   int err = dos_op();
   for (size_t off = 0; !err && off < contents.size();) {

@@ -70,7 +70,8 @@ int64_t dos_free_bytes();
 
 // Replaces (or creates) a file as a whole: writes a temporary file in the
 // same folder, syncs it, renames it over the old one and syncs the folder, so
-// a crash leaves the old contents or the new, never a torn file.
+// a crash leaves the old contents or the new, never a torn file. A file that
+// exists keeps its permissions; a new one gets `permissions`.
 int dos_replace(std::string_view name, std::string_view contents, int permissions = 0644);
 
 // Fault injection for tests. Operations are counted from the last call of

@@ -31,6 +31,7 @@ enum {
   TERM_ESC_DELAY_MS = 25,  // a lone Esc counts as Esc after this long
   TERM_PAIRS_16 = 1 + 16 * 8,
   TERM_PAIRS_8 = 64,
+  TERM_READ_FAILURES_MAX = 100,
 };
 
 //------------------------------------------------------------------------
@@ -233,22 +234,27 @@ static bool term_decode_char(wint_t wc, Key* k) {
 // One key from the terminal; waits as long as `wait` says (blocking or
 // not). False when none came.
 static bool term_get_key(bool wait, Key* out) {
+  int failures = 0;  // blocking reads that failed in a row
   for (;;) {
     if (g_term_signal) term_die_of_signal();
     wtimeout(stdscr, wait ? -1 : 0);
     wint_t wc = 0;
+    errno = 0;
     int rc = wget_wch(stdscr, &wc);
     if (rc == ERR) {
       if (g_term_signal) term_die_of_signal();
       if (!wait) return false;
       if (errno == EINTR) continue;
-      // The terminal is gone (hang-up without a signal): nothing more can be typed.
-      if (!isatty(STDIN_FILENO)) {
+      // A blocking read that keeps failing means the terminal is gone (a
+      // hang-up without a signal): nothing more can be typed, and spinning
+      // here would burn the CPU.
+      if (++failures >= TERM_READ_FAILURES_MAX || !isatty(STDIN_FILENO)) {
         term_restore();
         exit(1);
       }
       continue;
     }
+    failures = 0;
     if (rc == KEY_CODE_YES) {
       if (wc == KEY_RESIZE) {
         g_term.too_small = !term_big_enough();

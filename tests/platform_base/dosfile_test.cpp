@@ -6,6 +6,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+unsigned current_umask() {
+  mode_t m = umask(0);
+  umask(m);
+  return m;
+}
+
 Lines read_all(const char* name) {
   DosFile f;
   Lines lines;
@@ -201,6 +207,17 @@ TEST_F(DosFolder, ReplaceCreatesAndReplacesKeepingTheSpelling) {
   EXPECT_EQ(contents("PAROL.AOS"), "xyz\r\n");
   ASSERT_EQ(dos_replace("PAROL.AOS", ""), 0);
   EXPECT_EQ(contents("PAROL.AOS"), "");
+}
+
+TEST_F(DosFolder, ReplaceKeepsThePermissionsOfTheOldFile) {
+  ASSERT_EQ(dos_replace("new.txt", "x", 0640), 0);
+  struct stat st;
+  ASSERT_EQ(stat("new.txt", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u & ~current_umask());
+  ASSERT_EQ(chmod("new.txt", 0600), 0);
+  ASSERT_EQ(dos_replace("NEW.TXT", "y"), 0);
+  ASSERT_EQ(stat("new.txt", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 }  // namespace
