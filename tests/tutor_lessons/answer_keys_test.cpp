@@ -1,0 +1,128 @@
+// The answer-key language: verdicts and faults for a table of keys texts.
+#include <gtest/gtest.h>
+
+#include "platform/base/cp866.h"
+#include "tutor/lessons/answer_keys.h"
+#include "tutor/lessons/lesson_file.h"
+
+namespace {
+
+struct KeysCase {
+  const char* keys;    // UTF-8; converted to CP866
+  const char* answer;  // UTF-8
+  KeysVerdict verdict;
+  KeysFault fault;
+};
+
+constexpr const char* ANSWER = "цифровая система коммутации";
+
+const KeysCase KEYS_CASES[] = {
+    // The worked examples for «цифровая система коммутации».
+    {"\"система\" И \"цифровая\"", ANSWER, KEYS_RIGHT, KEYS_FAULT_NONE},
+    {"\"Система\"", ANSWER, KEYS_WRONG, KEYS_FAULT_NONE},
+    {"\"аналог\" V \"коммут\"", ANSWER, KEYS_RIGHT, KEYS_FAULT_NONE},
+    {"-\"аналог\" И \"систем\"", ANSWER, KEYS_RIGHT, KEYS_FAULT_NONE},
+    {"(\"аналог\" V \"цифр\") И -(\"сеть\")", ANSWER, KEYS_RIGHT, KEYS_FAULT_NONE},
+    {"\"цифр\" И \"аналог\" V \"систем\"", ANSWER, KEYS_RIGHT, KEYS_FAULT_NONE},
+    {"\"систем\" V \"аналог\" И \"сеть\"", ANSWER, KEYS_WRONG, KEYS_FAULT_NONE},
+    {"\"систем\" И", ANSWER, KEYS_FAULT, KEYS_ODD_LENGTH},
+    {"((1))", ANSWER, KEYS_FAULT, KEYS_NESTED_PARENS},
+    // Strictly left to right: (1 OR 0) AND 0, not 1 OR (0 AND 0).
+    {"1V0И0", "", KEYS_WRONG, KEYS_FAULT_NONE},
+    {"1и0v1", "", KEYS_RIGHT, KEYS_FAULT_NONE},
+    // Each fault where its step puts it.
+    {"\"систем\" И \"цифр", ANSWER, KEYS_FAULT, KEYS_NO_CLOSING_QUOTE},
+    {"\"систем\" + \"цифр\"", ANSWER, KEYS_FAULT, KEYS_BAD_CHARACTER},
+    {"1\tV0", "", KEYS_FAULT, KEYS_BAD_CHARACTER},
+    {"(1V0", "", KEYS_FAULT, KEYS_NO_CLOSING_PAREN},
+    {"(1V(0)", "", KEYS_FAULT, KEYS_NESTED_PARENS},
+    {"1V()", "", KEYS_FAULT, KEYS_EMPTY_GROUP},
+    {"(1V)", "", KEYS_FAULT, KEYS_BAD_GROUP},
+    {"(V1V)", "", KEYS_FAULT, KEYS_BAD_GROUP},
+    {"(--\"систем\"V0)", ANSWER, KEYS_FAULT, KEYS_BAD_GROUP},
+    {"V1V", "", KEYS_FAULT, KEYS_BAD_GROUP},
+    {"(1 1 0)", "", KEYS_FAULT, KEYS_BAD_OPERATOR},
+    {"1 1 1", "", KEYS_FAULT, KEYS_BAD_OPERATOR},
+    {"1V0)", "", KEYS_FAULT, KEYS_EXTRA_PAREN},
+    {"(1)V0)", "", KEYS_FAULT, KEYS_EXTRA_PAREN},
+    {"--(1)", "", KEYS_FAULT, KEYS_BAD_MINUS},
+    {"---1", "", KEYS_FAULT, KEYS_BAD_MINUS},
+    {"1V-", "", KEYS_FAULT, KEYS_BAD_MINUS},
+    {"-V1", "", KEYS_FAULT, KEYS_BAD_MINUS},
+    {"\"слово\" V", "слово", KEYS_FAULT, KEYS_ODD_LENGTH},
+    // Edge cases.
+    {"", ANSWER, KEYS_WRONG, KEYS_FAULT_NONE},
+    {"  \r\n \r\n", ANSWER, KEYS_WRONG, KEYS_FAULT_NONE},
+    {"И", ANSWER, KEYS_WRONG, KEYS_FAULT_NONE},
+    {"V", ANSWER, KEYS_WRONG, KEYS_FAULT_NONE},
+    {"\"цифровая\r\nсистема\"", ANSWER, KEYS_WRONG, KEYS_FAULT_NONE},
+    {"\"система  коммутации\"", ANSWER, KEYS_WRONG, KEYS_FAULT_NONE},
+    {"-(1V0)", "", KEYS_WRONG, KEYS_FAULT_NONE},
+    {"--1", "", KEYS_RIGHT, KEYS_FAULT_NONE},
+    {"--\"аналог\"", ANSWER, KEYS_WRONG, KEYS_FAULT_NONE},
+    {"-(\"аналог\")", ANSWER, KEYS_RIGHT, KEYS_FAULT_NONE},
+    // A ")" between two groups escapes the extra-parenthesis check and is
+    // caught later: by the parity check, or as an operator.
+    {"(1)V)(0)", "", KEYS_FAULT, KEYS_ODD_LENGTH},
+    {"(1))(0)V1", "", KEYS_FAULT, KEYS_BAD_OPERATOR},
+    {"\"\"", ANSWER, KEYS_RIGHT, KEYS_FAULT_NONE},
+    {"\"\"", "", KEYS_WRONG, KEYS_FAULT_NONE},
+    {"-\"\"", "", KEYS_RIGHT, KEYS_FAULT_NONE},
+    {"\"Система\"", "Система", KEYS_RIGHT, KEYS_FAULT_NONE},
+    {"\"система\"", "Система", KEYS_WRONG, KEYS_FAULT_NONE},
+    // Group then negation of the group value, then an operator chain.
+    {"-(0И1)V0И1", "", KEYS_RIGHT, KEYS_FAULT_NONE},
+    {"(1V0)И(0V0)", "", KEYS_WRONG, KEYS_FAULT_NONE},
+};
+
+std::string cp(const char* utf8) { return utf8_to_cp866(utf8); }
+
+class KeysTable : public ::testing::TestWithParam<KeysCase> {};
+
+TEST_P(KeysTable, VerdictOrFault) {
+  const KeysCase& c = GetParam();
+  KeysResult r = keys_evaluate(cp(c.keys), cp(c.answer));
+  EXPECT_EQ(r.verdict, c.verdict) << c.keys;
+  EXPECT_EQ(r.fault, c.fault) << c.keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeysTable, ::testing::ValuesIn(KEYS_CASES));
+
+TEST(Keys, EndOfFileBytesAfterTheLastKeysAreIgnored) {
+  std::string keys = cp("\"систем\" И \"цифр\"\r\n");
+  keys += '\x1a';
+  keys.append(5, '\0');
+  KeysResult r = keys_evaluate(keys, cp(ANSWER));
+  EXPECT_EQ(r.verdict, KEYS_RIGHT);
+  EXPECT_EQ(r.fault, KEYS_FAULT_NONE);
+}
+
+TEST(Keys, ZeroAndControlBytesInsideATermAreMatchedExactly) {
+  std::string term_with_zero("\"a\0b\"", 5);
+  EXPECT_EQ(keys_evaluate(term_with_zero, std::string("xa\0by", 5)).verdict, KEYS_RIGHT);
+  EXPECT_EQ(keys_evaluate(term_with_zero, "ab").verdict, KEYS_WRONG);
+}
+
+TEST(Keys, AmpersandEndsTheKeysAndForbidsSelfAssessment) {
+  bool allowed = true;
+  std::string keys = cp("\"систем\" & после знака \"что угодно\" (((");
+  std::string_view cut = lesson_cut_keys(keys, &allowed);
+  EXPECT_FALSE(allowed);
+  EXPECT_EQ(keys_evaluate(cut, cp(ANSWER)).verdict, KEYS_RIGHT);
+
+  std::string plain = cp("\"систем\"");
+  EXPECT_EQ(lesson_cut_keys(plain, &allowed), plain);
+  EXPECT_TRUE(allowed);
+}
+
+TEST(Keys, EveryFaultHasItsText) {
+  EXPECT_EQ(keys_fault_text(KEYS_ODD_LENGTH), cp866("ошибка нечетности в файле ключей в ").view());
+  EXPECT_EQ(keys_fault_text(KEYS_NO_CLOSING_QUOTE), cp866("нет парной кавычки в ").view());
+  for (int f = KEYS_FAULT_NONE + 1; f < KEYS_FAULT_COUNT; ++f) {
+    std::string_view text = keys_fault_text(KeysFault(f));
+    ASSERT_GE(text.size(), 5u);
+    EXPECT_EQ(text.substr(text.size() - 3), cp866(" в ").view()) << f;
+  }
+}
+
+}  // namespace

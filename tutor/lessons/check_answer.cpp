@@ -1,0 +1,37 @@
+// check_answer and self_assessment: the screen side of answer evaluation.
+#include "check_answer.h"
+
+#include <algorithm>
+
+#include "../../platform/base/clock.h"
+#include "../../platform/text/text_screen.h"
+#include "../shell/number_text.h"
+#include "../shell/screen_means.h"
+
+enum { SELF_ASSESSMENT_REPLY_MAX = 79, SELF_ASSESSMENT_LAST_CREDITED_SECOND = 30 };
+
+KeysVerdict check_answer(std::string_view keys, std::string_view answer, int question) {
+  KeysResult r = keys_evaluate(keys, answer);
+  if (r.verdict == KEYS_FAULT) {
+    put_at(24, 1, 0, 7, keys_fault_text(r.fault));
+    text_write(number_text(question));
+  }
+  return r.verdict;
+}
+
+bool self_assessment(int row, int column, LessonCounters* counters) {
+  text_locate(row, column, true);
+  text_newline();
+  text_write(cp866("как вы считаете, ваш ответ правилен?: "));
+  // The reply stays on its row: echo running past column 80 would scroll the
+  // text area under the field. The reply itself is never looked at.
+  int reply_row = text_cursor_row(), reply_col = text_cursor_col();
+  read_field(reply_row, reply_col, std::min<int>(SELF_ASSESSMENT_REPLY_MAX, TEXT_COLS - reply_col),
+             false);
+  if (clock_now().second > SELF_ASSESSMENT_LAST_CREDITED_SECOND) return false;
+  counters->points += 1;
+  counters->counted += 1;
+  counters->right += 1;
+  counters->self_assessed += 1;
+  return true;
+}

@@ -1,0 +1,18 @@
+// Answer evaluation on the screen: check_answer judges an answer by its keys
+// and shows a fault of the keys on row 24; self_assessment is the student's
+// second chance after a wrong answer.
+#pragma once
+#include <string_view>
+
+#include "answer_keys.h"
+#include "lesson_counters.h"
+
+// KEYS_RIGHT, KEYS_WRONG, or KEYS_FAULT (no verdict) after its message has
+// been printed at row 24, column 1 in 0 on 7 with the question number.
+KeysVerdict check_answer(std::string_view keys, std::string_view answer, int question);
+
+// Asks "как вы считаете, ваш ответ правилен?: " on the line after (row,
+// column) and reads a reply, which is neither examined nor kept. The answer
+// is credited when the clock's seconds are 30 or less: points, counted,
+// right and self-assessed answers then go up by one. True when credited.
+bool self_assessment(int row, int column, LessonCounters* counters);

@@ -1,0 +1,39 @@
+// The branch parameters of a header line: a decimal number directly followed
+// by its letter, in any order, e.g. [3] 4V 7N 2L 9T 1P.
+#include <algorithm>
+
+#include "lesson_file.h"
+
+const char LESSON_PARAM_LETTERS[PARAM_COUNT][2] = {
+    {'l', 'L'}, {'t', 'T'}, {'v', 'V'}, {'n', 'N'}, {'p', 'P'},
+    {'/', '/'}, {'b', 'B'}, {'s', 'S'}, {'x', 'X'},
+};
+
+enum { PARAM_VALUE_MAX = 32767 };  // a 16-bit value; longer digit runs stay there
+
+void lesson_parse_params(std::string_view text, BranchParams* out) {
+  for (int k = 0; k < PARAM_COUNT; ++k) {
+    // The lower-case letter is looked up first; the first occurrence counts.
+    size_t at = text.find(LESSON_PARAM_LETTERS[k][0]);
+    if (at == std::string_view::npos) at = text.find(LESSON_PARAM_LETTERS[k][1]);
+    int value = 0;
+    if (at != std::string_view::npos) {
+      size_t start = at;
+      while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
+      for (size_t i = start; i < at; ++i) value = std::min(value * 10 + (text[i] - '0'), int(PARAM_VALUE_MAX));
+    }
+    out->value[k] = value;
+  }
+}
+
+bool lesson_read_header(const LessonFile& lf, size_t bracket_pos, BranchParams* out) {
+  std::string_view bytes(lf.bytes);
+  if (bracket_pos >= bytes.size()) return false;
+  // The line must end in the record of its "]" or the next one.
+  size_t record = bracket_pos / LESSON_RECORD;
+  size_t end = std::min((record + 2) * LESSON_RECORD, bytes.size());
+  size_t cr = bytes.substr(0, end).find('\r', bracket_pos + 1);
+  if (cr == std::string_view::npos) return false;
+  lesson_parse_params(bytes.substr(bracket_pos + 1, cr - bracket_pos - 1), out);
+  return true;
+}

@@ -1,0 +1,93 @@
+// The question index of a lesson file: every header line in file order,
+// found record by record as the 128-byte record rules say.
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "lesson_file.h"
+
+bool lesson_is_header_at(std::string_view bytes, size_t pos) {
+  assert(pos < bytes.size());
+  if (bytes[pos] != '[') return false;
+  while (pos > 0) {
+    char c = bytes[--pos];
+    if (c == '\r' || c == '\n') return true;
+    if (c != ' ') return false;
+  }
+  return true;
+}
+
+static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int lesson_header_number(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  double value = 0;
+  for (; i < text.size() && is_digit(text[i]); ++i) value = std::min(value * 10 + (text[i] - '0'), 1e9);
+  if (i < text.size() && text[i] == '.') {
+    double scale = 0.1;
+    for (++i; i < text.size() && is_digit(text[i]); ++i, scale /= 10) value += (text[i] - '0') * scale;
+  }
+  double rounded = std::floor(value + 0.5);  // half away from zero, sign applied after
+  if (negative) rounded = -rounded;
+  return int(std::clamp(rounded, -32768.0, 32767.0));
+}
+
+// First "]" in bytes [from, to), or npos.
+static size_t find_close(std::string_view bytes, size_t from, size_t to) {
+  for (size_t p = from; p < to; ++p)
+    if (bytes[p] == ']') return p;
+  return std::string_view::npos;
+}
+
+LessonIndexStatus lesson_build_index(const LessonFile& lf, LessonIndex* index, int* last_number) {
+  std::string_view bytes(lf.bytes);
+  const size_t size = bytes.size();
+  const size_t records = (size + LESSON_RECORD - 1) / LESSON_RECORD;
+  for (LessonEntry& e : index->entries) e = LessonEntry{0, 0, 0};
+  index->count = 0;
+  *last_number = 0;
+
+  size_t record = 0;  // from 0 here
+  size_t pos = 0;     // search position, inside `record`
+  while (record < records && index->count < LESSON_INDEX_MAX) {
+    size_t record_end = std::min((record + 1) * LESSON_RECORD, size);
+    size_t open = pos;
+    while (open < record_end && !(bytes[open] == '[' && lesson_is_header_at(bytes, open))) ++open;
+    if (open >= record_end) {
+      ++record;
+      pos = record * LESSON_RECORD;
+      continue;
+    }
+    size_t close = find_close(bytes, open + 1, record_end);
+    if (close == std::string_view::npos) {
+      if (record + 1 >= records) break;  // a header cut off by the end of the file is dropped
+      size_t next_end = std::min((record + 2) * LESSON_RECORD, size);
+      close = find_close(bytes, record_end, next_end);
+      if (close == std::string_view::npos) return LESSON_INDEX_BROKEN_HEADER;
+    }
+    int number = lesson_header_number(bytes.substr(open + 1, close - open - 1));
+    index->entries[index->count++] =
+        LessonEntry{number, int(close / LESSON_RECORD) + 1, int(close % LESSON_RECORD) + 1};
+    *last_number = number;
+    record = close / LESSON_RECORD;
+    pos = close + 1;  // the next record when "]" was its last byte
+    if (pos % LESSON_RECORD == 0) record = pos / LESSON_RECORD;
+  }
+  return LESSON_INDEX_OK;
+}
+
+int lesson_find(const LessonIndex& index, int n) {
+  for (int i = 0; i < index.count; ++i) {
+    if (index.entries[i].number == 0) return -1;
+    if (index.entries[i].number % LESSON_VISITED == n) return i;
+  }
+  return -1;
+}
+
+size_t lesson_entry_pos(const LessonEntry& e) {
+  assert(e.record >= 1 && e.offset >= 1 && e.offset <= LESSON_RECORD);
+  return size_t(e.record - 1) * LESSON_RECORD + size_t(e.offset - 1);
+}

@@ -1,0 +1,66 @@
+// Cutting a question block into its pieces: the question text up to its "$"
+// end mark, the model answer up to its "#" end mark, and the keys text.
+#include "lesson_file.h"
+
+static constexpr size_t NPOS = std::string_view::npos;
+
+size_t lesson_find_end_mark(std::string_view bytes, size_t from, char mark) {
+  for (size_t p = from; p < bytes.size(); ++p) {
+    char c = bytes[p];
+    if (c == '[' && lesson_is_header_at(bytes, p)) return NPOS;
+    if (c != mark) continue;
+    size_t q = p + 1;
+    while (q < bytes.size() && bytes[q] == ' ') ++q;
+    if (q == bytes.size() || bytes[q] == '\r' || bytes[q] == '\n') return p;
+  }
+  return NPOS;
+}
+
+// Position after the first LF at or after `from`, or npos.
+static size_t after_line_feed(std::string_view bytes, size_t from) {
+  size_t lf = bytes.find('\n', from);
+  return lf == NPOS ? NPOS : lf + 1;
+}
+
+bool lesson_question_text(const LessonFile& lf, size_t bracket_pos, TextRange* text,
+                          size_t* answer_start) {
+  std::string_view bytes(lf.bytes);
+  size_t start = after_line_feed(bytes, bracket_pos);
+  if (start == NPOS) return false;
+  size_t dollar = lesson_find_end_mark(bytes, start, '$');
+  if (dollar == NPOS) return false;
+  size_t after = after_line_feed(bytes, dollar);
+  if (after == NPOS) return false;
+  *text = TextRange{start, dollar};
+  *answer_start = after;
+  return true;
+}
+
+// "[" of the next header line at or after `from`, or the end of the bytes.
+static size_t next_header(std::string_view bytes, size_t from) {
+  for (size_t p = from; p < bytes.size(); ++p)
+    if (bytes[p] == '[' && lesson_is_header_at(bytes, p)) return p;
+  return bytes.size();
+}
+
+bool lesson_model_answer(const LessonFile& lf, size_t answer_start, TextRange* answer,
+                         TextRange* keys) {
+  std::string_view bytes(lf.bytes);
+  size_t hash = lesson_find_end_mark(bytes, answer_start, '#');
+  if (hash == NPOS) return false;
+  // Only blanks stand between the "#" and its line end; the keys begin after
+  // that line end (CR LF, or a bare LF or CR in a file that lost one of them).
+  size_t keys_start = hash + 1;
+  while (keys_start < bytes.size() && bytes[keys_start] == ' ') ++keys_start;
+  if (keys_start < bytes.size() && bytes[keys_start] == '\r') ++keys_start;
+  if (keys_start < bytes.size() && bytes[keys_start] == '\n') ++keys_start;
+  *answer = TextRange{answer_start, hash};
+  *keys = TextRange{keys_start, next_header(bytes, keys_start)};
+  return true;
+}
+
+std::string_view lesson_cut_keys(std::string_view keys, bool* self_assessment_allowed) {
+  size_t amp = keys.find('&');
+  *self_assessment_allowed = amp == NPOS;
+  return amp == NPOS ? keys : keys.substr(0, amp);
+}

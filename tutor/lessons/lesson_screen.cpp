@@ -1,0 +1,60 @@
+// print_text and show_status.
+#include "lesson_screen.h"
+
+#include "../../platform/text/text_backend.h"
+#include "../../platform/text/text_screen.h"
+#include "../shell/number_text.h"
+#include "../shell/screen_means.h"
+#include "finish_lesson.h"
+
+bool lesson_pause_line(std::string_view line, std::string_view* shown) {
+  size_t pct = line.find('%');
+  if (pct == std::string_view::npos) return false;
+  if (line.find_first_not_of(' ', pct + 1) != std::string_view::npos) return false;
+  *shown = pct == 0 ? std::string_view(" ") : line.substr(0, pct);
+  return true;
+}
+
+static void print_line(std::string_view line, bool line_break) {
+  std::string_view shown;
+  if (lesson_pause_line(line, &shown)) {
+    text_print(shown);
+    text_newline();
+    wait_key();
+    return;
+  }
+  text_print(line);
+  if (line_break) text_newline();
+}
+
+void print_text(std::string_view text) {
+  size_t pos = 0;
+  for (;;) {
+    size_t crlf = text.find("\r\n", pos);
+    if (crlf == std::string_view::npos) break;
+    print_line(text.substr(pos, crlf - pos), true);
+    pos = crlf + 2;
+  }
+  if (pos < text.size()) print_line(text.substr(pos), false);
+}
+
+void show_status(const LessonCounters& c, TimeOfDay start) {
+  int minutes = elapsed_minutes(start, clock_now());
+  text_set_colour(14, 0);
+  draw_box(1, 63, 79, 4);
+  text_locate(2, 74, false);
+  text_write("     ");
+  text_locate(3, 74, false);
+  text_write("     ");
+  text_locate(2, 64, false);
+  text_write(cp866("ваш счет: "));
+  text_write(number_text(c.points));
+  if (const char* word = minutes_word(minutes)) {
+    text_locate(3, 64, false);
+    text_write(cp866("время:"));
+    text_write(number_text(minutes));
+    text_write(word);
+  }
+  text_set_colour(11, 0);
+  text_read_key();
+}

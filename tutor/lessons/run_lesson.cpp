@@ -1,0 +1,289 @@
+// The lesson runner: asks the questions of one lesson, logs and judges each
+// answer, shows the model answer and the score box, and follows the branch
+// parameters of each header line until the lesson ends.
+//
+// The screen works as a teletype: rows 1-24 scroll on a line break at the
+// bottom, row 25 is the input row; the score box is drawn over the text and
+// scrolls away with it.
+//
+// Sections: lookups with their messages, reports, answer log, the run.
+#include "run_lesson.h"
+
+#include <string>
+
+#include "../../platform/base/cp866.h"
+#include "../../platform/text/text_backend.h"
+#include "../../platform/text/text_screen.h"
+#include "../shell/number_text.h"
+#include "../shell/screen_means.h"
+#include "check_answer.h"
+#include "finish_lesson.h"
+#include "lesson_file.h"
+#include "lesson_screen.h"
+
+enum { ANSWER_MAX = 79, SEPARATOR_LENGTH = 78, SEPARATOR_BYTE = 176, LESSON_EXIT_BROKEN_FILE = 1 };
+
+struct LessonRun {
+  LessonFile file;
+  LessonIndex index;
+  LessonCounters counters;
+  TimeOfDay start;
+  ResultsFile* rf;
+  int question;         // current question, 1 to 9999 once a question starts
+  size_t bracket;       // its header's "]"
+  BranchParams params;  // P counts down while the question is repeated
+  int end_row, end_col; // where the output stood after the text (later the model answer)
+  KeysVerdict verdict;  // of the last check that gave one
+};
+
+//------------------------------------------------------------------------
+// Lookups with their messages
+//------------------------------------------------------------------------
+
+// find_question: the position of question n, or a message on row 24.
+static bool find_question(LessonRun* run, int n) {
+  int i = lesson_find(run->index, n);
+  if (i >= 0) {
+    run->bracket = lesson_entry_pos(run->index.entries[i]);
+    return true;
+  }
+  put_at(24, 1, 0, 4, cp866("несоответствие файла терминов и ключей в "));
+  text_write(number_text(n));
+  return false;
+}
+
+// read_header: the parameters of the question found just before, or the
+// row-23 message.
+static bool read_header(LessonRun* run, bool found) {
+  if (found && lesson_read_header(run->file, run->bracket, &run->params)) return true;
+  text_locate(23, 1, false);
+  text_write(cp866("ошибка определения переходов"));
+  return false;
+}
+
+//------------------------------------------------------------------------
+// Reports that break the lesson off
+//------------------------------------------------------------------------
+
+// The text (and the question number) on row 25; the results file keeps the
+// lines written so far; any key returns towards the main menu.
+static void report(LessonRun* run, std::string_view text, int fg, int bg, bool with_number) {
+  put_at(25, 1, fg, bg, text);
+  if (with_number) text_write(number_text(run->question));
+  results_close(run->rf);
+  text_read_key();
+}
+
+static constexpr auto REPORT_FIRST_ZERO = cp866("Номер 1-ого вопроса занятия=0");
+static constexpr auto REPORT_NO_QUESTION = cp866("Переход на несуществующий вопрос");
+static constexpr auto REPORT_NO_DOLLAR = cp866("Нет знака конца текста вопроса ($) в вопросе");
+static constexpr auto REPORT_NO_HASH = cp866("Нет знака конца правильного ответа (#) в вопросе");
+
+// A header whose "]" is in neither its record nor the next ends the
+// program. The message is left for the student to read before the terminal
+// is given back.
+[[noreturn]] static void broken_lesson_file(ResultsFile* rf, int last_number) {
+  put_at(24, 1, 0, 4, cp866("ошибка в файле терминов, после термина: "));
+  text_write(number_text(last_number));
+  results_close(rf);
+  text_read_key();
+  text_exit(LESSON_EXIT_BROKEN_FILE);
+}
+
+//------------------------------------------------------------------------
+// Answer log
+//------------------------------------------------------------------------
+
+// Lines 4-6 of the results file. Closing the file hands them to the system
+// before the next screen, so a program killed at a pause or a closed
+// terminal loses no answer given; the file is then opened again for the
+// next lines.
+static int log_answer(ResultsFile* rf, int question, std::string_view answer) {
+  if (int err = results_write_answer(rf, question, answer)) return err;
+  if (int err = results_close(rf)) return err;
+  return dos_create(&rf->file, rf->name, DOS_APPEND);
+}
+
+//------------------------------------------------------------------------
+// The run
+//------------------------------------------------------------------------
+
+// Lesson files are bare names in the current folder: a name that would
+// reach another folder opens nothing.
+static bool lesson_name_is_bare(std::string_view name) {
+  return name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+static void question_separator() {
+  blank_row(25);
+  text_newline();
+  text_set_colour(7, 0);
+  text_write(std::string(SEPARATOR_LENGTH, char(SEPARATOR_BYTE)));
+  text_newline();
+  text_set_colour(11, 0);
+  text_newline();
+}
+
+static void show_model_answer(LessonRun* run, TextRange model) {
+  text_locate(run->end_row, run->end_col, true);
+  text_newline();
+  text_set_colour(15, 0);
+  text_write(cp866("П Р А В И Л Ь Н Ы Й   О Т В Е Т:"));
+  text_newline();
+  print_text(lesson_piece(run->file, model));
+}
+
+enum NextStep { NEXT_QUESTION, NEXT_REPEAT, NEXT_END, NEXT_STOP };
+
+// V, or the end of the lesson when it is 0.
+static NextStep next_or_end(LessonRun* run) {
+  if (run->params.value[PARAM_V] == 0) return NEXT_END;
+  run->question = run->params.value[PARAM_V];
+  return NEXT_QUESTION;
+}
+
+static NextStep right_answer(LessonRun* run, TextRange model) {
+  LessonCounters& c = run->counters;
+  c.points += 2;
+  c.counted += 1;
+  c.right += 1;
+  show_model_answer(run, model);
+  show_status(c, run->start);
+  int t = run->params.value[PARAM_T];
+  if (t != 0 && 5 * c.points > 8 * c.counted) {  // success ratio above 0.8
+    run->question = t;
+    return NEXT_QUESTION;
+  }
+  return next_or_end(run);
+}
+
+static NextStep wrong_answer(LessonRun* run, TextRange model, bool self_assessment_allowed) {
+  LessonCounters& c = run->counters;
+  int n = run->params.value[PARAM_N];
+  if (n != 0) {
+    int i = lesson_find(run->index, n);
+    if (i < 0) find_question(run, n);  // its message; the branch is still taken
+    if (i < 0 || run->index.entries[i].number < LESSON_VISITED) {
+      if (i >= 0) run->index.entries[i].number += LESSON_VISITED;
+      show_status(c, run->start);
+      run->question = n;
+      return NEXT_QUESTION;
+    }
+  }
+  if (run->params.value[PARAM_P] > 0) {
+    run->params.value[PARAM_P] -= 1;
+    if (!find_question(run, run->question)) return NEXT_STOP;
+    text_locate(run->end_row, run->end_col, true);
+    text_newline();
+    text_set_colour(0, 7);
+    text_write(cp866("Вы ответили неверно или неточно, повторяю вопрос:"));
+    text_set_colour(11, 0);
+    text_newline();
+    text_newline();
+    return NEXT_REPEAT;
+  }
+  show_model_answer(run, model);
+  run->end_row = text_cursor_row();
+  run->end_col = text_cursor_col();
+  if (!self_assessment_allowed) {
+    c.counted += 1;
+    text_set_colour(11, 0);
+  } else {
+    self_assessment(run->end_row, run->end_col, &c);
+  }
+  show_status(c, run->start);
+  int l = run->params.value[PARAM_L];
+  if (l != 0 && c.points <= c.counted) {  // success ratio at most 0.5
+    run->question = l;
+    return NEXT_QUESTION;
+  }
+  return next_or_end(run);
+}
+
+// From the question text to the choice of what comes next.
+static NextStep ask_question(LessonRun* run) {
+  TextRange text;
+  size_t answer_start;
+  if (!lesson_question_text(run->file, run->bracket, &text, &answer_start)) {
+    report(run, REPORT_NO_DOLLAR, 11, 4, true);
+    return NEXT_STOP;
+  }
+  print_text(lesson_piece(run->file, text));
+  run->end_row = text_cursor_row();
+  run->end_col = text_cursor_col();
+
+  text_set_colour(14, 0);
+  std::string answer = read_field(25, 1, ANSWER_MAX, false);
+  if (log_answer(run->rf, run->question, answer) != 0) {
+    results_close(run->rf);
+    error_display();
+    return NEXT_STOP;
+  }
+
+  text_set_colour(11, 0);
+  TextRange model, keys;
+  if (!lesson_model_answer(run->file, answer_start, &model, &keys)) {
+    report(run, REPORT_NO_HASH, 11, 4, true);
+    return NEXT_STOP;
+  }
+  bool self_assessment_allowed;
+  std::string_view key_text = lesson_cut_keys(lesson_piece(run->file, keys), &self_assessment_allowed);
+  KeysVerdict v = check_answer(key_text, answer, run->question);
+  if (v != KEYS_FAULT) run->verdict = v;  // a faulty keys text leaves the last verdict standing
+  if (run->verdict == KEYS_RIGHT) return right_answer(run, model);
+  return wrong_answer(run, model, self_assessment_allowed);
+}
+
+static void run_questions(LessonRun* run) {
+  NextStep step = NEXT_QUESTION;
+  for (;;) {
+    if (step == NEXT_QUESTION) {
+      question_separator();
+      run->question %= LESSON_VISITED;
+      bool found = find_question(run, run->question);
+      if (!read_header(run, found)) {
+        report(run, REPORT_NO_QUESTION, 0, 7, true);
+        return;
+      }
+    }
+    step = ask_question(run);
+    if (step == NEXT_STOP) return;
+    if (step == NEXT_END) {
+      finish_lesson(run->counters, run->start, run->rf);
+      return;
+    }
+  }
+}
+
+// One lesson runs at a time. Held outside the stack (the index alone is a
+// few kilobytes) and not on the heap, since a broken file ends the program
+// from inside the run.
+static LessonRun g_run;
+
+void run_lesson(std::string_view lesson_name, ResultsFile* rf) {
+  LessonRun* run = &g_run;
+  *run = LessonRun{};
+  run->rf = rf;
+  run->verdict = KEYS_WRONG;  // no verdict yet in this lesson
+  if (lesson_name_is_bare(lesson_name)) {
+    std::string name(lesson_name);
+    name += ".alb";
+    if (lesson_load(&run->file, name) != 0) {
+      results_close(rf);
+      error_display();
+      return;
+    }
+  }
+  int last_number = 0;
+  if (lesson_build_index(run->file, &run->index, &last_number) == LESSON_INDEX_BROKEN_HEADER)
+    broken_lesson_file(rf, last_number);
+
+  run->start = clock_now();
+  run->question = run->index.entries[0].number;
+  if (run->question == 0)
+    report(run, REPORT_FIRST_ZERO, 11, 4, false);
+  else
+    run_questions(run);
+  run->file.bytes = std::string();  // the lesson's memory goes with the run
+}
