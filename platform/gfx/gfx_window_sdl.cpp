@@ -34,8 +34,11 @@ void gfx_allow_offscreen_driver(bool allow) { gfx_win.allow_offscreen = allow; }
 
 bool gfx_window_open() { return gfx_win.window != nullptr; }
 
+// SDL's drivers that draw into memory only ("evdev" is the dummy driver
+// with keyboard input from the console devices).
 static bool gfx_driver_shows_nothing(const char* name) {
-  return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
+  return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 ||
+                  std::strcmp(name, "evdev") == 0);
 }
 
 // SDL falls back to its offscreen driver when no display can be reached, and
