@@ -157,6 +157,5 @@ bool choose_topic(std::string* lesson_name, bool* failed) {
 fail:
   catalogue_close(&cat);
   *failed = true;
-  error_display();
   return false;
 }

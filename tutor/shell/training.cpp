@@ -70,9 +70,9 @@ void training() {
   std::string lesson;
   bool failed = false;
   if (!choose_topic(&lesson, &failed)) {
-    // Left with Esc, or the catalogue failed and that was shown already. A
-    // file that cannot be deleted is one more failure to show.
-    if (results_discard(&rf) != 0 && !failed) error_display();
+    // Left with Esc, or the catalogue failed. A file that cannot be deleted
+    // is a failure to show as well.
+    if (results_discard(&rf) != 0 || failed) error_display();
     return;
   }
   if (!lesson_name_ok(lesson)) return training_failed(&rf);

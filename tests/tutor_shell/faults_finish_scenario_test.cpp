@@ -1,0 +1,217 @@
+// File failures during a training run, made to happen at each file
+// operation in turn, and the end-of-lesson screen for given counters.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cerrno>
+
+#include "platform/base/dosfile.h"
+#include "screen_check.h"
+#include "tutor/lessons/finish_lesson.h"
+#include "tutor/shell/training.h"
+
+static const std::string_view ERROR_TEXT = cp866(" **** НЕОПОЗНАННАЯ ОШИБКА **** ");
+
+static int open_fd_count() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d)) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+static bool any_results_file(const TempDir& dir) {
+  for (const std::string& n : dir.list())
+    if (n.size() > 4 && n.substr(n.size() - 4) == ".stu") return true;
+  return false;
+}
+
+// Exit status of a training() run in the child: how it went. A run without
+// a fault ends with the number of file operations it made.
+enum { RUN_FAULT_NOT_REACHED = 0, RUN_FAULT_REACHED = 1, RUN_DESCRIPTOR_LEFT_OPEN = 99 };
+
+static int g_fault_op;
+
+static void training_with_fault() {
+  int before = open_fd_count();
+  dos_fault_reset();
+  if (g_fault_op > 0) dos_fault_at(g_fault_op, EIO);
+  training();
+  int ops = dos_op_count();
+  if (open_fd_count() != before) text_exit(RUN_DESCRIPTOR_LEFT_OPEN);
+  if (g_fault_op == 0) text_exit(ops < RUN_DESCRIPTOR_LEFT_OPEN ? ops : RUN_DESCRIPTOR_LEFT_OPEN - 1);
+  text_exit(ops >= g_fault_op ? RUN_FAULT_REACHED : RUN_FAULT_NOT_REACHED);
+}
+
+static void write_catalogue(const TempDir& dir) {
+  ASSERT_TRUE(dir.write_file("Katalog.alb", dos_text({"[1]", "One", "A1 a", "A2 b", "[2]", "Two", "B1 c"})));
+}
+
+static Script leave_with_esc() {
+  Script s;
+  script_clock(&s, 10, 0, 0);
+  script_text(&s, "Surname\r");
+  script_text(&s, "z");  // the error display's key, or ignored by the topic choice
+  script_key(&s, key_char(KEY_ESC));
+  script_text(&s, "z");  // the error display's key when the deletion failed
+  return s;
+}
+
+static int ops_of_esc_run() {
+  TempDir dir;
+  write_catalogue(dir);
+  g_fault_op = 0;
+  return run_scripted(dir, leave_with_esc(), training_with_fault);
+}
+
+// Leaving the topic choice with Esc: every operation from the create of the
+// results file to its deletion fails once; each ends in the error display
+// with every file closed and nothing left behind but a file whose deletion
+// was the operation that failed.
+TEST(TrainingFaults, EachOperationUpToEscEndsInTheErrorDisplay) {
+  int ops = ops_of_esc_run();
+  ASSERT_GT(ops, 6);  // create, write, open, reads, close, close, delete
+  ASSERT_LT(ops, RUN_DESCRIPTOR_LEFT_OPEN - 1);
+  for (g_fault_op = 1; g_fault_op <= ops + 1; ++g_fault_op) {
+    TempDir dir;
+    write_catalogue(dir);
+    int status = run_scripted(dir, leave_with_esc(), training_with_fault);
+    if (g_fault_op == ops + 1) {
+      EXPECT_EQ(status, RUN_FAULT_NOT_REACHED);
+      EXPECT_FALSE(any_results_file(dir));
+      break;
+    }
+    ASSERT_EQ(status, RUN_FAULT_REACHED) << "op " << g_fault_op;
+    // The run ends with three operations: closing the catalogue, closing
+    // the results file and deleting it. A failed close of either changes
+    // nothing for a file read to its end or thrown away; every other
+    // failure is shown.
+    bool harmless_close = g_fault_op == ops - 2 || g_fault_op == ops - 1;
+    EXPECT_EQ(text_at(25, 25, ERROR_TEXT, 15, 4), !harmless_close) << "op " << g_fault_op;
+    EXPECT_EQ(any_results_file(dir), g_fault_op == ops) << "op " << g_fault_op;
+  }
+}
+
+// The topic lines are the last two operations before the lesson starts (in
+// the Esc run those are the close and the deletion).
+TEST(TrainingFaults, TopicLinesFailingEndInTheErrorDisplay) {
+  int ops = ops_of_esc_run();
+  Script s;
+  script_clock(&s, 10, 0, 0);
+  script_text(&s, "Surname\r\rz");
+  for (g_fault_op = ops - 1; g_fault_op <= ops; ++g_fault_op) {
+    TempDir dir;
+    write_catalogue(dir);
+    EXPECT_EQ(run_scripted(dir, s, training_with_fault), RUN_FAULT_REACHED) << "op " << g_fault_op;
+    EXPECT_TRUE(text_at(25, 25, ERROR_TEXT, 15, 4)) << "op " << g_fault_op;
+    EXPECT_FALSE(any_results_file(dir)) << "op " << g_fault_op;
+  }
+}
+
+struct FinishCase {
+  const char* name;
+  LessonCounters c;
+  TimeOfDay start, end;
+  const char* grade;   // UTF-8
+  const char* right;   // the numbers in their text form
+  const char* self;
+  const char* wrong;
+  const char* time;    // nullptr: no time line
+};
+
+static const FinishCase* g_finish;
+
+static void finish_body() {
+  static ResultsFile rf;
+  if (results_create(&rf, {9, 0, 0, 0}) != 0) text_exit(2);
+  results_write_surname(&rf, "S");
+  TimeOfDay end = g_finish->end;
+  clock_override(&end);
+  bool ok = finish_lesson(g_finish->c, g_finish->start, &rf);
+  text_exit(ok ? 0 : 1);
+}
+
+TEST(FinishLesson, ScreenAndSummaryLines) {
+  const FinishCase cases[] = {
+      {"four of five", {8, 5, 4, 0}, {9, 0, 30, 0}, {9, 3, 10, 0}, "отлично", " 4 ", " 0 ", " 1 ", " 3 минуты"},
+      {"nothing counted", {0, 0, 0, 0}, {9, 0, 0, 0}, {9, 1, 0, 0}, "плохо", " 0 ", " 0 ", " 0 ", " 1 минута"},
+      {"self-assessed", {14, 10, 6, 2}, {9, 0, 0, 0}, {9, 21, 0, 0}, "хорошо", " 6 ", " 2 ", " 4 ", " 21 минут"},
+      {"over midnight", {5, 5, 2, 1}, {23, 58, 0, 0}, {0, 2, 0, 0}, "удовлетворительно", " 2 ", " 1 ", " 3 ", nullptr},
+  };
+  for (const FinishCase& c : cases) {
+    g_finish = &c;
+    TempDir dir;
+    Script s;
+    script_ext(&s, SC_F1);  // any key but Esc goes on
+    EXPECT_EQ(run_scripted(dir, s, finish_body), 0) << c.name;
+    EXPECT_TRUE(text_at(1, 15, "\xDA", 14, 0)) << c.name;
+    EXPECT_TRUE(text_at(11, 66, "\xD9", 14, 0)) << c.name;
+    EXPECT_TRUE(text_at(6, 66, "\xB3", 14, 0)) << c.name;
+    EXPECT_TRUE(text_at(3, 22, cp866("У Р О К   З А К О Н Ч Е Н"), 15, 0)) << c.name;
+    std::string grade_line = cp866("Ваша ориентировочная оценка: ").str() + utf8_to_cp866(c.grade);
+    std::string right_line = cp866("правильных ответов: ").str() + c.right;
+    std::string self_line = cp866("из них по самооценке: ").str() + c.self;
+    std::string wrong_line = cp866("неверных ответов: ").str() + c.wrong;
+    EXPECT_TRUE(text_at(5, 18, grade_line, 15, 0)) << c.name;
+    EXPECT_TRUE(text_at(6, 18, right_line, 15, 0)) << c.name;
+    EXPECT_TRUE(text_at(7, 18, self_line, 15, 0)) << c.name;
+    EXPECT_TRUE(text_at(8, 18, wrong_line, 15, 0)) << c.name;
+    std::string time_line;
+    if (c.time) {
+      time_line = cp866("затраченное время: ").str() + utf8_to_cp866(c.time);
+      EXPECT_TRUE(text_at(9, 18, time_line, 15, 0)) << c.name;
+    } else {
+      EXPECT_TRUE(text_at(9, 16, std::string(50, ' '), 14, 0)) << c.name;
+    }
+    EXPECT_TRUE(text_at(13, 18, cp866(" для продолжения работы нажмите любую клавишу "), 14, 0)) << c.name;
+
+    std::string expected = dos_text({cp866("Фамилия: S"), "  ", grade_line, right_line, self_line, wrong_line});
+    if (c.time) expected += time_line + "\r\n";
+    std::string bytes;
+    ASSERT_TRUE(dir.read_file("OT090000.stu", &bytes));
+    EXPECT_EQ(bytes, expected) << c.name;
+  }
+}
+
+TEST(FinishLesson, EscThereEndsTheProgramWithTheFileComplete) {
+  static const FinishCase c = {"esc", {2, 1, 1, 0}, {9, 0, 0, 0}, {9, 5, 0, 0}, "", "", "", "", nullptr};
+  g_finish = &c;
+  TempDir dir;
+  Script s;
+  script_key(&s, key_char(KEY_ESC));
+  EXPECT_EQ(run_scripted(dir, s, finish_body), 0);
+  std::string bytes;
+  ASSERT_TRUE(dir.read_file("OT090000.stu", &bytes));
+  EXPECT_NE(bytes.find(cp866("затраченное время:  5 минут").str() + "\r\n"), std::string::npos);
+}
+
+// The summary failing at each of its writes and at the close: the error
+// display, the file closed, no "press any key" line of the grade screen.
+TEST(FinishLesson, WriteFailureEndsInTheErrorDisplay) {
+  static const FinishCase c = {"fail", {2, 1, 1, 0}, {9, 0, 0, 0}, {9, 5, 0, 0}, "", "", "", "", nullptr};
+  g_finish = &c;
+  for (int op = 1; op <= 7; ++op) {
+    TempDir dir;
+    Script s;
+    script_text(&s, "z");
+    static int fault;
+    fault = op;
+    int status = run_scripted(dir, s, [] {
+      static ResultsFile rf;
+      if (results_create(&rf, {9, 0, 0, 0}) != 0) text_exit(2);
+      TimeOfDay end = g_finish->end;
+      clock_override(&end);
+      int before = open_fd_count();
+      dos_fault_reset();
+      dos_fault_at(fault, ENOSPC);
+      bool ok = finish_lesson(g_finish->c, g_finish->start, &rf);
+      if (open_fd_count() != before - 1) text_exit(99);  // the results file closed
+      text_exit(ok ? 0 : 1);
+    });
+    EXPECT_EQ(status, 1) << "op " << op;
+    EXPECT_TRUE(text_at(25, 25, ERROR_TEXT, 15, 4)) << "op " << op;
+    EXPECT_TRUE(text_at(3, 22, cp866("У Р О К   З А К О Н Ч Е Н"), 15, 0)) << "op " << op;
+  }
+}
