@@ -54,26 +54,36 @@ TEST_F(Terminal, ShowsControlBytesAsPcGlyphsAndCyrillic) {
   EXPECT_EQ(tm.row(3), "0123456789ABCDEF err");
 }
 
-TEST_F(Terminal, DosColourNumbersMapByName) {
-  start_ready();
-  std::string line3;
-  {
-    std::string all = tm.capture(true);
-    size_t p = 0;
-    for (int i = 0; i < 2; ++i) p = all.find('\n', p) + 1;
-    line3 = all.substr(p, all.find('\n', p) - p);
-  }
-  // DOS 1 is blue (SGR 34/44), DOS 4 red (31/41), DOS 6 brown (33), DOS 14
-  // yellow (bright 93, or bold 33 on an eight-colour terminal).
-  EXPECT_NE(line3.find("44m"), std::string::npos) << line3;   // background DOS 1
-  EXPECT_NE(line3.find("34m1"), std::string::npos) << line3;
-  EXPECT_NE(line3.find("31m4"), std::string::npos) << line3;
-  EXPECT_NE(line3.find("33m6"), std::string::npos) << line3;
-  EXPECT_NE(line3.find("32m2"), std::string::npos) << line3;
-  EXPECT_NE(line3.find("36m3"), std::string::npos) << line3;
-  EXPECT_TRUE(line3.find("93mE") != std::string::npos || line3.find("1m") != std::string::npos) << line3;
-  EXPECT_NE(line3.find("41m err"), std::string::npos) << line3;  // 15 on 4
+struct ColourCase {
+  const char* name;
+  const char* env;        // the terminal type the probe runs under
+  const char* yellow_e;   // how DOS 14 (yellow) shows on it
+};
+
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
+
+class TerminalColours : public Terminal, public ::testing::WithParamInterface<ColourCase> {};
+
+// Row 3 holds the digits 0-F in the DOS colour of their value on DOS 1, then
+// " err " in 15 on 4.
+TEST_P(TerminalColours, DosColourNumbersMapByName) {
+  start_probe(GetParam().env);
+  ASSERT_TRUE(tm.wait_for("ready")) << tm.capture();
+  std::string all = tm.capture(true);
+  size_t p = 0;
+  for (int i = 0; i < 2; ++i) p = all.find('\n', p) + 1;
+  std::string line3 = all.substr(p, all.find('\n', p) - p);
+  // DOS 1 is blue (SGR 34/44), 2 green, 3 cyan, 4 red (31/41), 6 brown (33).
+  for (const char* want : {"44m", "34m1", "32m2", "36m3", "31m4", "33m6", "41m err"})
+    EXPECT_NE(line3.find(want), std::string::npos) << want << " in " << line3;
+  EXPECT_NE(line3.find(GetParam().yellow_e), std::string::npos) << line3;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TerminalColours,
+    ::testing::Values(ColourCase{"SixteenColours", "TERM=xterm-256color", "93mE"},
+                      ColourCase{"EightColoursAndBold", "TERM=screen", "\x1b[1m\x1b[30m8"}),
+    [](const ::testing::TestParamInfo<ColourCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Terminal, KeysBecomeTheDosPair) {
   start_ready();
