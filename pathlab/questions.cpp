@@ -1,0 +1,302 @@
+// Question windows, error counting, request messages and the result window.
+//
+// Sections: question forms | answer rules | messages | result
+#include "pathlab/questions.h"
+
+#include "pathlab/dialog.h"
+#include "pathlab/lab_text.h"
+#include "pathlab/panel.h"
+#include "platform/base/cp866.h"
+#include "platform/gfx/gfx.h"
+#include "platform/gfx/gfx_backend.h"
+
+// ---------------------------------------------------------------- question forms
+
+enum { FORM_LINES = 5, FORM_FIELDS = 4, QUESTION_X = 10, QUESTION_Y = 350, QUESTION_W = 300 };
+
+struct FormLine {
+  int x, y;
+  std::string text;
+};
+
+struct FormField {
+  int x, y;
+  FieldKind kind;
+  int width, min, max;
+  std::string label;
+};
+
+struct QuestionForm {
+  std::string title;
+  int height = 0;
+  FormLine lines[FORM_LINES];
+  int line_count = 0;
+  FormField fields[FORM_FIELDS];
+  int field_count = 0;
+  int button_x = 0, button_y = 0;
+};
+
+static void form_line(QuestionForm* q, int x, int y, std::string text) {
+  if (q->line_count < FORM_LINES) q->lines[q->line_count++] = FormLine{x, y, std::move(text)};
+}
+
+static void form_number(QuestionForm* q, int x, int y, int width, int max, std::string_view label) {
+  if (q->field_count < FORM_FIELDS) q->fields[q->field_count++] = FormField{x, y, numeric_field, width, 0, max, std::string(label)};
+}
+
+static void form_text(QuestionForm* q, int x, int y, int width, std::string_view label) {
+  if (q->field_count < FORM_FIELDS) q->fields[q->field_count++] = FormField{x, y, text_field, width, 0, 0, std::string(label)};
+}
+
+// A fresh window every time: numbers start at 0, texts empty.
+static Answer form_run(const QuestionForm& q) {
+  int d = dialog_create(QUESTION_X, QUESTION_Y, QUESTION_W, q.height, q.title);
+  for (int i = 0; i < q.line_count; ++i) dialog_add_text(d, q.lines[i].x, q.lines[i].y, q.lines[i].text);
+  for (int i = 0; i < q.field_count; ++i) {
+    const FormField& f = q.fields[i];
+    dialog_add_field(d, f.x, f.y, f.width, f.min, f.max, f.label, f.kind);
+  }
+  dialog_set_button(d, q.button_x, q.button_y, cp866("Готово"));
+  dialog_run(d);
+  Answer a;
+  for (int i = 0; i < q.field_count; ++i) a.numbers[i] = dialog_value(d, i + 1);
+  if (q.field_count > 0 && q.fields[0].kind == text_field) a.text = dialog_text(d, 1);
+  dialog_restore_under(d);
+  dialog_close(d);
+  return a;
+}
+
+static std::string cat(std::string_view a, int n, std::string_view b = {}) {
+  return std::string(a) + lab_number(n) + std::string(b);
+}
+
+Answer ask_cell_contents(int r) {
+  QuestionForm q;
+  q.title = cp866("Вопрос первый").str();
+  q.height = 60;
+  form_line(&q, 10, 5, cat(cp866("Введите содержимое "), r, cp866("-й ячейки")));
+  form_line(&q, 10, 15, cp866("буфера запросов на подключение КПН").str());
+  form_number(&q, 10, 30, 2, 100, cp866("Содержимое:"));
+  q.button_x = 200, q.button_y = 40;
+  return form_run(q);
+}
+
+Answer ask_set_type() {
+  QuestionForm q;
+  q.title = cp866("Вопрос второй").str();
+  q.height = 60;
+  form_line(&q, 10, 5, cp866("БОЛЬШОЙ русской буквой введите тип ").str());
+  form_line(&q, 10, 15, cp866("требуемого КПН ('Д' или 'Т')").str());
+  form_text(&q, 10, 30, 1, cp866("Тип КПН:"));
+  q.button_x = 200, q.button_y = 40;
+  return form_run(q);
+}
+
+Answer ask_link_states(int s) {
+  QuestionForm q;
+  q.title = cp866("Вопрос третий").str();
+  q.height = 70;
+  form_line(&q, 10, 5, cp866("Введите состояние пл-AB, доступных").str());
+  form_line(&q, 10, 15, cat(cp866("АК - "), s, cp866(" в порядке возрастания")));
+  form_line(&q, 10, 25, cp866("номеров промлиний").str());
+  form_text(&q, 10, 40, 10, cp866("Состояние:"));
+  q.button_x = 220, q.button_y = 50;
+  Answer a = form_run(q);
+  a.text = without_blanks(a.text);
+  return a;
+}
+
+Answer ask_set_states(std::string_view type_name) {
+  QuestionForm q;
+  q.title = cp866("Вопрос четвертый").str();
+  q.height = 80;
+  form_line(&q, 10, 5, cp866("В порядке возрастания номеров").str());
+  form_line(&q, 10, 15, cp866("выходов КС введите состояния ").str() + std::string(type_name));
+  form_text(&q, 10, 30, 15, cp866("Состояние:"));
+  q.button_x = 220, q.button_y = 60;
+  return form_run(q);
+}
+
+Answer ask_can_connect(int s, std::string_view type_name) {
+  QuestionForm q;
+  q.title = cp866("Вопрос пятый").str();
+  q.height = 60;
+  form_line(&q, 10, 5, cp866("Можно ли подключить ").str() + std::string(type_name));
+  form_line(&q, 10, 15, cat(cp866("к АК - "), s, " ?"));
+  form_text(&q, 10, 30, 10, cp866("[да/нет]:"));
+  q.button_x = 220, q.button_y = 40;
+  return form_run(q);
+}
+
+Answer ask_free_path(int s) {
+  QuestionForm q;
+  q.title = cp866("Вопрос шестой").str();
+  q.height = 80;
+  form_line(&q, 10, 5, cat(cp866("Для записи в РВ - "), s, cp866(" введите")));
+  form_line(&q, 10, 15, cp866("координаты одного из свободных СП:").str());
+  form_number(&q, 10, 30, 2, 100, cp866("Номер ПЛ:"));
+  form_number(&q, 10, 50, 2, 100, cp866("Номер выхода КС:"));
+  q.button_x = 220, q.button_y = 60;
+  return form_run(q);
+}
+
+Answer ask_busy_marks() {
+  QuestionForm q;
+  q.title = cp866("Вопрос седьмой").str();
+  q.height = 125;
+  form_line(&q, 10, 5, cp866("Для отметки найденного СП занятым,").str());
+  form_line(&q, 10, 15, cp866("введите координаты соответствующих").str());
+  form_line(&q, 10, 25, cp866("элементов массивов состояний, зна-").str());
+  form_line(&q, 10, 35, cp866("чения которых заменяются на '0'").str());
+  form_line(&q, 10, 50, cp866("  МСЗ ПЛ            МСЗ ВЫХ").str());
+  form_number(&q, 18, 65, 1, 9, cp866("Слово:"));
+  form_number(&q, 10, 80, 1, 9, cp866("Разряд:"));
+  form_number(&q, 158, 65, 1, 9, cp866("Слово:"));
+  form_number(&q, 150, 80, 1, 9, cp866("Разряд:"));
+  q.button_x = 220, q.button_y = 110;
+  return form_run(q);
+}
+
+Answer ask_first_free_cell(BufferKind buffer) {
+  QuestionForm q;
+  bool ppk = buffer == BUFFER_PPK;
+  q.title = ppk ? cp866("Вопрос восьмой").str() : cp866("Вопрос шестой").str();
+  q.height = 70;
+  form_line(&q, 10, 5, cp866("Введите номер первой свободной").str());
+  form_line(&q, 10, 15, cp866("ячейки буфера запросов на формирова-").str());
+  form_line(&q, 10, 25, ppk ? cp866("ние ППК ").str() : cp866("ние КПЗ  ").str());
+  form_number(&q, 10, 40, 2, 100, cp866("Номер:"));
+  q.button_x = 200, q.button_y = 50;
+  return form_run(q);
+}
+
+Answer ask_request_entry(BufferKind buffer, int s) {
+  QuestionForm q;
+  bool ppk = buffer == BUFFER_PPK;
+  q.height = 60;
+  if (ppk) {
+    q.title = cp866("Вопрос девятый").str();
+    form_line(&q, 10, 5, cp866("Введите заявку на формирование ППК").str());
+    form_line(&q, 10, 15, cat(cp866("для подключения КПН к АК - "), s));
+  } else {
+    q.title = cp866("Вопрос седьмой").str();
+    form_line(&q, 10, 5, cp866("Введите заявку на подключение КПЗ").str());
+    form_line(&q, 10, 15, cat(cp866("к АК - "), s));
+  }
+  form_number(&q, 10, 30, 2, 100, cp866("Заявка:"));
+  q.button_x = 200, q.button_y = 40;
+  return form_run(q);
+}
+
+// ---------------------------------------------------------------- answer rules
+
+std::string without_blanks(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ') out.push_back(c);
+  return out;
+}
+
+bool answer_is_yes(std::string_view cp866_text) {
+  static constexpr auto yes_1 = cp866("д");
+  static constexpr auto yes_2 = cp866("Д");
+  static constexpr auto yes_3 = cp866("ДА");
+  static constexpr auto yes_4 = cp866("Да");
+  static constexpr auto yes_5 = cp866("да");
+  static const std::string_view yes_words[] = {yes_1, yes_2, yes_3, yes_4, yes_5, "Y", "Yes", "y", "yes"};
+  std::string t = without_blanks(cp866_text);
+  for (std::string_view w : yes_words)
+    if (t == w) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------- messages
+
+// A message panel with two white lines; it waits for a key, then puts the
+// background back and frees itself.
+// The lines go at (tx, ty) and (tx, ty + 10).
+static void message_run(int x, int y, int w, int h, int colour, std::string_view title, int tx, int ty,
+                        std::string_view line1, std::string_view line2) {
+  int p = panel_create(x, y, w, h, colour, title, true);
+  panel_draw(p);
+  lab_default_font();
+  gfx_set_colour(COLOUR_WHITE);
+  panel_text(p, tx, ty, line1);
+  panel_text(p, tx, ty + 10, line2);
+  gfx_read_key();
+  panel_restore_under(p);
+  panel_free(p);
+}
+
+void count_error(int n) {
+  lab_default_font();
+  if (n >= ERRORS_TOLERATED + 1) {
+    static constexpr auto last = cp866("Тестирование прервано.");
+    int p = panel_create(250, 250, gfx_text_width(last) + 12, 40, COLOUR_RED, "GAME OVER", true);
+    panel_draw(p);
+    gfx_set_colour(COLOUR_WHITE);
+    panel_text(p, 10, 10, cp866(" Допушено 10 ошибок."));
+    panel_text(p, 10, 20, last);
+    gfx_read_key();
+    gfx_stop();
+    gfx_exit(0);
+  }
+  static constexpr auto first = cp866("Вы ошиблись, подумайте !  ");
+  message_run(250, 250, gfx_text_width(first), 40, COLOUR_RED, cp866("Предупреждение"), 10, 10, first,
+              cat("      ", n, cp866("-я ошибка")));
+}
+
+void announce_request(int r) {
+  message_run(180, 200, 280, 50, COLOUR_GREEN, cp866("Сообщение"), 30, 15, cat(cp866("Начинается обработка "), r, cp866("-го")),
+              cp866("запроса на подключение КПН"));
+}
+
+void announce_request_done(int r) {
+  message_run(180, 200, 280, 50, COLOUR_GREEN, cp866("Сообщение"), 30, 15,
+              cat(cp866("Обработка "), r, cp866("-го запроса на ")), cp866("подключение КПН завершена"));
+}
+
+// ---------------------------------------------------------------- result
+
+NumberEndings number_endings(int n) {
+  static constexpr auto o = cp866("о"), a = cp866("а");
+  static constexpr auto ov = cp866("ов"), ka = cp866("ка"), ki = cp866("ки"), ok = cp866("ок");
+  int last = n % 10, last_two = n % 100;
+  if (last == 1 && last_two != 11) return NumberEndings{"", "", a, ka};
+  if (last >= 2 && last <= 4 && (last_two < 12 || last_two > 14)) return NumberEndings{o, a, o, ki};
+  return NumberEndings{o, ov, o, ok};
+}
+
+static std::string joined(const RequestList& list) {
+  std::string out;
+  for (int k = 0; k < list.count; ++k) {
+    if (k) out += ",";
+    out += lab_number(list.entries[k]);
+  }
+  return out;
+}
+
+ResultLines result_lines(int questions, int errors, const RequestList& ppk, const RequestList& kpz) {
+  NumberEndings q = number_endings(questions), e = number_endings(errors);
+  ResultLines r;
+  r.line[0] = cp866("Был").str() + std::string(q.e1) + cp866(" задан").str() + std::string(q.e1) + " " +
+              lab_number(questions) + cp866(" вопрос").str() + std::string(q.e2) + ",";
+  r.line[1] = cp866("зарегистрирован").str() + std::string(e.f1) + " " + lab_number(errors) + cp866(" ошиб").str() +
+              std::string(e.f2) + ".";
+  r.line[2] = cp866("Буфер ППК: ").str() + joined(ppk);
+  r.line[3] = cp866("Буфер КПЗ: ").str() + joined(kpz);
+  return r;
+}
+
+void show_result(int questions, int errors, const RequestList& ppk, const RequestList& kpz) {
+  ResultLines r = result_lines(questions, errors, ppk, kpz);
+  int d = dialog_create(150, 170, 340, 100, cp866("Результат работы"));
+  dialog_add_text(d, 10, 10, r.line[0]);
+  dialog_add_text(d, 10, 20, r.line[1]);
+  dialog_add_text(d, 10, 40, r.line[2]);
+  dialog_add_text(d, 10, 50, r.line[3]);
+  dialog_set_button(d, 70, 80, cp866("Позовите преподавателя"));
+  dialog_run(d);
+  dialog_restore_under(d);
+  dialog_close(d);
+}
