@@ -50,6 +50,17 @@ long pty_drain(const PtyChild& c, int quiet_ms) {
   }
 }
 
+// Starts the child and waits until its first screen is out.
+bool pty_spawn_ready(PtyChild* c, benchmark::State& state, long* first_screen = nullptr) {
+  if (!pty_spawn(c)) {
+    state.SkipWithError("forkpty failed");
+    return false;
+  }
+  long n = pty_drain(*c, 200);
+  if (first_screen) *first_screen = n;
+  return true;
+}
+
 void pty_end(PtyChild* c) {
   if (c->pid > 0) {
     kill(c->pid, SIGKILL);
@@ -70,11 +81,8 @@ double now_seconds() {
 // 150; a full redraw of the screen costs thousands).
 void BM_HighlightMoveBytes(benchmark::State& state) {
   PtyChild c;
-  if (!pty_spawn(&c)) {
-    state.SkipWithError("forkpty failed");
-    return;
-  }
-  long first_screen = pty_drain(c, 200);
+  long first_screen = 0;
+  if (!pty_spawn_ready(&c, state, &first_screen)) return;
   long moves = 0, bytes = 0;
   for (auto _ : state) {
     if (write(c.fd, "j", 1) != 1) break;
@@ -92,11 +100,7 @@ BENCHMARK(BM_HighlightMoveBytes)->Iterations(20)->Unit(benchmark::kMillisecond);
 void BM_EscToExit(benchmark::State& state) {
   for (auto _ : state) {
     PtyChild c;
-    if (!pty_spawn(&c)) {
-      state.SkipWithError("forkpty failed");
-      return;
-    }
-    pty_drain(c, 200);
+    if (!pty_spawn_ready(&c, state)) return;
     double start = now_seconds();
     if (write(c.fd, "\x1b", 1) != 1) break;
     // The pty must be read while the child restores the terminal, or it
@@ -133,11 +137,7 @@ void BM_IdleCpu(benchmark::State& state) {
   double idle_ms = 0;
   for (auto _ : state) {
     PtyChild c;
-    if (!pty_spawn(&c)) {
-      state.SkipWithError("forkpty failed");
-      return;
-    }
-    pty_drain(c, 200);
+    if (!pty_spawn_ready(&c, state)) return;
     double before = process_cpu_ms(c.pid);
     pty_drain(c, 2000);
     idle_ms = process_cpu_ms(c.pid) - before;

@@ -58,14 +58,17 @@ class Scripted : public ::testing::Test {
   TempDir dir, out;
   std::string dump = out.file("screen.dump");
 
-  int run(const Script& s) {
+  // Runs body on the script in a child; its dump lands in `dump`.
+  template <class F>
+  int run(const Script& s, F body) {
     return run_in_child(dir.path.c_str(), [&] {
       text_use_script(s, dump.c_str());
       std::string err;
       if (!text_start(&err)) text_exit(99);
-      echo_program();
+      body();
     });
   }
+  int run(const Script& s) { return run(s, echo_program); }
 };
 
 TEST_F(Scripted, KeysReachTheProgramAndTheEndOfTheScriptEndsTheRun) {
@@ -113,10 +116,7 @@ TEST_F(Scripted, ExitStatusAndDrawnRowsAreRecorded) {
 
 TEST_F(Scripted, SecondPageAndCursorStateSurviveTheDump) {
   Script s;
-  int status = run_in_child(dir.path.c_str(), [&] {
-    text_use_script(s, dump.c_str());
-    std::string err;
-    if (!text_start(&err)) text_exit(99);
+  int status = run(s, [] {
     text_set_pages(1, 1);
     text_set_colour(15, 4);
     text_locate(25, 80, false);
@@ -146,10 +146,7 @@ TEST_F(Scripted, SecondPageAndCursorStateSurviveTheDump) {
 TEST_F(Scripted, PollingAfterTheScriptEndsTheRunToo) {
   Script s;
   script_text(&s, "x");
-  int status = run_in_child(dir.path.c_str(), [&] {
-    text_use_script(s, dump.c_str());
-    std::string err;
-    if (!text_start(&err)) text_exit(99);
+  int status = run(s, [] {
     int polls = 0;
     for (;;) {
       if (text_key_waiting()) text_write_char(text_read_key().ch);
