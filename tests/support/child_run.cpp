@@ -130,6 +130,15 @@ bool TempDir::copy_files_from(const char* source_dir) const {
   return ok;
 }
 
+int open_fd_count() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d)) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
 std::string source_path(std::string_view relative) {
   return std::string(PROJECT_SOURCE_ROOT) + "/" + std::string(relative);
 }

@@ -40,6 +40,9 @@ struct TempDir {
   bool copy_files_from(const char* source_dir) const;
 };
 
+// Open descriptors of this process, to show that no failure leaves one open.
+int open_fd_count();
+
 // A path inside the source tree, for read-only fixtures (course/, test data).
 std::string source_path(std::string_view relative);
 
