@@ -1,0 +1,190 @@
+// The lesson editor: the entry screens, create mode (a new lesson question
+// after question) and edit mode (one question of a lesson entered again).
+#include <cerrno>
+
+#include "../../platform/base/dosfile.h"
+#include "../../platform/text/text_backend.h"
+#include "../../platform/text/text_screen.h"
+#include "../shell/number_text.h"
+#include "../shell/screen_means.h"
+#include "lesson_block.h"
+#include "lesson_text.h"
+#include "teacher_tools.h"
+
+inline constexpr char LESSON_WORK_FILE[] = "GOS.ISP";
+enum { LESSON_READ_MAX = 1 << 20 };  // 599 lines of 255 bytes fit well inside
+
+// The "+" key label between its blanks, then its explanation.
+static void lesson_plus_line(std::string_view explanation) {
+  text_clear();
+  text_locate(1, 1, false);
+  text_write("     ");
+  text_set_colour(0, 7);
+  text_write(" + ");
+  text_set_colour(7, 0);
+  text_write(explanation);
+}
+
+static std::string lesson_ask_name(bool edit) {
+  bool refused = false;
+  for (;;) {
+    text_clear();
+    text_locate(1, 1, true);
+    text_write(edit ? cp866("*****************  РЕДАКТИРОВАНИЕ ФАЙЛА ЗАНЯТИЯ ******************").view()
+                    : cp866("********************  СОЗДАНИЕ ФАЙЛА ЗАНЯТИЯ **********************").view());
+    if (refused) {
+      text_locate(5, 1, false);
+      text_write(cp866("Имя файла - без пути, без диска и без \"..\": файл лежит в текущем каталоге"));
+    }
+    text_locate(3, 1, true);
+    text_write(cp866("Введите имя файла занятия ( латинскими буквами ) "));
+    text_write("\xc4\xc4\xc4\x10 ");
+    std::string name;
+    if (lesson_file_name(read_line(), &name)) return name;
+    refused = true;
+  }
+}
+
+static std::string lesson_question_number(int row, std::string_view before, int k,
+                                          std::string_view after) {
+  text_locate(row, 1, true);
+  text_write(before);
+  text_write(number_text(k));
+  text_write(after);
+  return read_line();
+}
+
+// ---------------------------------------------------------------------------
+// Create mode
+
+static void lesson_create(const std::string& name) {
+  DosFile out;
+  if (dos_create(&out, name, DOS_TRUNCATE) != 0) {
+    error_display();
+    return;
+  }
+  for (int k = 1;; ++k) {
+    std::string q;
+    for (;;) {
+      lesson_plus_line(cp866(" - ввод последнего вопроса и возрат в основное меню "));
+      q = lesson_question_number(3, cp866("Введите номер "), k, cp866(" вопроса : "));
+      if (!q.empty() && q[0] == '+') break;
+      if (starts_with_digit(q)) break;
+    }
+    bool last = q[0] == '+';
+    if (last) {
+      do {
+        text_clear();
+        q = lesson_question_number(5, cp866("Введите номер последнего - "), k, cp866(" вопроса : "));
+      } while (!starts_with_digit(q));
+    }
+    std::string header = "[" + q + "] ";
+    if (last) header += q + ". ";
+    lesson_ask_branches(&header, last);
+    lesson_write_block(&out, header, k);
+    if (last) break;
+    if (out.error) break;
+  }
+  if (dos_close(&out) != 0) error_display();
+}
+
+// ---------------------------------------------------------------------------
+// Edit mode
+
+// The whole of a file by its DOS name. ENOENT when it does not exist.
+static int lesson_read_all(std::string_view name, std::string* text) {
+  DosFile f;
+  if (int err = dos_open_read(&f, name)) return err;
+  text->clear();
+  char buf[DOS_BUF];
+  int err = 0;
+  for (;;) {
+    int got = 0;
+    err = dos_read_at(&f, int64_t(text->size()), buf, sizeof buf, &got);
+    if (err || got <= 0) break;
+    text->append(buf, size_t(got));
+    if (text->size() > LESSON_READ_MAX) break;
+  }
+  int close_err = dos_close(&f);
+  return err ? err : close_err;
+}
+
+static void lesson_missing(const std::string& name) {
+  text_set_colour(15, 4);
+  text_locate(12, 10, true);
+  text_write(cp866(" ФАЙЛ ЗАНЯТИЯ ").str() + name.substr(0, 40) + cp866(" НЕ НАЙДЕН ").str());
+  text_set_colour(14, 0);
+  text_locate(13, 18, true);
+  press_any_key();
+}
+
+// One pass: a question chosen and entered again. False when the editor
+// goes back to the main menu.
+static bool lesson_edit_pass(const std::string& name) {
+  std::string text;
+  int err = lesson_read_all(name, &text);
+  if (err == ENOENT) {
+    lesson_missing(name);
+    return false;
+  }
+  if (err) {
+    error_display();
+    return false;
+  }
+  std::vector<std::string> lines = lesson_split_lines(text);
+  if (lines.size() > LESSON_EDIT_MAX_LINES) return false;  // too long to edit: back without a word
+
+  std::string q;
+  do {
+    lesson_plus_line(cp866(" - закрытие файла и возрат в основное меню "));
+    text_locate(3, 1, true);
+    text_write(cp866("Введите номер редактируемого вопроса : "));
+    q = read_line();
+    if (!q.empty() && q[0] == '+') return false;
+  } while (!starts_with_digit(q));
+
+  text_locate(5, 1, true);
+  text_write(cp866("Вопрос является последним в файле занятия ?  [Д;Н] : "));
+  bool last = text_read_key().ch == uint8_t(cp866("Д").view()[0]);  // the capital only
+  size_t first, end;
+  lesson_find_block(lines, q, &first, &end);
+
+  DosFile work;
+  if (dos_create(&work, LESSON_WORK_FILE, DOS_TRUNCATE) != 0) {
+    error_display();
+    return false;
+  }
+  std::string header = "[" + q + "] ";
+  if (last) header += q + ". ";
+  lesson_ask_branches(&header, last);
+  lesson_write_block(&work, header, 1);
+  std::string block;
+  if (dos_close(&work) != 0 || lesson_read_all(LESSON_WORK_FILE, &block) != 0) {
+    error_display();
+    return false;
+  }
+  // The new lesson replaces the old one whole, or not at all.
+  if (dos_replace(name, lesson_rebuild(lines, first, end, lesson_split_lines(block))) != 0) {
+    error_display();
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+void lesson_editor() {
+  text_set_pages(0, 0);
+  text_clear();
+  text_locate(1, 1, true);
+  text_write(cp866("Вы создаете новый файл занятия (S) или редактируете занятие (R)   [S;R] : "));
+  Key k = text_read_key();
+  bool edit = k.ch == 'R' || k.ch == 'r';
+  std::string name = lesson_ask_name(edit);
+  if (!edit) {
+    lesson_create(name);
+    return;
+  }
+  while (lesson_edit_pass(name)) {
+  }
+}
