@@ -315,14 +315,31 @@ static void term_die_of_signal() {
   _exit(128 + sig);
 }
 
+// A crash (a failed assert, a bad pointer) cannot wait for the key loop:
+// the terminal is put back at once, as well as it can be from a signal
+// handler, and the signal then does what it would have done.
+static void term_on_crash(int sig) {
+  term_restore();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
 static void term_catch_signals() {
   struct sigaction sa;
   memset(&sa, 0, sizeof sa);
   sa.sa_handler = term_on_signal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no SA_RESTART: a blocked key wait returns and ends the run
-  const int sigs[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-  for (int s : sigs) sigaction(s, &sa, nullptr);
+  const int ends[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  for (int s : ends) sigaction(s, &sa, nullptr);
+  sa.sa_handler = term_on_crash;
+  sa.sa_flags = SA_RESETHAND;
+  const int crashes[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+  for (int s : crashes) {
+    struct sigaction old;
+    // A handler already there (a sanitizer's) keeps its place.
+    if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) sigaction(s, &sa, nullptr);
+  }
 }
 
 static bool term_locale_utf8(std::string* error) {

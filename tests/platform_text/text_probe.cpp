@@ -1,9 +1,11 @@
 // A tiny program on the real terminal backend for the end-to-end tests: it
 // draws a few known cells and writes every key it gets as "[ch,scan]" on the
-// screen. 'q' ends it, 'b' beeps, 'p' shows page 1 until the next key.
+// screen. 'q' ends it, 'a' aborts, 'b' beeps, 'p' shows page 1 until the
+// next key.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/base/cp866.h"
@@ -49,6 +51,7 @@ int main() {
     Key k = text_read_key();
     if (text_shown_page() == 1) text_set_pages(0, 0);
     if (k.ch == 'q') text_exit(0);
+    if (k.ch == 'a') abort();  // a crash
     if (k.ch == 'b') text_beep();
     if (k.ch == 'p') text_set_pages(0, 1);
     char buf[16];

@@ -15,7 +15,7 @@ const std::string PROBE = TEXT_PROBE_PATH;
 // The probe run from a shell that saves the terminal settings before and
 // after it, then shows the probe's exit status and stays.
 std::string probe_command(const std::string& env = "") {
-  return "trap : INT; stty -g > stty.before; " + env + " '" + PROBE +
+  return "ulimit -c 0; trap : INT; stty -g > stty.before; " + env + " '" + PROBE +
          "' 2>probe.err; rc=$?; stty -g > stty.after; echo \"EXIT=$rc\"; sleep 600";
 }
 
@@ -153,6 +153,7 @@ TEST_P(TerminalSignal, RestoresTheTerminal) {
   const SignalCase& c = GetParam();
   start_ready();
   if (c.sig == SIGINT) tm.keys({"C-c"});  // the terminal's own interrupt key
+  else if (c.sig == SIGABRT) tm.text("a");  // the probe aborts itself
   else ASSERT_EQ(kill(probe_pid(), c.sig), 0);
   expect_restored(c.exit_line);
 }
@@ -160,7 +161,8 @@ TEST_P(TerminalSignal, RestoresTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
                          ::testing::Values(SignalCase{"SIGTERM", SIGTERM, "EXIT=143"},
                                            SignalCase{"SIGHUP", SIGHUP, "EXIT=129"},
-                                           SignalCase{"SIGINT", SIGINT, "EXIT=130"}),
+                                           SignalCase{"SIGINT", SIGINT, "EXIT=130"},
+                                           SignalCase{"SIGABRT", SIGABRT, "EXIT=134"}),
                          [](const ::testing::TestParamInfo<SignalCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Terminal, LocaleWithoutUtf8IsRefusedBeforeTheScreenIsTouched) {
