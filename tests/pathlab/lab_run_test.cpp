@@ -11,22 +11,157 @@
 
 namespace {
 
-const TimeOfDay kClock{10, 20, 30, 0};
+const std::vector<int> kRequests = {0, 4, 8, 5};
+
+Exercise make(const TimeOfDay& t) { return exercise_make(3, 2, 3, 3, {4, 0}, {3, 1}, t); }
+
+// A clock whose random state gives the requests above both a path and none.
+TimeOfDay mixed_clock() {
+  for (int sec = 0; sec < 60; ++sec) {
+    TimeOfDay t{10, 20, sec, 0};
+    Exercise e = make(t);
+    Script s;
+    for (int sub : kRequests) keys_request(&s, &e, sub);
+    if (!e.ppk.empty() && !e.kpz.empty()) return t;
+  }
+  ADD_FAILURE() << "no clock gives both buffers";
+  return TimeOfDay{10, 20, 0, 0};
+}
 
 struct LabRun : ::testing::Test {
   TempDir dir;
   void SetUp() override { ASSERT_TRUE(dir.copy_files_from(source_path("course").c_str())); }
 };
 
-TEST_F(LabRun, WholeRunWithRightAnswersReachesTheResult) {
-  Exercise e = exercise_make(3, 2, 3, 3, {0, 4}, {3, 1}, kClock);
-  std::vector<int> requests = {0, 4, 8};
+std::string joined(const std::vector<int>& v) {
+  std::string out;
+  for (int n : v) out += (out.empty() ? "" : ",") + std::to_string(n);
+  return out;
+}
+
+// The result window's interior is at (150, 170); its lines at (10, 10) ...
+bool result_line(int y, const std::string& utf8) { return screen_shows_text(160, 170 + y, utf8_to_cp866(utf8), 10); }
+
+TEST_F(LabRun, RightAnswersReachTheResultWithBothBuffers) {
+  TimeOfDay clock = mixed_clock();
+  Exercise e = make(clock);
   Script s;
-  keys_setup(&s, e, requests);
-  for (size_t r = 0; r < requests.size(); ++r) keys_request(&s, &e, requests[r]);
-  int status = run_lab(dir.path, s, kClock);
-  gfx_write_png("/tmp/pathlab_run.png");
-  EXPECT_EQ(status, PLATFORM_EXIT_SCRIPT_END);
+  keys_setup(&s, e, kRequests);
+  for (int sub : kRequests) keys_request(&s, &e, sub);
+  ASSERT_EQ(run_lab(dir.path, s, clock), PLATFORM_EXIT_SCRIPT_END);
+  int n = e.questions;
+  EXPECT_EQ(n, 9 * int(e.ppk.size()) + 7 * int(e.kpz.size()));
+  std::string questions = n % 10 == 1 && n % 100 != 11 ? "Был задан " + std::to_string(n) + " вопрос,"
+                          : (n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14))
+                              ? "Было задано " + std::to_string(n) + " вопроса,"
+                              : "Было задано " + std::to_string(n) + " вопросов,";
+  EXPECT_TRUE(result_line(10, questions)) << questions;
+  EXPECT_TRUE(result_line(20, "зарегистрировано 0 ошибок."));
+  EXPECT_TRUE(result_line(40, "Буфер ППК: " + joined(e.ppk)));
+  EXPECT_TRUE(result_line(50, "Буфер КПЗ: " + joined(e.kpz)));
+}
+
+TEST_F(LabRun, AfterTheResultOnlyEnterEndsTheRun) {
+  TimeOfDay clock = mixed_clock();
+  Exercise e = make(clock);
+  Script s;
+  keys_setup(&s, e, kRequests);
+  for (int sub : kRequests) keys_request(&s, &e, sub);
+  script_text(&s, "\r");  // the result's button
+  script_text(&s, "x 5");
+  ASSERT_EQ(run_lab(dir.path, s, clock), PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_FALSE(result_line(40, "Буфер ППК: " + joined(e.ppk)));  // the window is gone
+  // The БЗО panel at (190, 160) and the two buffer panels keep their entries.
+  for (size_t k = 0; k < kRequests.size(); ++k)
+    EXPECT_TRUE(screen_shows_text(190 + 24, 160 + int(k) * 15 + 5, std::to_string(kRequests[k]), 10));
+  for (size_t k = 0; k < e.ppk.size(); ++k)
+    EXPECT_TRUE(screen_shows_text(290 + 24, 160 + int(k) * 15 + 5, std::to_string(e.ppk[k]), 15));
+  for (size_t k = 0; k < e.kpz.size(); ++k)
+    EXPECT_TRUE(screen_shows_text(240 + 24, 160 + int(k) * 15 + 5, std::to_string(e.kpz[k]), 15));
+  script_text(&s, "\r");
+  EXPECT_EQ(run_lab(dir.path, s, clock), 0);
+}
+
+TEST_F(LabRun, TheTenthWrongAnswerEndsWithGameOver) {
+  TimeOfDay clock{9, 0, 0, 0};
+  Exercise e = make(clock);
+  Script s;
+  keys_setup(&s, e, {1, 2});
+  keys_any(&s);  // announcement
+  for (int k = 1; k <= 9; ++k) {
+    keys_fill(&s, {"77"});  // question 1, wrong
+    if (k == 9) {
+      ASSERT_EQ(run_lab(dir.path, s, clock), PLATFORM_EXIT_SCRIPT_END);
+      EXPECT_TRUE(screen_shows_text(260, 260, cp866("Вы ошиблись, подумайте !  "), 15));
+      EXPECT_TRUE(screen_shows_text(260, 270, cp866("      9-я ошибка"), 15));
+    }
+    keys_any(&s);
+  }
+  keys_fill(&s, {"77"});
+  ASSERT_EQ(run_lab(dir.path, s, clock), PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_TRUE(screen_shows_text(260, 270, cp866("Тестирование прервано."), 15));
+  EXPECT_TRUE(screen_shows_text(260, 260, cp866(" Допушено 10 ошибок."), 15));
+  keys_any(&s);
+  EXPECT_EQ(run_lab(dir.path, s, clock), 0);
+}
+
+TEST_F(LabRun, QuestionTwoRefusesASmallLetter) {
+  // A clock at which subscriber 0 has a decade telephone.
+  TimeOfDay clock{8, 0, 0, 0};
+  for (int sec = 0; sec < 60 && make(clock).types[0][0] != 0; ++sec) clock.second = sec;
+  ASSERT_EQ(make(clock).types[0][0], 0);
+  Exercise e = make(clock);
+  Script s;
+  keys_setup(&s, e, {0, 1});
+  keys_any(&s);
+  keys_fill(&s, {"0"});
+  keys_fill(&s, {"д"});
+  ASSERT_EQ(run_lab(dir.path, s, clock), PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_TRUE(screen_shows_text(260, 270, cp866("      1-я ошибка"), 15));
+  keys_any(&s);
+  keys_fill(&s, {"Д"});  // right: question 3 comes
+  ASSERT_EQ(run_lab(dir.path, s, clock), PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_TRUE(screen_shows_text(20, 355, cp866("Введите состояние пл-AB, доступных"), 10));
+}
+
+// Each set-up warning, shown where and how the set-up says, then the entry
+// asked again from 0.
+TEST_F(LabRun, SetUpWarnings) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> dialogs;  // entries of each set-up dialog in turn
+    int x, y;
+    const char* line1;
+    const char* line2;
+  };
+  const Case cases[] = {
+      {"too many sets", {{"2", "2", "2", "2"}, {"2", "3"}}, 170, 210, "Количество комплектов не должно",
+       "превышать количество выходов."},
+      {"doubled ДКПН outputs", {{"2", "2", "2", "2"}, {"2", "2"}, {"1", "1"}}, 20, 345,
+       "Проверьте, чтобы в один выход включался", "только один комплект"},
+      {"ТКПН on a ДКПН output", {{"2", "2", "2", "2"}, {"2", "2"}, {"0", "3"}, {"1", "3"}}, 20, 345,
+       "Проверьте, чтобы в один выход включался", "только один комплект !"},
+      {"doubled requests", {{"2", "2", "2", "2"}, {"2", "2"}, {"0", "3"}, {"1", "2"}, {"2"}, {"3", "3"}}, 20, 345,
+       "Проверьте, чтобы от одного АК", "исходила только одна заявка"},
+  };
+  TimeOfDay clock{11, 0, 0, 0};
+  for (const Case& c : cases) {
+    Script s;
+    script_text(&s, "\r");
+    for (const auto& d : c.dialogs) keys_fill(&s, d);
+    ASSERT_EQ(run_lab(dir.path, s, clock), PLATFORM_EXIT_SCRIPT_END) << c.what;
+    EXPECT_TRUE(screen_shows_text(c.x, c.y, utf8_to_cp866(c.line1), 10)) << c.what;
+    EXPECT_TRUE(screen_shows_text(c.x, c.y + 10, utf8_to_cp866(c.line2), 10)) << c.what;
+    script_text(&s, "\r");  // "Продолжить"
+    ASSERT_EQ(run_lab(dir.path, s, clock), PLATFORM_EXIT_SCRIPT_END) << c.what;
+    EXPECT_FALSE(screen_shows_text(c.x, c.y, utf8_to_cp866(c.line1), 10)) << c.what;
+  }
+}
+
+TEST_F(LabRun, NoGraphicsGivesTheFailureLineAndStatusOne) {
+  std::string out;
+  EXPECT_EQ(run_lab(dir.path, Script{}, TimeOfDay{1, 2, 3, 0}, &out, "No available video device"), 1);
+  EXPECT_NE(out.find("Graphics error: No available video device\n"), std::string::npos) << out;
 }
 
 }  // namespace
