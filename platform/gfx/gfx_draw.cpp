@@ -26,7 +26,11 @@ void gfx_draw_line(int x1, int y1, int x2, int y2, int c, uint16_t pattern, GfxW
   for (int64_t i = lo; i <= hi; ++i) {
     if (!(pattern & (0x8000u >> (i & 15)))) continue;
     int64_t major = major0 + s_major * i;
-    int64_t minor = n == 0 ? minor0 : minor0 + s_minor * int64_t((__int128(2) * i * m + n) / (2 * __int128(n)));
+    int64_t step;  // round(i * m / n); 128-bit only where 64 bits could overflow
+    if (n == 0) step = 0;
+    else if (n < (int64_t(1) << 30)) step = (2 * i * m + n) / (2 * n);
+    else step = int64_t((__int128(2) * i * m + n) / (2 * __int128(n)));
+    int64_t minor = minor0 + s_minor * step;
     if (minor < INT32_MIN || minor > INT32_MAX) continue;
     if (x_major) gfx_plot(int(major), int(minor), c, mode);
     else gfx_plot(int(minor), int(major), c, mode);

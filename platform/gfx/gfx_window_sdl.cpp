@@ -90,6 +90,12 @@ bool gfx_window_start(const char* title, std::string* error) {
   if (!error) error = &local;
   if (gfx_win.window) return true;
   if (!gfx_init_video(error)) return false;
+  // The picture is a 640x480 image of 16 colours: drawing it on the CPU
+  // costs less than starting a GL pipeline, which without a GPU (Xvfb, a
+  // remote display) is a software rasteriser with threads of its own. The
+  // environment can still choose otherwise (SDL_RENDER_DRIVER).
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   int k = gfx_window_scale();
   gfx_win.window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, GFX_W * k,
                                     GFX_H * k, SDL_WINDOW_RESIZABLE);

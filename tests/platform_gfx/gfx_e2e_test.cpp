@@ -130,7 +130,9 @@ struct Xvfb : ::testing::Test {
     ssize_t n = poll(&p, 1, 15000) == 1 ? read(fds[0], buf, sizeof buf - 1) : -1;
     close(fds[0]);
     ASSERT_GT(n, 0) << "Xvfb did not start";
-    display = ":" + std::to_string(std::atoi(buf));
+    char name[32];
+    std::snprintf(name, sizeof name, ":%d", std::atoi(buf));
+    display = name;
     setenv("DISPLAY", display.c_str(), 1);
   }
 

@@ -1,0 +1,144 @@
+// Graphics platform figures: a full lab-like frame drawn and presented, and
+// the CPU a window uses while it waits for a key. They report; they gate
+// nothing. With no DISPLAY a private Xvfb is started when there is one,
+// else SDL's offscreen driver stands in (its waits poll, so the idle figure
+// is then not meaningful).
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <thread>
+
+#include "platform/base/cp866.h"
+#include "platform/gfx/gfx.h"
+#include "platform/gfx/gfx_backend.h"
+#include "tests/platform_gfx/gfx_test_pattern.h"
+
+namespace {
+
+pid_t xvfb_pid = -1;
+
+void start_private_display() {
+  if (std::getenv("DISPLAY") || std::system("command -v Xvfb >/dev/null 2>&1") != 0) return;
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  xvfb_pid = fork();
+  if (xvfb_pid == 0) {
+    close(fds[0]);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  pollfd p{fds[0], POLLIN, 0};
+  char buf[32] = {};
+  if (poll(&p, 1, 15000) == 1 && read(fds[0], buf, sizeof buf - 1) > 0) {
+    char name[32];
+    std::snprintf(name, sizeof name, ":%d", std::atoi(buf));
+    setenv("DISPLAY", name, 1);
+  }
+  close(fds[0]);
+}
+
+bool window_up = false;
+
+bool ensure_window() {
+  if (window_up) return true;
+  start_private_display();
+  if (!std::getenv("DISPLAY")) gfx_allow_offscreen_driver(true);
+  std::string err;
+  window_up = gfx_start("gfx bench", &err);
+  if (!window_up) std::fprintf(stderr, "gfx bench: %s\n", err.c_str());
+  return window_up;
+}
+
+void draw_lab_screen() {
+  gfx_set_fill_colour(3);
+  gfx_bar(0, 0, GFX_W - 1, GFX_H - 1);
+  for (int i = 0; i < 20; ++i) {
+    int x = 10 + (i % 4) * 158, y = 25 + (i / 4) * 92;
+    gfx_draw_test_panel(x, y, 140, 62, i % 2 ? 1 : 8, cp866("Размещение ДКПН").bytes);
+  }
+}
+
+double process_cpu_ms() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Goal: at most 2 ms of CPU per frame.
+void BM_LabScreenDrawAndPresent(benchmark::State& state) {
+  if (!ensure_window()) {
+    state.SkipWithError("no graphics");
+    return;
+  }
+  for (auto _ : state) {
+    draw_lab_screen();
+    gfx_present();
+  }
+  state.counters["goal_ms"] = 2;
+}
+BENCHMARK(BM_LabScreenDrawAndPresent)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_LabScreenDrawOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    draw_lab_screen();
+    benchmark::DoNotOptimize(gfx_pixels());
+  }
+}
+BENCHMARK(BM_LabScreenDrawOnly)->Unit(benchmark::kMillisecond);
+
+// Goal: under 5 ms of CPU while the window waits 10 s for a key.
+void BM_IdleWaitForKey10s(benchmark::State& state) {
+  if (!ensure_window()) {
+    state.SkipWithError("no graphics");
+    return;
+  }
+  for (auto _ : state) {
+    draw_lab_screen();
+    gfx_present();
+    std::thread press([] {
+      std::this_thread::sleep_for(std::chrono::seconds(10));
+      SDL_Event e{};
+      e.type = SDL_KEYDOWN;
+      e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+      SDL_PushEvent(&e);
+    });
+    double before = process_cpu_ms();
+    Key k = gfx_read_key();
+    double used = process_cpu_ms() - before;
+    press.join();
+    benchmark::DoNotOptimize(k);
+    state.counters["cpu_ms"] = used;
+  }
+  state.counters["goal_ms"] = 5;
+}
+BENCHMARK(BM_IdleWaitForKey10s)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (window_up) gfx_stop();
+  if (xvfb_pid > 0) {
+    kill(xvfb_pid, SIGTERM);
+    waitpid(xvfb_pid, nullptr, 0);
+  }
+  return 0;
+}
