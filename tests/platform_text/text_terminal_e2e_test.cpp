@@ -109,6 +109,16 @@ TEST_F(Terminal, EscapeAloneArrivesAtOnce) {
   EXPECT_TRUE(tm.wait_for("[27,0]", 900)) << tm.capture();
 }
 
+TEST_F(Terminal, BeepReachesTheTerminal) {
+  start_ready();
+  EXPECT_EQ(tm.display("#{window_bell_flag}"), "0");
+  tm.text("b");
+  ASSERT_TRUE(tm.wait_for("[98,0]")) << tm.capture();
+  std::string flag;
+  for (int i = 0; i < 100 && (flag = tm.display("#{window_bell_flag}")) != "1"; ++i) usleep(20000);
+  EXPECT_EQ(flag, "1");
+}
+
 TEST_F(Terminal, SecondPageIsShownAndLeft) {
   start_ready();
   tm.text("p");
