@@ -10,14 +10,28 @@
 // Tests: run the next text_start() on a key script. At the program's end
 // (text_exit, or the script used up) the screen model, cursor, beeps and the
 // log of drawn rows are written to dump_path for the test to load.
+//
+// The script is taken step by step: clock steps at its head take effect in
+// text_start(), every other clock step as soon as the key before it has been
+// read, so the code that handles that key already sees the new time.
+// A character key arrives with scan code 0, as from the terminal; a key with
+// character 0 keeps its scan code. When no key is left, text_read_key() and
+// text_key_waiting() end the run with PLATFORM_EXIT_SCRIPT_END. The dump is
+// a small text file (see text_scripted.cpp); it is written with stdio, so the
+// file layer's fault injection never touches it. A null dump_path writes none.
 void text_use_script(const Script& script, const char* dump_path);
 
 // Enters the text screen: the terminal (UTF-8 locale needed; a terminal
 // smaller than 80x25 shows a notice until enlarged) or the script. False with
-// a message when it cannot (not a terminal, no UTF-8).
+// a message when it cannot (not a terminal, no UTF-8, unknown terminal type);
+// the screen is not touched then. On the terminal the page sits at the top
+// left; a lone Esc counts after 25 ms; SIGINT, SIGTERM, SIGHUP and SIGQUIT
+// restore the terminal and end the process by that signal, and a crash
+// signal restores it on the way down; exit() restores it too.
 bool text_start(std::string* error);
 
 // Draws what changed on the page shown, then blocks until a key arrives.
+// Keys typed while the terminal is too small are not taken.
 Key text_read_key();
 // True when a key is waiting (draws what changed first).
 bool text_key_waiting();
