@@ -1,0 +1,193 @@
+// The lesson editor on the scripted screen: create mode, edit mode, and the
+// rebuild that must never tear a lesson.
+#include "authoring_fixture.h"
+#include "tutor/authoring/teacher_tools.h"
+
+namespace {
+
+// Keys for the texts and keys of one block: a key before each text, the
+// text typed and saved with Esc and "Д", then the key string and the
+// self-assessment answer.
+void block_texts(Script* s, std::string_view question, std::string_view answer, std::string_view key_string,
+                 bool self_assessment) {
+  script_text(s, " ");
+  script_text(s, question);
+  script_text(s, "\x1bД");
+  script_text(s, " ");
+  script_text(s, answer);
+  script_text(s, "\x1bД");
+  script_text(s, key_string);
+  script_text(s, "\r");
+  script_text(s, self_assessment ? "д" : "н");
+}
+
+class LessonEditor : public TutorFolder {
+ protected:
+  int edit(const Script& s) { return run(s, [] { lesson_editor(); }); }
+  const std::string three_questions = c(
+      "Урок\r\n"
+      "[1] 2V \r\nВопрос один $\r\nОтвет один #\r\n\"раз\"\r\n"
+      "[2] 3V \r\nВопрос два $\r\nОтвет два #\r\n\"два\"\r\n"
+      "[3] 3. \r\nВопрос три $\r\nОтвет три #\r\n\"три\"&\r\n");
+  // Edit mode on LES.ALB: question q entered again as "Новый" with V 9.
+  Script edit_script(std::string_view q, std::string_view last_answer) {
+    Script s = keys({"R", "les\r", q, "\r", last_answer});
+    if (last_answer != "Д") script_text(&s, "9\rн");
+    script_text(&s, "\r\r\r\r");
+    block_texts(&s, "Новый", "", "н", false);
+    return s;
+  }
+};
+
+TEST_F(LessonEditor, CreateModeWritesATwoQuestionLessonExactly) {
+  Script s = keys({"S", "les1\r",
+                   "1\r", "2\r", "д", "4\r", "н", "\r", "\r", "3\r", "1\r"});  // V 2 and 4, T 3, P 1
+  block_texts(&s, "Что такое АТС?", "Станция", "АТС + станция , узел", true);
+  script_text(&s, "x\r");  // not a number: asked again
+  script_text(&s, "+\r");
+  script_text(&s, "2\r1\r\r\r\r");  // last question 2, N 1
+  block_texts(&s, "Вопрос два", "", "", false);
+  EXPECT_EQ(edit(s), RUN_RETURNED);
+  EXPECT_EQ(contents("les1.ALB"), c("[1] 2V 4V 3T 1P \r\n"
+                                    "Что такое АТС? $\r\n"
+                                    "Станция #\r\n"
+                                    "\"АТС\"И\"станция\"V\"узел\"\r\n"
+                                    "[2] 2. 1N \r\n"
+                                    "Вопрос два $\r\n"
+                                    "#\r\n"
+                                    "\"\"&\r\n"));
+}
+
+TEST_F(LessonEditor, EmptyNameMakesNonameAndPlusFirstGivesOneLastQuestion) {
+  Script s = keys({"s", "\r", "+\r", "5\r", "\r\r\r\r"});
+  block_texts(&s, "Q", "A", "k", true);
+  EXPECT_EQ(edit(s), RUN_RETURNED);
+  EXPECT_EQ(contents("NONAME.ALB"), "[5] 5. \r\nQ $\r\nA #\r\n\"k\"\r\n");
+}
+
+TEST_F(LessonEditor, ScreensShowTheirPromptsAndTheKeyLabel) {
+  EXPECT_EQ(edit(keys({"S", "les\r"})), PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_TRUE(shows(1, 6, " + "));
+  EXPECT_EQ(text_cell(0, 1, 7).bg, 7);
+  EXPECT_TRUE(shows(1, 9, " - ввод последнего вопроса и возрат в основное меню "));
+  EXPECT_EQ(row(3), "Введите номер  1  вопроса :");
+  EXPECT_EQ(edit(keys({"S", "les\r", "1\r", "x\r"})), PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_EQ(row(5), "Введите номер вопроса,на который будет переход,");
+  EXPECT_EQ(row(6), "Если ответ правилен :");  // asked again after "x"
+  EXPECT_EQ(edit(keys({"S"})), PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_EQ(row(1), "********************  СОЗДАНИЕ ФАЙЛА ЗАНЯТИЯ **********************");
+  EXPECT_EQ(row(3), "Введите имя файла занятия ( латинскими буквами ) ───►");
+}
+
+TEST_F(LessonEditor, NameWithAPathIsRefusedAndAskedAgain) {
+  EXPECT_EQ(edit(keys({"S", "../evil\r"})), PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_NE(row(5), "");
+  EXPECT_EQ(row(3), "Введите имя файла занятия ( латинскими буквами ) ───►");
+  EXPECT_EQ(dir.list(), std::vector<std::string>{});
+  EXPECT_EQ(edit(keys({"S", "C:x\r", "/tmp/x\r", "ok\r"})), PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"ok.ALB"});
+}
+
+TEST_F(LessonEditor, EditReplacesAMiddleBlockAndKeepsWhatFollowsOnce) {
+  ASSERT_TRUE(dir.write_file("les.alb", three_questions));  // found without regard to case
+  Script s = edit_script("2", "д");  // lower-case "д" means not last
+  script_text(&s, "+\r");
+  EXPECT_EQ(edit(s), RUN_RETURNED);
+  std::string want = c("Урок\r\n"
+                       "[1] 2V \r\nВопрос один $\r\nОтвет один #\r\n\"раз\"\r\n"
+                       "[2] 9V \r\nНовый $\r\n#\r\n\"н\"&\r\n"
+                       "[3] 3. \r\nВопрос три $\r\nОтвет три #\r\n\"три\"&\r\n");
+  EXPECT_EQ(contents("les.alb"), want);
+  EXPECT_EQ(contents("GOS.ISP"), c("[2] 9V \r\nНовый $\r\n#\r\n\"н\"&\r\n"));
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"GOS.ISP", "les.alb"}));
+}
+
+TEST_F(LessonEditor, EditTheLastBlockAndANumberNotInTheFile) {
+  ASSERT_TRUE(dir.write_file("LES.ALB", three_questions));
+  Script s = edit_script("3", "Д");
+  // Second pass on the rebuilt file: question 7 is new and goes at the end.
+  Script more = edit_script("7", "н");
+  s.insert(s.end(), more.begin() + 2, more.end());  // no mode key or name this time
+  script_text(&s, "+\r");
+  EXPECT_EQ(edit(s), RUN_RETURNED);
+  EXPECT_EQ(contents("LES.ALB"), c("Урок\r\n"
+                                   "[1] 2V \r\nВопрос один $\r\nОтвет один #\r\n\"раз\"\r\n"
+                                   "[2] 3V \r\nВопрос два $\r\nОтвет два #\r\n\"два\"\r\n"
+                                   "[3] 3. \r\nНовый $\r\n#\r\n\"н\"&\r\n"
+                                   "[7] 9V \r\nНовый $\r\n#\r\n\"н\"&\r\n"));
+}
+
+TEST_F(LessonEditor, FileOfSixHundredLinesIsLeftAlone) {
+  std::string big;
+  for (int i = 0; i < 600; ++i) big += "[1] line\r\n";
+  ASSERT_TRUE(dir.write_file("BIG.ALB", big));
+  EXPECT_EQ(edit(keys({"R", "big\r"})), RUN_RETURNED);
+  EXPECT_EQ(contents("BIG.ALB"), big);
+  EXPECT_FALSE(dir.exists("GOS.ISP"));
+  // 599 lines can be edited.
+  std::string fits = big.substr(10);
+  ASSERT_TRUE(dir.write_file("BIG.ALB", fits));
+  EXPECT_EQ(edit(keys({"R", "big\r"})), PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_EQ(row(3), "Введите номер редактируемого вопроса :");
+}
+
+TEST_F(LessonEditor, EditingAMissingLessonSaysSoAndReturns) {
+  EXPECT_EQ(edit(keys({"R", "nothere\r"})), PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_NE(row(12).find("nothere.ALB"), std::string::npos) << row(12);
+  EXPECT_NE(row(12).find("НЕ НАЙДЕН"), std::string::npos) << row(12);
+  EXPECT_EQ(edit(keys({"R", "nothere\r", " "})), RUN_RETURNED);
+  EXPECT_EQ(dir.list(), std::vector<std::string>{});
+}
+
+TEST_F(LessonEditor, LongLinesOfAHandWrittenLessonSurviveAnEdit) {
+  std::string long_text(400, 'x');
+  ASSERT_TRUE(dir.write_file("LES.ALB", "[1] 2V \r\n" + long_text + " $\r\n#\r\n\"\"\r\n[2] 2. \r\nq $\r\n#\r\n\"\"\r\n"));
+  Script s = edit_script("2", "Д");
+  script_text(&s, "+\r");
+  EXPECT_EQ(edit(s), RUN_RETURNED);
+  EXPECT_EQ(contents("LES.ALB"),
+            "[1] 2V \r\n" + long_text + " $\r\n#\r\n\"\"\r\n" + c("[2] 2. \r\nНовый $\r\n#\r\n\"н\"&\r\n"));
+}
+
+// Every file operation of an edit made to fail in turn, then a crash at
+// each: the lesson is always the old one or the new one, whole.
+TEST_F(LessonEditor, RebuildFailingOrCrashingAtEachStepNeverTearsTheLesson) {
+  const std::string new_lesson = c("Урок\r\n"
+                                   "[1] 2V \r\nВопрос один $\r\nОтвет один #\r\n\"раз\"\r\n"
+                                   "[2] 9V \r\nНовый $\r\n#\r\n\"н\"&\r\n"
+                                   "[3] 3. \r\nВопрос три $\r\nОтвет три #\r\n\"три\"&\r\n");
+  Script s = edit_script("2", "н");
+  script_text(&s, "+\r");
+  bool reached_new = false;
+  for (int crash = 0; crash <= 1; ++crash) {
+    for (int op = 1; op <= 40; ++op) {
+      ASSERT_TRUE(dir.write_file("LES.ALB", three_questions));
+      int status = run(s, [op, crash] {
+        dos_fault_reset();
+        dos_fault_at(op, EIO, crash != 0);
+        lesson_editor();
+      });
+      std::string now = contents("LES.ALB");
+      EXPECT_TRUE(now == three_questions || now == new_lesson) << "op " << op << " crash " << crash;
+      if (!crash && status == RUN_RETURNED && now == new_lesson) reached_new = true;
+      if (crash) {
+        EXPECT_TRUE(status == DOS_CRASH_EXIT || status == RUN_RETURNED) << status;
+      }
+    }
+  }
+  EXPECT_TRUE(reached_new);
+}
+
+TEST_F(LessonEditor, FailedRebuildShowsTheErrorDisplay) {
+  ASSERT_TRUE(dir.write_file("LES.ALB", three_questions));
+  int status = run(keys({"R", "les\r"}), [] {
+    dos_fault_reset();
+    dos_fault_at(1, EACCES);  // the lesson cannot be read
+    lesson_editor();
+  });
+  EXPECT_EQ(status, PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_TRUE(shows(25, 25, " **** НЕОПОЗНАННАЯ ОШИБКА **** "));
+  EXPECT_EQ(contents("LES.ALB"), three_questions);
+}
+
+}  // namespace
