@@ -3,7 +3,6 @@
 // nothing. With no DISPLAY a private Xvfb is started when there is one,
 // else SDL's offscreen driver stands in (its waits poll, so the idle figure
 // is then not meaningful).
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -20,6 +19,7 @@
 #include "platform/base/cp866.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfx_backend.h"
+#include "tests/platform_gfx/gfx_test_events.h"
 #include "tests/platform_gfx/gfx_test_pattern.h"
 
 namespace {
@@ -113,10 +113,7 @@ void BM_IdleWaitForKey10s(benchmark::State& state) {
     gfx_present();
     std::thread press([] {
       std::this_thread::sleep_for(std::chrono::seconds(10));
-      SDL_Event e{};
-      e.type = SDL_KEYDOWN;
-      e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-      SDL_PushEvent(&e);
+      gfx_test_push_escape();
     });
     double before = process_cpu_ms();
     Key k = gfx_read_key();
