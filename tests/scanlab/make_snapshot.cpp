@@ -1,6 +1,6 @@
 // Writes a PNG of scanlab's screen at a step of an exercise, run on the
 // headless backend: make_snapshot out.png [step [start R L]]. The README's
-// picture is made with: make_snapshot docs/scanlab.png si#3 0.5 4 5
+// picture is made with: make_snapshot docs/scanlab.png ssi#3 0.5 4 5
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_snapshot out.png [step [start R L]]\n");
     return 2;
   }
-  const char* step = argc > 2 ? argv[2] : "si#3";
+  const char* step = argc > 2 ? argv[2] : "ssi#3";
   const char* start = argc > 3 ? argv[3] : "0.5";
   int R = argc > 4 ? std::atoi(argv[4]) : 4;
   int L = argc > 5 ? std::atoi(argv[5]) : 5;

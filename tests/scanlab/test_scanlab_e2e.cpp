@@ -3,20 +3,15 @@
 // whole exercise, compared with the headless run of the same keys.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "platform/gfx/gfx_backend.h"
+#include "scan_display.h"
 #include "scan_screen.h"
 #include "scan_script.h"
 #include "tests/support/child_run.h"
@@ -29,42 +24,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string shell_output(const std::string& cmd, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int st = pclose(p);
-  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
-}
-
-// Polls until `done` holds or the time is up.
-template <class F>
-bool wait_for(F done, std::chrono::milliseconds limit) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(100ms);
-  }
-  return done();
-}
-
-// Exit status of a child, waiting at most `limit`; -1 if it is still running.
-int wait_child(pid_t pid, std::chrono::milliseconds limit) {
-  int st = 0;
-  bool ended = wait_for([&] { return waitpid(pid, &st, WNOHANG) == pid; }, limit);
-  if (!ended) return -1;
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
-}
-
 // ---------------------------------------------------------------------------
 // tmux
 
 struct Tmux {
-  std::string socket = "scanlab-e2e-" + std::to_string(getpid());
+  std::string socket = numbered("scanlab-e2e-", getpid());
   std::string cmd(const std::string& args) const { return "tmux -u -L " + socket + " -f /dev/null " + args; }
   std::string capture() const { return shell_output(cmd("capture-pane -p -t t 2>/dev/null")); }
   ~Tmux() { shell_output(cmd("kill-server 2>/dev/null")); }
@@ -119,45 +83,6 @@ TEST(ScanlabE2E, ConsoleTitleAndNoDisplay) {
 
 namespace {
 
-struct Xvfb {
-  pid_t pid = -1;
-  int display = -1;
-  bool start() {
-    for (int n = 200 + getpid() % 3000, tries = 0; tries < 50; ++n, ++tries) {
-      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      struct stat sb;
-      if (stat(lock.c_str(), &sb) == 0) continue;
-      pid = fork();
-      if (pid == 0) {
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0), dup2(null, 1), dup2(null, 2);
-        std::string d = ":" + std::to_string(n);
-        execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", (char*)nullptr);
-        _exit(127);
-      }
-      display = n;
-      std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-      bool up = wait_for([&] {
-        struct stat s2;
-        return stat(sock.c_str(), &s2) == 0 || waitpid(pid, nullptr, WNOHANG) == pid;
-      }, 10s);
-      struct stat s3;
-      if (up && stat(sock.c_str(), &s3) == 0) return true;
-      stop();
-    }
-    return false;
-  }
-  std::string env() const { return "DISPLAY=:" + std::to_string(display) + " "; }
-  void stop() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-    pid = -1;
-  }
-  ~Xvfb() { stop(); }
-};
-
 // The xdotool name of a key in a script.
 std::string xdotool_name(Key k) {
   switch (k.ch) {
@@ -184,31 +109,18 @@ TEST(ScanlabE2E, WindowThroughTheWorkedExercise) {
 
   Xvfb x;
   ASSERT_TRUE(x.start()) << "Xvfb did not start";
-  pid_t lab = fork();
-  if (lab == 0) {
-    if (chdir(dir.path.c_str()) != 0) _exit(127);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0), dup2(null, 1), dup2(null, 2);  // no terminal: the title wait passes
-    setenv("DISPLAY", (":" + std::to_string(x.display)).c_str(), 1);
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("WAYLAND_DISPLAY");
-    execl(SCANLAB_BINARY, SCANLAB_BINARY, (char*)nullptr);
-    _exit(127);
-  }
+  pid_t lab = start_scanlab_on(x, SCANLAB_BINARY, dir.path.c_str());
   ASSERT_GT(lab, 0);
-  std::string id;
-  wait_for([&] {
-    id = shell_output(x.env() + "xdotool search --onlyvisible --name '^scanlab$' 2>/dev/null");
-    return !id.empty();
-  }, 15s);
-  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
-  if (id.find('\n') != std::string::npos) id = id.substr(0, id.find('\n'));
+  std::string id = find_scanlab_window(x, 15s);
   ASSERT_FALSE(id.empty()) << "no scanlab window";
   shell_output(x.env() + "xdotool windowfocus --sync " + id + " 2>/dev/null");
 
   // The title key is skipped: with no terminal the title wait returns at once.
   std::string keys;
-  for (size_t i = 1; i < summary; ++i) keys += " " + xdotool_name(s.keys[i].key);
+  for (size_t i = 1; i < summary; ++i) {
+    keys += ' ';
+    keys += xdotool_name(s.keys[i].key);
+  }
   int st = -1;
   shell_output(x.env() + "xdotool key --delay 30" + keys, &st);
   ASSERT_EQ(st, 0);
