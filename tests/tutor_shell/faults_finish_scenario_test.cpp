@@ -2,7 +2,6 @@
 // operation in turn, and the end-of-lesson screen for given counters.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <cerrno>
 
@@ -12,15 +11,6 @@
 #include "tutor/shell/training.h"
 
 static const std::string_view ERROR_TEXT = cp866(" **** НЕОПОЗНАННАЯ ОШИБКА **** ");
-
-static int open_fd_count() {
-  int n = 0;
-  if (DIR* d = opendir("/proc/self/fd")) {
-    while (readdir(d)) ++n;
-    closedir(d);
-  }
-  return n;
-}
 
 static bool any_results_file(const TempDir& dir) {
   for (const std::string& n : dir.list())

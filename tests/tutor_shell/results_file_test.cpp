@@ -2,22 +2,12 @@
 // that keeps another run's file, and the failure of each file operation.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "screen_check.h"
 #include "tutor/lessons/results_file.h"
-
-static int open_fd_count() {
-  int n = 0;
-  if (DIR* d = opendir("/proc/self/fd")) {
-    while (readdir(d)) ++n;
-    closedir(d);
-  }
-  return n;
-}
 
 struct ResultsTest : ::testing::Test {
   TempDir dir;
