@@ -4,11 +4,6 @@
 // else SDL's offscreen driver stands in (its waits poll, so the idle figure
 // is then not meaningful).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,47 +16,28 @@
 #include "platform/gfx/gfx_backend.h"
 #include "tests/platform_gfx/gfx_test_events.h"
 #include "tests/platform_gfx/gfx_test_pattern.h"
+#include "tests/platform_gfx/gfx_test_xvfb.h"
 
 namespace {
 
 pid_t xvfb_pid = -1;
 
 void start_private_display() {
-  if (std::getenv("DISPLAY") || std::system("command -v Xvfb >/dev/null 2>&1") != 0) return;
-  int fds[2];
-  if (pipe(fds) != 0) return;
-  xvfb_pid = fork();
-  if (xvfb_pid == 0) {
-    close(fds[0]);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  pollfd p{fds[0], POLLIN, 0};
-  char buf[32] = {};
-  if (poll(&p, 1, 15000) == 1 && read(fds[0], buf, sizeof buf - 1) > 0) {
-    char name[32];
-    std::snprintf(name, sizeof name, ":%d", std::atoi(buf));
-    setenv("DISPLAY", name, 1);
-  }
-  close(fds[0]);
+  if (std::getenv("DISPLAY")) return;
+  std::string display;
+  xvfb_pid = gfx_test_start_xvfb(&display);
+  if (xvfb_pid > 0) setenv("DISPLAY", display.c_str(), 1);
 }
 
 bool window_up = false;
 
-bool ensure_window() {
+bool ensure_window(benchmark::State& state) {
   if (window_up) return true;
   start_private_display();
   if (!std::getenv("DISPLAY")) gfx_allow_offscreen_driver(true);
   std::string err;
   window_up = gfx_start("gfx bench", &err);
-  if (!window_up) std::fprintf(stderr, "gfx bench: %s\n", err.c_str());
+  if (!window_up) state.SkipWithError(("no graphics: " + err).c_str());
   return window_up;
 }
 
@@ -82,10 +58,7 @@ double process_cpu_ms() {
 
 // Goal: at most 2 ms of CPU per frame.
 void BM_LabScreenDrawAndPresent(benchmark::State& state) {
-  if (!ensure_window()) {
-    state.SkipWithError("no graphics");
-    return;
-  }
+  if (!ensure_window(state)) return;
   for (auto _ : state) {
     draw_lab_screen();
     gfx_present();
@@ -104,10 +77,7 @@ BENCHMARK(BM_LabScreenDrawOnly)->Unit(benchmark::kMillisecond);
 
 // Goal: under 5 ms of CPU while the window waits 10 s for a key.
 void BM_IdleWaitForKey10s(benchmark::State& state) {
-  if (!ensure_window()) {
-    state.SkipWithError("no graphics");
-    return;
-  }
+  if (!ensure_window(state)) return;
   for (auto _ : state) {
     draw_lab_screen();
     gfx_present();
@@ -133,9 +103,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (window_up) gfx_stop();
-  if (xvfb_pid > 0) {
-    kill(xvfb_pid, SIGTERM);
-    waitpid(xvfb_pid, nullptr, 0);
-  }
+  gfx_test_stop_xvfb(xvfb_pid);
   return 0;
 }

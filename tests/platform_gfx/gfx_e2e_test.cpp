@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfx_backend.h"
 #include "tests/platform_gfx/gfx_test_pattern.h"
+#include "tests/platform_gfx/gfx_test_xvfb.h"
 #include "tests/support/child_run.h"
 
 namespace {
@@ -110,38 +110,12 @@ struct Xvfb : ::testing::Test {
 
   void SetUp() override {
     if (!have("Xvfb") || !have("xdotool") || !have("import")) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    pollfd p{fds[0], POLLIN, 0};
-    char buf[32] = {};
-    ssize_t n = poll(&p, 1, 15000) == 1 ? read(fds[0], buf, sizeof buf - 1) : -1;
-    close(fds[0]);
-    ASSERT_GT(n, 0) << "Xvfb did not start";
-    char name[32];
-    std::snprintf(name, sizeof name, ":%d", std::atoi(buf));
-    display = name;
+    pid = gfx_test_start_xvfb(&display);
+    ASSERT_GT(pid, 0) << "Xvfb did not start";
     setenv("DISPLAY", display.c_str(), 1);
   }
 
-  void TearDown() override {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
+  void TearDown() override { gfx_test_stop_xvfb(pid); }
 };
 
 TEST_F(Xvfb, WindowShowsTheSurfaceAndDeliversTypedKeys) {
