@@ -36,19 +36,24 @@ LineWord flipped(LineWord w) {
   return w;
 }
 
-// Wrong attempts at a word question, each closed by a key for the error box.
-void wrong_words(Builder* b, int* count, LineWord right, int L) {
-  for (; *count > 0; --*count) {
+// A word question: *wrong wrong attempts (each closed by a key for the error
+// box), then the right word.
+void ask_word(Builder* b, const char* step, int* wrong, LineWord right, int L) {
+  b->mark(step);
+  for (; *wrong > 0; --*wrong) {
     b->word(flipped(right), L);
     b->any_key();
   }
+  b->word(right, L);
 }
 
-void wrong_yes_no(Builder* b, int* count, bool right) {
-  for (; *count > 0; --*count) {
+void ask_yes_no(Builder* b, const char* step, int* wrong, bool right) {
+  b->mark(step);
+  for (; *wrong > 0; --*wrong) {
     b->yes_no(!right);
     b->any_key();
   }
+  b->yes_no(right);
 }
 
 }  // namespace
@@ -75,15 +80,9 @@ ScanScript scan_script(const char* starting_number_text, int R, int L, const Sca
   start_exercise(&ex, std::strtod(kept.c_str(), nullptr), R, L);
   for (int i = 0; i < R; ++i) {
     FirstRunResult r = first_run_group(&ex, i);
-    b.mark("sps");
-    wrong_words(&b, &e.sps, r.sps, L);
-    b.word(r.sps, L);
-    b.mark("si");
-    wrong_words(&b, &e.si, r.si, L);
-    b.word(r.si, L);
-    b.mark("bpz_yes_no");
-    wrong_yes_no(&b, &e.bpz_yes_no, r.request);
-    b.yes_no(r.request);
+    ask_word(&b, "sps", &e.sps, r.sps, L);
+    ask_word(&b, "si", &e.si, r.si, L);
+    ask_yes_no(&b, "bpz_yes_no", &e.bpz_yes_no, r.request);
     if (r.request) {
       b.mark("cell");
       for (; e.cell > 0; --e.cell) {
@@ -101,22 +100,12 @@ ScanScript scan_script(const char* starting_number_text, int R, int L, const Sca
 
   prepare_second_run(&ex);
   for (int k = 0; k < ex.bpz_count; ++k) {
-    b.mark("bpz_again");
-    wrong_yes_no(&b, &e.bpz_again, true);
-    b.yes_no(true);
+    ask_yes_no(&b, "bpz_again", &e.bpz_again, true);
     SecondRunResult r = second_run_entry(&ex, k);
-    b.mark("sps2");
-    wrong_words(&b, &e.sps2, r.sps2, L);
-    b.word(r.sps2, L);
-    b.mark("si2");
-    wrong_words(&b, &e.si2, r.si2, L);
-    b.word(r.si2, L);
-    b.mark("ssi");
-    wrong_words(&b, &e.ssi, r.ssi, L);
-    b.word(r.ssi, L);
-    b.mark("bzo");
-    wrong_yes_no(&b, &e.bzo, r.bzo);
-    b.yes_no(r.bzo);
+    ask_word(&b, "sps2", &e.sps2, r.sps2, L);
+    ask_word(&b, "si2", &e.si2, r.si2, L);
+    ask_word(&b, "ssi", &e.ssi, r.ssi, L);
+    ask_yes_no(&b, "bzo", &e.bzo, r.bzo);
     if (!r.bzo) continue;
     std::string list;
     for (int n = 0; n < r.ak_count; ++n) list += (n ? "," : "") + std::to_string(r.ak[n]);
@@ -127,9 +116,7 @@ ScanScript scan_script(const char* starting_number_text, int R, int L, const Sca
     }
     b.text(list + "\r");
     confirm_calls(&ex, k, r);
-    b.mark("row");
-    wrong_words(&b, &e.row, r.new_row, L);
-    b.word(r.new_row, L);
+    ask_word(&b, "row", &e.row, r.new_row, L);
   }
   b.mark("end_of_run2");
   b.any_key();

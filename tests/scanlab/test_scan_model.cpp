@@ -58,48 +58,39 @@ TEST(ScanModel, WorkedExerciseWordByWord) {
   EXPECT_EQ(text(ex.mskt_old[0], 3), "110");
   EXPECT_EQ(text(ex.mskt_old[1], 3), "011");
 
-  FirstRunResult g1 = first_run_group(&ex, 0);
-  EXPECT_EQ(text(g1.coc1, 3), "001");
-  EXPECT_EQ(text(g1.sps, 3), "110");
-  EXPECT_EQ(text(g1.si, 3), "001");
-  EXPECT_TRUE(g1.request);
-  EXPECT_EQ(g1.first_free_cell, 1);
-  append_request(&ex, 0, g1.si);
-
-  FirstRunResult g2 = first_run_group(&ex, 1);
-  EXPECT_EQ(text(g2.coc1, 3), "100");
-  EXPECT_EQ(text(g2.sps, 3), "011");
-  EXPECT_EQ(text(g2.si, 3), "100");
-  EXPECT_TRUE(g2.request);
-  EXPECT_EQ(g2.first_free_cell, 2);
-  append_request(&ex, 1, g2.si);
+  struct Group { const char *coc1, *sps, *si; int cell; } groups[2] = {
+      {"001", "110", "001", 1}, {"100", "011", "100", 2}};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    FirstRunResult g = first_run_group(&ex, i);
+    EXPECT_EQ(text(g.coc1, 3), groups[i].coc1);
+    EXPECT_EQ(text(g.sps, 3), groups[i].sps);
+    EXPECT_EQ(text(g.si, 3), groups[i].si);
+    EXPECT_TRUE(g.request);
+    EXPECT_EQ(g.first_free_cell, groups[i].cell);
+    append_request(&ex, i, g.si);
+  }
   ASSERT_EQ(ex.bpz_count, 2);
   EXPECT_TRUE(ex.any_request);
   EXPECT_EQ(ex.bpz[1].group, 1);
   EXPECT_EQ(text(ex.bpz[1].word, 3), "100");
 
   prepare_second_run(&ex);
-  SecondRunResult e1 = second_run_entry(&ex, 0);
-  EXPECT_EQ(text(e1.coc2, 3), "011");
-  EXPECT_EQ(text(e1.sps2, 3), "110");
-  EXPECT_EQ(text(e1.si2, 3), "001");
-  EXPECT_EQ(text(e1.ssi, 3), "001");
-  EXPECT_TRUE(e1.bzo);
-  ASSERT_EQ(e1.ak_count, 1);
-  EXPECT_EQ(e1.ak[0], 3);
-  EXPECT_EQ(text(e1.new_row, 3), "111");
-  confirm_calls(&ex, 0, e1);
-  EXPECT_EQ(text(ex.mskt_new[0], 3), "111");
-
-  SecondRunResult e2 = second_run_entry(&ex, 1);
-  EXPECT_EQ(text(e2.coc2, 3), "001");
-  EXPECT_EQ(text(e2.sps2, 3), "011");
-  EXPECT_EQ(text(e2.si2, 3), "000");
-  EXPECT_EQ(text(e2.ssi, 3), "000");
-  EXPECT_FALSE(e2.bzo);
-  EXPECT_EQ(e2.ak_count, 0);
-  confirm_calls(&ex, 1, e2);
-  EXPECT_EQ(text(ex.mskt_new[1], 3), "011");
+  struct Entry { const char *coc2, *sps2, *si2, *ssi; int ak_count, ak; const char* new_row; } entries[2] = {
+      {"011", "110", "001", "001", 1, 3, "111"}, {"001", "011", "000", "000", 0, 0, "011"}};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    SecondRunResult e = second_run_entry(&ex, k);
+    EXPECT_EQ(text(e.coc2, 3), entries[k].coc2);
+    EXPECT_EQ(text(e.sps2, 3), entries[k].sps2);
+    EXPECT_EQ(text(e.si2, 3), entries[k].si2);
+    EXPECT_EQ(text(e.ssi, 3), entries[k].ssi);
+    EXPECT_EQ(e.bzo, entries[k].ak_count > 0);
+    ASSERT_EQ(e.ak_count, entries[k].ak_count);
+    if (e.ak_count) EXPECT_EQ(e.ak[0], entries[k].ak);
+    confirm_calls(&ex, k, e);
+    EXPECT_EQ(text(ex.mskt_new[k], 3), entries[k].new_row);  // entry k is group k here
+  }
 
   ASSERT_EQ(ex.bzo_count, 1);
   EXPECT_EQ(ex.bzo[0], 3);
