@@ -87,7 +87,9 @@ TEST(ScanModel, WorkedExerciseWordByWord) {
     EXPECT_EQ(text(e.ssi, 3), entries[k].ssi);
     EXPECT_EQ(e.bzo, entries[k].ak_count > 0);
     ASSERT_EQ(e.ak_count, entries[k].ak_count);
-    if (e.ak_count) EXPECT_EQ(e.ak[0], entries[k].ak);
+    if (e.ak_count > 0) {
+      EXPECT_EQ(e.ak[0], entries[k].ak);
+    }
     confirm_calls(&ex, k, e);
     EXPECT_EQ(text(ex.mskt_new[k], 3), entries[k].new_row);  // entry k is group k here
   }
