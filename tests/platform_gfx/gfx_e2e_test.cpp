@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -107,10 +108,11 @@ struct Xvfb : ::testing::Test {
   pid_t pid = -1;
   std::string display;
   TempDir dir;
+  const char* screen = "800x600x24";
 
   void SetUp() override {
     if (!have("Xvfb") || !have("xdotool") || !have("import")) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing";
-    pid = gfx_test_start_xvfb(&display);
+    pid = gfx_test_start_xvfb(&display, screen);
     ASSERT_GT(pid, 0) << "Xvfb did not start";
     setenv("DISPLAY", display.c_str(), 1);
   }
@@ -118,13 +120,48 @@ struct Xvfb : ::testing::Test {
   void TearDown() override { gfx_test_stop_xvfb(pid); }
 };
 
+// The test program's window, once it has drawn; its id for xdotool.
+std::string open_demo(const std::string& display, const std::string& out, pid_t* demo) {
+  *demo = spawn({GFX_E2E_DEMO, "window"}, {"DISPLAY=" + display}, out);
+  if (!wait_for_text(out, "ready\n", 15)) return "";
+  std::string win = run_output("xdotool search --sync --name '^gfx e2e$' | head -n 1");
+  win.erase(win.find_last_not_of("\n") + 1);
+  return win;
+}
+
+// The headless snapshot of the test picture as RGB.
+std::vector<uint8_t> snapshot_rgb(const TempDir& dir) {
+  std::string snap = dir.file("snap.png");
+  gfx_reset();
+  gfx_draw_test_pattern();
+  std::vector<uint8_t> rgb;
+  unsigned w = 0, h = 0;
+  if (!gfx_write_png(snap.c_str()) || !read_png(snap, &rgb, &w, &h) || w != GFX_W || h != GFX_H) rgb.clear();
+  return rgb;
+}
+
+// Screenshots of the window until compare() finds no difference (the X
+// server may still be catching up with a resize), for at most 5 s; returns
+// the last count of differences.
+template <class Compare>
+size_t shot_differences(const TempDir& dir, const std::string& win, Compare compare) {
+  std::string path = dir.file("shot.png");
+  size_t differ = SIZE_MAX;
+  for (int attempt = 0; attempt < 25 && differ != 0; ++attempt) {
+    if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::vector<uint8_t> rgb;
+    unsigned w = 0, h = 0;
+    if (std::system(("import -window " + win + " png:" + path).c_str()) != 0 || !read_png(path, &rgb, &w, &h)) continue;
+    differ = compare(rgb, w, h);
+  }
+  return differ;
+}
+
 TEST_F(Xvfb, WindowShowsTheSurfaceAndDeliversTypedKeys) {
   std::string out = dir.file("demo.out");
-  pid_t demo = spawn({GFX_E2E_DEMO, "window"}, {"DISPLAY=" + display}, out);
-  ASSERT_TRUE(wait_for_text(out, "ready\n", 15)) << read_all(out);
-  std::string win = run_output("xdotool search --sync --name '^gfx e2e$' | head -n 1");
-  ASSERT_FALSE(win.empty());
-  win.erase(win.find_last_not_of("\n") + 1);
+  pid_t demo;
+  std::string win = open_demo(display, out, &demo);
+  ASSERT_FALSE(win.empty()) << read_all(out);
   EXPECT_EQ(run_output("xdotool getwindowgeometry " + win + " | grep Geometry"), "  Geometry: 640x480\n");
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + win).c_str()), 0);
   ASSERT_EQ(std::system("xdotool key x alt+x shift+x shift+1 y n 1 0 Return BackSpace Tab shift+Tab Up Down "
@@ -137,23 +174,59 @@ TEST_F(Xvfb, WindowShowsTheSurfaceAndDeliversTypedKeys) {
   EXPECT_TRUE(wait_for_text(out, expected, 10)) << read_all(out);
 
   // The window shows exactly the headless snapshot of the same drawing.
-  std::string shot = dir.file("shot.png"), snap = dir.file("snap.png");
-  ASSERT_EQ(std::system(("import -window " + win + " png:" + shot).c_str()), 0);
-  gfx_reset();
-  gfx_draw_test_pattern();
-  ASSERT_TRUE(gfx_write_png(snap.c_str()));
-  std::vector<uint8_t> a, b;
-  unsigned aw, ah, bw, bh;
-  ASSERT_TRUE(read_png(shot, &a, &aw, &ah));
-  ASSERT_TRUE(read_png(snap, &b, &bw, &bh));
-  ASSERT_EQ(aw, bw);
-  ASSERT_EQ(ah, bh);
-  size_t differ = 0;
-  for (size_t i = 0; i < a.size(); i += 3) differ += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
-  EXPECT_EQ(differ, 0u);
+  std::vector<uint8_t> snap = snapshot_rgb(dir);
+  ASSERT_FALSE(snap.empty());
+  EXPECT_EQ(shot_differences(dir, win, [&](const std::vector<uint8_t>& rgb, unsigned w, unsigned h) {
+              return w == GFX_W && h == GFX_H && rgb == snap ? 0 : 1;
+            }),
+            0u);
 
   ASSERT_EQ(std::system("xdotool key Escape"), 0);
   EXPECT_EQ(wait_for(demo, 10), 0) << read_all(out);
+}
+
+struct LargeXvfb : Xvfb {
+  LargeXvfb() { screen = "1400x1100x24"; }
+};
+
+// On a screen with room for twice the size the window opens at 1280x960,
+// every surface pixel a 2x2 block; made smaller it redraws at scale 1,
+// centred on black.
+TEST_F(LargeXvfb, WholeScaleFactorAndRedrawAfterResize) {
+  std::string out = dir.file("demo.out");
+  pid_t demo;
+  std::string win = open_demo(display, out, &demo);
+  ASSERT_FALSE(win.empty()) << read_all(out);
+  EXPECT_EQ(run_output("xdotool getwindowgeometry " + win + " | grep Geometry"), "  Geometry: 1280x960\n");
+  std::vector<uint8_t> snap = snapshot_rgb(dir);
+  ASSERT_FALSE(snap.empty());
+  EXPECT_EQ(shot_differences(dir, win, [&](const std::vector<uint8_t>& shot, unsigned w, unsigned h) {
+              if (w != 1280 || h != 960) return size_t(1);
+              size_t differ = 0;
+              for (unsigned y = 0; y < h; ++y)
+                for (unsigned x = 0; x < w; ++x)
+                  for (int c = 0; c < 3; ++c)
+                    differ += shot[(size_t(y) * w + x) * 3 + c] != snap[(size_t(y / 2) * GFX_W + x / 2) * 3 + c];
+              return differ;
+            }),
+            0u);
+
+  ASSERT_EQ(std::system(("xdotool windowsize --sync " + win + " 700 500").c_str()), 0);
+  EXPECT_EQ(shot_differences(dir, win, [&](const std::vector<uint8_t>& shot, unsigned w, unsigned h) {
+              if (w != 700 || h != 500) return size_t(1);
+              size_t differ = 0;
+              for (unsigned y = 0; y < h; ++y)
+                for (unsigned x = 0; x < w; ++x) {
+                  const uint8_t* p = &shot[(size_t(y) * w + x) * 3];
+                  bool inside = x >= 30 && x < 670 && y >= 10 && y < 490;
+                  for (int c = 0; c < 3; ++c)
+                    differ += inside ? p[c] != snap[(size_t(y - 10) * GFX_W + (x - 30)) * 3 + c] : p[c] != 0;
+                }
+              return differ;
+            }),
+            0u);
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + win + " key Escape").c_str()), 0);
+  EXPECT_EQ(wait_for(demo, 10), 0);
 }
 
 TEST(NoDisplay, StartingGraphicsFailsAtOnceWithAnErrorText) {

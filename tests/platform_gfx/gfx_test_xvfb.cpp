@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-pid_t gfx_test_start_xvfb(std::string* display) {
+pid_t gfx_test_start_xvfb(std::string* display, const char* screen) {
   if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return -1;
   int fds[2];
   if (pipe(fds) != 0) return -1;
@@ -22,7 +22,7 @@ pid_t gfx_test_start_xvfb(std::string* display) {
     dup2(null, 2);
     char fd[16];
     std::snprintf(fd, sizeof fd, "%d", fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", "800x600x24", "-nolisten", "tcp",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp",
            static_cast<char*>(nullptr));
     _exit(127);
   }
