@@ -27,7 +27,6 @@ inline bool lineword_equal(LineWord a, LineWord b, int L) {
   uint16_t mask = uint16_t((1u << L) - 1);
   return (a.bits & mask) == (b.bits & mask);
 }
-inline bool lineword_any(LineWord w, int L) { return (w.bits & ((1u << L) - 1)) != 0; }
 // "0"/"1" digits, bit 0 first (ASCII, which is also CP866).
 std::string lineword_text(LineWord w, int L);
 

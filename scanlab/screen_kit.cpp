@@ -18,8 +18,6 @@ void kit_set_text_scale(int scale) {
   gfx_set_text_style(GFX_FONT_8X8, GFX_HORIZONTAL, scale);
 }
 
-int kit_text_scale() { return kit_scale; }
-
 void bevel_panel(int x, int y, int w, int h, int outline, int area, int band, int dx, int dy) {
   int old_colour = gfx_colour();
   int old_fill = gfx_fill_colour();

@@ -28,7 +28,6 @@ struct WindowRegistry {
 // The 8x8 font at scale 1 or 2; the kit remembers the scale in force,
 // which windows take their cell size from.
 void kit_set_text_scale(int scale);
-int kit_text_scale();
 
 void bevel_panel(int x, int y, int w, int h, int outline, int area, int band, int dx, int dy);
 // Registers and draws a window; false (and nothing drawn) when the table is

@@ -7,7 +7,7 @@
 // Window numbers, fixed by the order of registration.
 enum {
   WIN_DIALOGUE = 0, WIN_MSKT_OLD = 1, WIN_MSKT_NEW = 2, WIN_COC1 = 3, WIN_COC2 = 4,
-  WIN_BZO = 5, WIN_BPZ = 6, WIN_COUNT = 7,
+  WIN_BZO = 5, WIN_BPZ = 6,
 };
 
 enum { BZO_STRIP_PLACES = 24 };
