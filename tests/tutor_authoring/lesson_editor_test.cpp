@@ -2,6 +2,7 @@
 // rebuild that must never tear a lesson.
 #include "authoring_fixture.h"
 #include "tutor/authoring/teacher_tools.h"
+#include "tutor/lessons/lesson_file.h"
 
 namespace {
 
@@ -56,6 +57,39 @@ TEST_F(LessonEditor, CreateModeWritesATwoQuestionLessonExactly) {
                                     "Вопрос два $\r\n"
                                     "#\r\n"
                                     "\"\"&\r\n"));
+
+  // The lesson runner's reader finds both questions and their pieces.
+  LessonFile lf;
+  lf.bytes = contents("les1.ALB");
+  LessonIndex index;
+  int last = -1;
+  ASSERT_EQ(lesson_build_index(lf, &index, &last), LESSON_INDEX_OK);
+  ASSERT_EQ(index.count, 2);
+  int q1 = lesson_find(index, 1), q2 = lesson_find(index, 2);
+  ASSERT_GE(q1, 0);
+  ASSERT_GE(q2, 0);
+  BranchParams p;
+  ASSERT_TRUE(lesson_read_header(lf, lesson_entry_pos(index.entries[q1]), &p));
+  EXPECT_EQ(p.value[PARAM_V], 2);
+  EXPECT_EQ(p.value[PARAM_T], 3);
+  EXPECT_EQ(p.value[PARAM_P], 1);
+  EXPECT_EQ(p.value[PARAM_N], 0);
+  TextRange text, answer, key_text;
+  size_t answer_start;
+  ASSERT_TRUE(lesson_question_text(lf, lesson_entry_pos(index.entries[q1]), &text, &answer_start));
+  EXPECT_EQ(lesson_piece(lf, text), c("Что такое АТС? "));
+  ASSERT_TRUE(lesson_model_answer(lf, answer_start, &answer, &key_text));
+  EXPECT_EQ(lesson_piece(lf, answer), c("Станция "));
+  bool self = false;
+  EXPECT_NE(lesson_cut_keys(lesson_piece(lf, key_text), &self).find(c("\"АТС\"И")), std::string::npos);
+  EXPECT_TRUE(self);
+  ASSERT_TRUE(lesson_read_header(lf, lesson_entry_pos(index.entries[q2]), &p));
+  EXPECT_EQ(p.value[PARAM_V], 0);  // the last question ends the lesson
+  EXPECT_EQ(p.value[PARAM_N], 1);
+  ASSERT_TRUE(lesson_question_text(lf, lesson_entry_pos(index.entries[q2]), &text, &answer_start));
+  ASSERT_TRUE(lesson_model_answer(lf, answer_start, &answer, &key_text));
+  lesson_cut_keys(lesson_piece(lf, key_text), &self);
+  EXPECT_FALSE(self);
 }
 
 TEST_F(LessonEditor, EmptyNameMakesNonameAndPlusFirstGivesOneLastQuestion) {
