@@ -173,15 +173,15 @@ void BM_MenuDownBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuDownBytes)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// From the start of the process to the last text of the title screen.
-void BM_StartToTitle(benchmark::State& state) {
+// Times a program from its start to `done` on the terminal, once per
+// iteration.
+void time_to_first_screen(benchmark::State& state, const char* const* argv, const char* done) {
   std::string folder = make_folder();
-  const char* argv[] = {TUTOR_BINARY, nullptr};
   for (auto _ : state) {
     Term t;
     double start = now_s();
-    if (!term_spawn(&t, argv, folder) || !term_wait_for(&t, TITLE_DONE)) {
-      state.SkipWithError("tutor did not show its title");
+    if (!term_spawn(&t, argv, folder) || !term_wait_for(&t, done)) {
+      state.SkipWithError("no first screen");
       term_end(&t);
       break;
     }
@@ -189,6 +189,12 @@ void BM_StartToTitle(benchmark::State& state) {
     term_end(&t);
   }
   remove_folder(folder);
+}
+
+// From the start of the process to the last text of the title screen.
+void BM_StartToTitle(benchmark::State& state) {
+  const char* argv[] = {TUTOR_BINARY, nullptr};
+  time_to_first_screen(state, argv, TITLE_DONE);
 }
 BENCHMARK(BM_StartToTitle)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -198,19 +204,7 @@ void BM_WhiptailStartToMenu(benchmark::State& state) {
     state.SkipWithError("whiptail is not installed: no reference figure");
     return;
   }
-  std::string folder = make_folder();
-  for (auto _ : state) {
-    Term t;
-    double start = now_s();
-    if (!term_spawn(&t, WHIPTAIL_ARGV, folder) || !term_wait_for(&t, "End")) {
-      state.SkipWithError("whiptail did not show its menu");
-      term_end(&t);
-      break;
-    }
-    state.SetIterationTime(now_s() - start);
-    term_end(&t);
-  }
-  remove_folder(folder);
+  time_to_first_screen(state, WHIPTAIL_ARGV, "End");
 }
 BENCHMARK(BM_WhiptailStartToMenu)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -7,20 +7,11 @@
 #include "screen_check.h"
 #include "tutor/shell/catalogue.h"
 
-// Runs each test inside its own temporary folder.
-struct CatalogueTest : ::testing::Test {
-  TempDir dir;
-  std::string old_cwd;
+struct CatalogueTest : InTempFolder {
   Catalogue cat;
-  void SetUp() override {
-    char buf[4096];
-    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-    old_cwd = buf;
-    ASSERT_EQ(chdir(dir.path.c_str()), 0);
-  }
   void TearDown() override {
     catalogue_close(&cat);
-    ASSERT_EQ(chdir(old_cwd.c_str()), 0);
+    InTempFolder::TearDown();
   }
   void write(const std::string& bytes, const char* name = "Katalog.alb") {
     ASSERT_TRUE(dir.write_file(name, bytes));

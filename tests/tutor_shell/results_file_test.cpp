@@ -9,21 +9,7 @@
 #include "screen_check.h"
 #include "tutor/lessons/results_file.h"
 
-struct ResultsTest : ::testing::Test {
-  TempDir dir;
-  std::string old_cwd;
-  void SetUp() override {
-    char buf[4096];
-    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-    old_cwd = buf;
-    ASSERT_EQ(chdir(dir.path.c_str()), 0);
-    dos_fault_reset();
-  }
-  void TearDown() override {
-    dos_fault_reset();
-    clock_override(nullptr);
-    ASSERT_EQ(chdir(old_cwd.c_str()), 0);
-  }
+struct ResultsTest : InTempFolder {
   std::string contents(const char* name) {
     std::string bytes;
     EXPECT_TRUE(dir.read_file(name, &bytes)) << name;

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "platform/base/clock.h"
 #include "platform/base/cp866.h"
+#include "platform/base/dosfile.h"
 
 #include "platform/base/script.h"
 #include "platform/text/text_backend.h"
@@ -72,3 +74,22 @@ inline std::string dos_text(std::initializer_list<std::string_view> lines) {
   }
   return out;
 }
+
+// In-process tests that touch files: each runs inside a temporary folder of
+// its own, and the file layer's fault counter and the clock start clean.
+struct InTempFolder : ::testing::Test {
+  TempDir dir;
+  std::string old_cwd;
+  void SetUp() override {
+    char buf[4096];
+    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+    old_cwd = buf;
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    dos_fault_reset();
+  }
+  void TearDown() override {
+    dos_fault_reset();
+    clock_override(nullptr);
+    ASSERT_EQ(chdir(old_cwd.c_str()), 0);
+  }
+};

@@ -67,13 +67,16 @@ void draw_box(int top, int left, int right, int bottom) {
 // Up and down arrows as the PC showed them.
 static constexpr char ARROWS_UP_DOWN[] = {24, 25};
 
-void menu_help_line() {
-  put_at(25, 12, 0, 7, std::string_view(ARROWS_UP_DOWN, 2));
-  text_set_colour(7, 0);
-  text_write(cp866("-перемещения курсора по меню  "));
+void help_pair(std::string_view key, std::string_view explanation) {
   text_set_colour(0, 7);
-  text_write(cp866(" ВВОД"));
+  text_write(key);
   text_set_colour(7, 0);
-  text_write(cp866("-выбор пункта меню"));
+  text_write(explanation);
+}
+
+void menu_help_line() {
+  text_locate(25, 12, false);
+  help_pair(std::string_view(ARROWS_UP_DOWN, 2), cp866("-перемещения курсора по меню  "));
+  help_pair(cp866(" ВВОД"), cp866("-выбор пункта меню"));
   text_set_colour(14, 0);
 }

@@ -35,6 +35,9 @@ void error_display();
 void draw_box(int top, int left, int right, int bottom);
 // The main menu's key-help line on row 25; leaves the colours 14 on 0.
 void menu_help_line();
+// One pair of a key-help line at the cursor: the key's name in 0 on 7, then
+// its explanation in 7 on 0.
+void help_pair(std::string_view key, std::string_view explanation);
 // Prints text at (row, col) in fg on bg with the cursor hidden; the colours
 // stay fg on bg afterwards.
 void put_at(int row, int col, int fg, int bg, std::string_view cp866_text);

@@ -19,19 +19,12 @@ static constexpr char ARROW_DOWN[] = {25};
 
 void topic_help_line() {
   put_at(24, 49, 0, 7, "   ");
-  put_at(25, 7, 0, 7, std::string_view(ARROWS_UP_DOWN, 2));
-  text_set_colour(7, 0);
-  text_write(cp866("-перемещения курсора  "));
-  text_set_colour(0, 7);
-  text_write(cp866(" ВВОД"));
-  text_set_colour(7, 0);
-  text_write(cp866("-выбор темы   "));
-  text_write(std::string_view(ARROW_DOWN, 1));
+  text_locate(25, 7, false);
+  help_pair(std::string_view(ARROWS_UP_DOWN, 2), cp866("-перемещения курсора  "));
+  help_pair(cp866(" ВВОД"), cp866("-выбор темы   "));
+  text_write(std::string_view(ARROW_DOWN, 1));  // still 7 on 0: part of the explanation
   text_write(cp866(" -дальше  "));
-  text_set_colour(0, 7);
-  text_write(cp866("КЛЮЧ"));
-  text_set_colour(7, 0);
-  text_write(cp866("-выход"));
+  help_pair(cp866("КЛЮЧ"), cp866("-выход"));
   text_set_colour(14, 0);
 }
 
