@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "lesson_file.h"
 
@@ -35,11 +36,11 @@ int lesson_header_number(std::string_view text) {
   return int(std::clamp(rounded, -32768.0, 32767.0));
 }
 
-// First "]" in bytes [from, to), or npos.
-static size_t find_close(std::string_view bytes, size_t from, size_t to) {
-  for (size_t p = from; p < to; ++p)
-    if (bytes[p] == ']') return p;
-  return std::string_view::npos;
+// First `c` in bytes [from, to), or npos.
+static size_t find_in(std::string_view bytes, char c, size_t from, size_t to) {
+  if (from >= to) return std::string_view::npos;
+  const void* hit = std::memchr(bytes.data() + from, c, to - from);
+  return hit ? size_t(static_cast<const char*>(hit) - bytes.data()) : std::string_view::npos;
 }
 
 LessonIndexStatus lesson_build_index(const LessonFile& lf, LessonIndex* index, int* last_number) {
@@ -54,18 +55,19 @@ LessonIndexStatus lesson_build_index(const LessonFile& lf, LessonIndex* index, i
   size_t pos = 0;     // search position, inside `record`
   while (record < records && index->count < LESSON_INDEX_MAX) {
     size_t record_end = std::min((record + 1) * LESSON_RECORD, size);
-    size_t open = pos;
-    while (open < record_end && !(bytes[open] == '[' && lesson_is_header_at(bytes, open))) ++open;
-    if (open >= record_end) {
+    size_t open = find_in(bytes, '[', pos, record_end);
+    while (open != std::string_view::npos && !lesson_is_header_at(bytes, open))
+      open = find_in(bytes, '[', open + 1, record_end);
+    if (open == std::string_view::npos) {
       ++record;
       pos = record * LESSON_RECORD;
       continue;
     }
-    size_t close = find_close(bytes, open + 1, record_end);
+    size_t close = find_in(bytes, ']', open + 1, record_end);
     if (close == std::string_view::npos) {
       if (record + 1 >= records) break;  // a header cut off by the end of the file is dropped
       size_t next_end = std::min((record + 2) * LESSON_RECORD, size);
-      close = find_close(bytes, record_end, next_end);
+      close = find_in(bytes, ']', record_end, next_end);
       if (close == std::string_view::npos) return LESSON_INDEX_BROKEN_HEADER;
     }
     int number = lesson_header_number(bytes.substr(open + 1, close - open - 1));
