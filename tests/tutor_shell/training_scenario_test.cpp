@@ -294,3 +294,35 @@ TEST(ResultsFallback, NotFoundTriesOnceMore) {
   EXPECT_TRUE(text_at(25, 25, ERROR_TEXT, 15, 4));
   EXPECT_TRUE(results_files(twice).empty());
 }
+
+// The lesson file is the lesson name plus ".alb" in the current folder: a
+// name that reaches into another folder is refused before anything opens it.
+TEST(TopicChoice, LessonNameWithAFolderIsRefused) {
+  TempDir outer;
+  std::string inner = outer.path + "/class";
+  ASSERT_EQ(mkdir(inner.c_str(), 0755), 0);
+  std::string cat = dos_text({"[1]", "T", "../escape topic", "sub/dir topic"});
+  for (int down = 0; down < 2; ++down) {
+    ASSERT_TRUE(outer.write_file("class/Katalog.alb", cat));
+    Script s = to_topics();
+    if (down) script_ext(&s, SC_DOWN);
+    script_text(&s, "\r");
+    std::string dump = outer.path + ".dump";
+    int status = run_in_child(inner.c_str(), [&] {
+      text_use_script(s, dump.c_str());
+      std::string err;
+      if (!text_start(&err)) text_exit(1);
+      tutor_main();
+    });
+    EXPECT_EQ(status, PLATFORM_EXIT_SCRIPT_END);
+    TextDump d;
+    ASSERT_TRUE(text_load_dump(dump.c_str(), &d));
+    unlink(dump.c_str());
+    EXPECT_TRUE(text_at(25, 25, ERROR_TEXT, 15, 4));
+    EXPECT_FALSE(outer.exists("escape.alb"));
+    EXPECT_FALSE(outer.exists("class/sub"));
+    EXPECT_EQ(outer.list(), std::vector<std::string>{"class"});
+    std::string bytes;
+    EXPECT_FALSE(outer.read_file("class/OT093015.stu", &bytes)) << "results file left behind";
+  }
+}
