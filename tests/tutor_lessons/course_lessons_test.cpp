@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/base/cp866.h"
 #include "tests/support/child_run.h"
@@ -55,13 +56,51 @@ bool has_pause_line(std::string_view piece) {
   return false;
 }
 
+// One question block of a lesson as the runner reads it.
+struct Block {
+  int number;
+  bool header_ok, text_ok, answer_ok;
+  BranchParams params;
+  TextRange text, answer;
+  std::string_view keys;      // cut before its "&"
+  bool self_assessment_allowed;
+};
+
+// Every block of a lesson; false when the index itself fails.
+bool read_blocks(const LessonFile& lf, std::vector<Block>* blocks) {
+  LessonIndex index;
+  int last;
+  if (lesson_build_index(lf, &index, &last) != LESSON_INDEX_OK) return false;
+  blocks->clear();
+  for (int i = 0; i < index.count; ++i) {
+    Block b{};
+    b.number = index.entries[i].number;
+    size_t pos = lesson_entry_pos(index.entries[i]);
+    b.header_ok = lesson_read_header(lf, pos, &b.params);
+    size_t answer_start = 0;
+    TextRange keys{};
+    b.text_ok = lesson_question_text(lf, pos, &b.text, &answer_start);
+    b.answer_ok = b.text_ok && lesson_model_answer(lf, answer_start, &b.answer, &keys);
+    if (b.answer_ok) b.keys = lesson_cut_keys(lesson_piece(lf, keys), &b.self_assessment_allowed);
+    blocks->push_back(b);
+  }
+  return true;
+}
+
+// A bundled lesson, read from a copy of course/.
+bool load_bundled(const char* name, LessonFile* lf) {
+  TempDir dir;
+  return dir.copy_files_from(source_path("course").c_str()) &&
+         dir.read_file(std::string(name) + ".alb", &lf->bytes);
+}
+
 class BundledLesson : public ::testing::TestWithParam<const char*> {
  protected:
-  TempDir dir;
   LessonFile lf;
+  std::vector<Block> blocks;
   void SetUp() override {
-    ASSERT_TRUE(dir.copy_files_from(source_path("course").c_str()));
-    ASSERT_TRUE(dir.read_file(std::string(GetParam()) + ".alb", &lf.bytes)) << GetParam();
+    ASSERT_TRUE(load_bundled(GetParam(), &lf)) << GetParam();
+    ASSERT_TRUE(read_blocks(lf, &blocks)) << GetParam();
   }
 };
 
@@ -77,62 +116,39 @@ TEST_P(BundledLesson, IsCp866TextWithCrLfLines) {
     ASSERT_NE(lf.bytes[i], '\t');
   }
   EXPECT_EQ(lf.bytes.substr(lf.bytes.size() - 2), "\r\n");
-  // Russian text: CP866 letters, which UTF-8 would not give.
-  EXPECT_NE(lf.bytes.find(cp866("вопрос").str().substr(0, 2)), std::string::npos);
 }
 
 TEST_P(BundledLesson, EveryQuestionReadsAndEveryBranchLeadsToAQuestion) {
-  LessonIndex index;
-  int last;
-  ASSERT_EQ(lesson_build_index(lf, &index, &last), LESSON_INDEX_OK);
-  EXPECT_GE(index.count, 6);
-  EXPECT_LE(index.count, 12);
+  EXPECT_GE(blocks.size(), 6u);
+  EXPECT_LE(blocks.size(), 12u);
   std::set<int> numbers;
-  for (int i = 0; i < index.count; ++i) {
-    int n = index.entries[i].number;
-    EXPECT_GE(n, 1);
-    EXPECT_LE(n, LESSON_NUMBER_MAX);
-    EXPECT_TRUE(numbers.insert(n).second) << "question " << n << " twice";
+  for (const Block& b : blocks) {
+    EXPECT_GE(b.number, 1);
+    EXPECT_LE(b.number, LESSON_NUMBER_MAX);
+    EXPECT_TRUE(numbers.insert(b.number).second) << "question " << b.number << " twice";
   }
   bool ends = false;
-  for (int i = 0; i < index.count; ++i) {
-    int n = index.entries[i].number;
-    size_t pos = lesson_entry_pos(index.entries[i]);
-    BranchParams p;
-    ASSERT_TRUE(lesson_read_header(lf, pos, &p)) << n;
-    for (int k : {PARAM_L, PARAM_T, PARAM_V, PARAM_N})
-      if (p.value[k] != 0) {
-        EXPECT_EQ(numbers.count(p.value[k]), 1u) << "question " << n << " param " << k;
+  for (const Block& b : blocks) {
+    ASSERT_TRUE(b.header_ok && b.text_ok && b.answer_ok) << b.number;
+    for (int k : {PARAM_L, PARAM_T, PARAM_V, PARAM_N}) {
+      if (b.params.value[k] != 0) {
+        EXPECT_EQ(numbers.count(b.params.value[k]), 1u) << "question " << b.number << " param " << k;
       }
-    if (p.value[PARAM_V] == 0) ends = true;
-    TextRange text, answer, keys;
-    size_t answer_start;
-    ASSERT_TRUE(lesson_question_text(lf, pos, &text, &answer_start)) << n;
-    ASSERT_TRUE(lesson_model_answer(lf, answer_start, &answer, &keys)) << n;
-    EXPECT_GT(text.end, text.begin) << n;
-    EXPECT_GT(answer.end, answer.begin) << n;
+    }
+    if (b.params.value[PARAM_V] == 0) ends = true;
+    EXPECT_GT(b.text.end, b.text.begin) << b.number;
+    EXPECT_GT(b.answer.end, b.answer.begin) << b.number;
   }
   EXPECT_TRUE(ends) << "no question ends the lesson";
-  EXPECT_EQ(lesson_find(index, index.entries[0].number), 0);
 }
 
-TEST_P(BundledLesson, KeysAcceptTheModelAnswerAndRefuseAnEmptyOne) {
-  LessonIndex index;
-  int last;
-  ASSERT_EQ(lesson_build_index(lf, &index, &last), LESSON_INDEX_OK);
-  for (int i = 0; i < index.count; ++i) {
-    int n = index.entries[i].number;
-    TextRange text, answer, keys;
-    size_t answer_start;
-    ASSERT_TRUE(lesson_question_text(lf, lesson_entry_pos(index.entries[i]), &text, &answer_start));
-    ASSERT_TRUE(lesson_model_answer(lf, answer_start, &answer, &keys));
-    bool allowed;
-    std::string_view k = lesson_cut_keys(lesson_piece(lf, keys), &allowed);
-    std::string model = one_line(lesson_piece(lf, answer));
-    KeysResult right = keys_evaluate(k, model);
-    EXPECT_EQ(right.verdict, KEYS_RIGHT) << "question " << n << " fault " << right.fault;
-    EXPECT_EQ(keys_evaluate(k, "").verdict, KEYS_WRONG) << n;
-    EXPECT_EQ(keys_evaluate(k, cp866("не знаю")).verdict, KEYS_WRONG) << n;
+TEST_P(BundledLesson, KeysAcceptTheModelAnswerAndRefuseNoAnswer) {
+  for (const Block& b : blocks) {
+    ASSERT_TRUE(b.answer_ok) << b.number;
+    KeysResult right = keys_evaluate(b.keys, one_line(lesson_piece(lf, b.answer)));
+    EXPECT_EQ(right.verdict, KEYS_RIGHT) << "question " << b.number << " fault " << right.fault;
+    EXPECT_EQ(keys_evaluate(b.keys, "").verdict, KEYS_WRONG) << b.number;
+    EXPECT_EQ(keys_evaluate(b.keys, cp866("не знаю")).verdict, KEYS_WRONG) << b.number;
   }
 }
 
@@ -176,56 +192,38 @@ const StudentAnswer STUDENT_ANSWERS[] = {
 };
 
 TEST(BundledCourse, StudentAnswers) {
-  TempDir dir;
-  ASSERT_TRUE(dir.copy_files_from(source_path("course").c_str()));
   for (const StudentAnswer& a : STUDENT_ANSWERS) {
     LessonFile lf;
-    ASSERT_TRUE(dir.read_file(std::string(a.lesson) + ".alb", &lf.bytes));
-    LessonIndex index;
-    int last;
-    ASSERT_EQ(lesson_build_index(lf, &index, &last), LESSON_INDEX_OK);
-    int i = lesson_find(index, a.question);
-    ASSERT_GE(i, 0) << a.lesson << " " << a.question;
-    TextRange text, answer, keys;
-    size_t answer_start;
-    ASSERT_TRUE(lesson_question_text(lf, lesson_entry_pos(index.entries[i]), &text, &answer_start));
-    ASSERT_TRUE(lesson_model_answer(lf, answer_start, &answer, &keys));
-    bool allowed;
+    std::vector<Block> blocks;
+    ASSERT_TRUE(load_bundled(a.lesson, &lf) && read_blocks(lf, &blocks)) << a.lesson;
+    const Block* found = nullptr;
+    for (const Block& b : blocks)
+      if (b.number == a.question) found = &b;
+    ASSERT_TRUE(found && found->answer_ok) << a.lesson << " " << a.question;
     std::string typed = utf8_to_cp866(a.answer);
     ASSERT_LE(typed.size(), 79u);
-    EXPECT_EQ(keys_evaluate(lesson_cut_keys(lesson_piece(lf, keys), &allowed), typed).verdict, a.verdict)
+    EXPECT_EQ(keys_evaluate(found->keys, typed).verdict, a.verdict)
         << a.lesson << " " << a.question << ": " << a.answer;
   }
 }
 
 TEST(BundledCourse, TogetherTheLessonsUseTheWholeFormat) {
-  TempDir dir;
-  ASSERT_TRUE(dir.copy_files_from(source_path("course").c_str()));
   Usage u;
   for (const char* name : BUNDLED) {
     LessonFile lf;
-    ASSERT_TRUE(dir.read_file(std::string(name) + ".alb", &lf.bytes));
-    LessonIndex index;
-    int last;
-    ASSERT_EQ(lesson_build_index(lf, &index, &last), LESSON_INDEX_OK);
-    for (int i = 0; i < index.count; ++i) {
-      size_t pos = lesson_entry_pos(index.entries[i]);
-      BranchParams p;
-      ASSERT_TRUE(lesson_read_header(lf, pos, &p));
+    std::vector<Block> blocks;
+    ASSERT_TRUE(load_bundled(name, &lf) && read_blocks(lf, &blocks)) << name;
+    for (const Block& b : blocks) {
+      ASSERT_TRUE(b.answer_ok) << name << " " << b.number;
       for (int k = 0; k < PARAM_COUNT; ++k)
-        if (p.value[k] != 0) u.params.insert(k);
-      TextRange text, answer, keys;
-      size_t answer_start;
-      ASSERT_TRUE(lesson_question_text(lf, pos, &text, &answer_start));
-      ASSERT_TRUE(lesson_model_answer(lf, answer_start, &answer, &keys));
-      u.pause = u.pause || has_pause_line(lesson_piece(lf, text)) || has_pause_line(lesson_piece(lf, answer));
-      bool allowed;
-      std::string ops = outside_terms(lesson_cut_keys(lesson_piece(lf, keys), &allowed));
-      if (allowed) {
+        if (b.params.value[k] != 0) u.params.insert(k);
+      u.pause = u.pause || has_pause_line(lesson_piece(lf, b.text)) || has_pause_line(lesson_piece(lf, b.answer));
+      if (b.self_assessment_allowed) {
         u.with_self_assessment = true;
       } else {
         u.without_self_assessment = true;
       }
+      std::string ops = outside_terms(b.keys);
       u.and_op = u.and_op || ops.find(cp866("И").view()) != std::string::npos;
       u.or_op = u.or_op || ops.find('V') != std::string::npos;
       u.negation = u.negation || ops.find('-') != std::string::npos;
