@@ -344,6 +344,17 @@ TEST_F(LessonRun, MissingLessonFileIsAnEmptyLesson) {
   EXPECT_EQ(asked(r.results).size(), 0u);
 }
 
+TEST_F(LessonRun, LessonWrittenByTheEditorWithACapitalExtension) {
+  ASSERT_TRUE(dir.write_file("GROSS.ALB", cp866_crlf(question(1, "", "\"да\""))));
+  Script s = start_at(16, 0, 0);
+  right(&s);
+  any_key(&s);
+  LessonRunOutcome r = run("GROSS", s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(asked(r.results), (std::vector<int>{1}));
+  EXPECT_FALSE(dir.exists("GROSS.alb"));  // the same file: nothing new was created
+}
+
 TEST_F(LessonRun, LessonNameReachingAnotherFolderOpensNothing) {
   Script s = start_at(16, 0, 0);
   any_key(&s);
