@@ -196,6 +196,18 @@ TEST_F(LessonRun, WrongAnswerBranchToAMissingQuestionReportsTheJump) {
   EXPECT_EQ(r.results.find(cp866("Ваша ориентировочная оценка").str()), std::string::npos);
 }
 
+TEST_F(LessonRun, QuestionBeyondTheFourHundredIndexedIsMissing) {
+  std::string text = question(1, " 401V", "\"да\"");
+  for (int q = 2; q <= 401; ++q) text += question(q, "", "\"да\"");
+  lesson("BIG", text);
+  Script s = start_at(12, 0, 0);
+  right(&s);
+  any_key(&s);
+  LessonRunOutcome r = run("BIG", s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(screen_row(25), "Переход на несуществующий вопрос 401");
+}
+
 const std::string PREP = question(1, " 2V 2P", "\"да\" &") + question(2, "", "\"да\"");
 
 TEST_F(LessonRun, TwoRepetitionsChangeNoCounter) {
