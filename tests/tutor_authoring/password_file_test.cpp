@@ -5,6 +5,7 @@
 
 #include "platform/base/dosfile.h"
 #include "tests/support/child_run.h"
+#include "tests/support/in_temp_dir.h"
 #include "tutor/shell/number_text.h"
 #include "tutor/shell/password_file.h"
 
@@ -82,22 +83,7 @@ TEST(PasswordParse, BundledFileHoldsThePasswordOfTheCourse) {
   EXPECT_EQ(text, password_file_text("prepod"));  // CR LF lines of our encoder
 }
 
-class PasswordFolder : public ::testing::Test {
- protected:
-  TempDir dir;
-  std::string old_cwd;
-  void SetUp() override {
-    char buf[4096];
-    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-    old_cwd = buf;
-    ASSERT_EQ(chdir(dir.path.c_str()), 0);
-    dos_fault_reset();
-  }
-  void TearDown() override {
-    dos_fault_reset();
-    ASSERT_EQ(chdir(old_cwd.c_str()), 0);
-  }
-};
+class PasswordFolder : public InTempDir {};
 
 TEST_F(PasswordFolder, MissingAndUnreadableFilesAreRefused) {
   std::string pw;
