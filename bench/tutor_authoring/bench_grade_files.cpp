@@ -1,10 +1,12 @@
 // 10,000 results files in a folder of their own: the grade list's reading
 // and field extraction against reading the lines alone. The goal is at most
 // twice the time of reading; the "vs_read" counter of the parse run gives
-// the ratio once both have run.
+// the ratio.
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,61 +61,57 @@ Folder& folder() {
   return f;
 }
 
+// One pass over every file: the lines read, and parsed when PARSE is set.
 template <bool PARSE>
-void read_all(benchmark::State& state) {
-  Folder& f = folder();
-  GradeRow row;
+size_t pass(const Folder& f) {
+  static GradeRow row;
   size_t lines = 0;
-  for (auto _ : state) {
-    for (const std::string& n : f.names) {
-      DosFile file;
-      if (dos_open_read(&file, n) != 0) abort();
-      grade_row_clear(&row);
-      std::string line;
-      while (dos_read_line(&file, &line)) {
-        ++lines;
-        if (PARSE) grade_row_take_line(&row, line);
-      }
-      dos_close(&file);
-      benchmark::DoNotOptimize(row);
+  for (const std::string& n : f.names) {
+    DosFile file;
+    if (dos_open_read(&file, n) != 0) abort();
+    grade_row_clear(&row);
+    std::string line;
+    while (dos_read_line(&file, &line)) {
+      ++lines;
+      if (PARSE) grade_row_take_line(&row, line);
     }
+    dos_close(&file);
+    benchmark::DoNotOptimize(row);
   }
-  state.counters["files"] = benchmark::Counter(double(FILES) * double(state.iterations()),
-                                               benchmark::Counter::kIsRate);
-  state.counters["lines"] = double(lines);
+  return lines;
 }
 
-void BM_ReadResultsFiles(benchmark::State& state) { read_all<false>(state); }
-void BM_ReadAndParseResultsFiles(benchmark::State& state) { read_all<true>(state); }
+double seconds_now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void BM_ReadResultsFiles(benchmark::State& state) {
+  Folder& f = folder();
+  for (auto _ : state) benchmark::DoNotOptimize(pass<false>(f));
+  state.counters["files"] = benchmark::Counter(double(FILES), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Reading and parsing, with a plain reading pass timed next to it in every
+// iteration: "vs_read" is their ratio (goal: at most 2).
+void BM_ReadAndParseResultsFiles(benchmark::State& state) {
+  Folder& f = folder();
+  double read_s = 0, parse_s = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    double t0 = seconds_now();
+    benchmark::DoNotOptimize(pass<false>(f));
+    read_s += seconds_now() - t0;
+    state.ResumeTiming();
+    double t1 = seconds_now();
+    benchmark::DoNotOptimize(pass<true>(f));
+    parse_s += seconds_now() - t1;
+  }
+  state.counters["files"] = benchmark::Counter(double(FILES), benchmark::Counter::kIsIterationInvariantRate);
+  if (read_s > 0) state.counters["vs_read"] = parse_s / read_s;
+}
 
 }  // namespace
 
 BENCHMARK(BM_ReadResultsFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndParseResultsFiles)->Unit(benchmark::kMillisecond);
-
-// The ratio is printed after both runs, from their measured times.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_name.function_name == "BM_ReadResultsFiles") read_ = r.GetAdjustedRealTime();
-      if (r.run_name.function_name == "BM_ReadAndParseResultsFiles") parse_ = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    if (read_ > 0 && parse_ > 0)
-      printf("read and parse / read alone: %.2f (goal: at most 2)\n", parse_ / read_);
-    ConsoleReporter::Finalize();
-  }
-
- private:
-  double read_ = 0, parse_ = 0;
-};
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-}
+BENCHMARK_MAIN();
