@@ -1,7 +1,4 @@
 // The backend switch: headless when a test asked for it, else the window.
-#include <cstdio>
-#include <cstdlib>
-
 #include "gfx_backend.h"
 #include "gfx_headless.h"
 #include "gfx_internal.h"
@@ -34,7 +31,5 @@ void gfx_present() {
 
 void gfx_exit(int status) {
   if (gfx_headless_active()) gfx_headless_exit(status);
-  gfx_stop();
-  std::fflush(nullptr);
-  std::exit(status);
+  gfx_window_exit(status);
 }

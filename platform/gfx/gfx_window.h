@@ -10,3 +10,5 @@ bool gfx_window_open();
 Key gfx_window_read_key();
 bool gfx_window_key_waiting();
 void gfx_window_present();
+// Ends the program from the window, closing it on the way.
+[[noreturn]] void gfx_window_exit(int status);

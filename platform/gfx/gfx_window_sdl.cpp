@@ -169,11 +169,19 @@ static void gfx_window_push(const Key* keys, int n) {
   }
 }
 
-[[noreturn]] static void gfx_window_closed() {
-  gfx_window_stop();
+// Ending the program with the window open. On X11 the server removes the
+// window when the connection closes; tearing it down first only risks the
+// library's own late request on the gone window (a wake-up sent to it),
+// which X reports as a fatal error and exit status 1. Other drivers (a
+// console display) are put back properly.
+void gfx_window_exit(int status) {
   std::fflush(nullptr);
-  std::exit(0);
+  const char* driver = gfx_win.window ? SDL_GetCurrentVideoDriver() : nullptr;
+  if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) gfx_window_stop();
+  std::exit(status);
 }
+
+[[noreturn]] static void gfx_window_closed() { gfx_window_exit(0); }
 
 static void gfx_window_handle(const SDL_Event& e) {
   Key out[GFX_KEYS_MAX_OUT];

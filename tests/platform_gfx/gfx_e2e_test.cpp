@@ -161,17 +161,34 @@ TEST_F(Xvfb, WindowShowsTheSurfaceAndDeliversTypedKeys) {
   std::string out = dir.file("demo.out");
   pid_t demo;
   std::string win = open_demo(display, out, &demo);
-  ASSERT_FALSE(win.empty()) << read_all(out);
+  ASSERT_FALSE(win.empty()) << "display " << display << ": " << read_all(out);
   EXPECT_EQ(run_output("xdotool getwindowgeometry " + win + " | grep Geometry"), "  Geometry: 640x480\n");
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + win).c_str()), 0);
   ASSERT_EQ(std::system("xdotool key x alt+x shift+x shift+1 y n 1 0 Return BackSpace Tab shift+Tab Up Down "
                         "Left Right Home End F1 F2"),
             0);
-  ASSERT_EQ(std::system("xdotool type 'ДТ'"), 0);
-  const char* expected =
+  std::string expected =
       "ready\n2D 78\n2D 00\n2D 58\n02 21\n15 79\n31 6E\n02 31\n0B 30\n1C 0D\n0E 08\n0F 09\n0F 00\n48 00\n50 00\n"
-      "4B 00\n4D 00\n47 00\n4F 00\n3B 00\n3C 00\n00 84\n00 92\n";
-  EXPECT_TRUE(wait_for_text(out, expected, 10)) << read_all(out);
+      "4B 00\n4D 00\n47 00\n4F 00\n3B 00\n3C 00\n";
+  ASSERT_TRUE(wait_for_text(out, expected, 10)) << read_all(out);
+  // xdotool types a Cyrillic letter by mapping it onto a spare key for a
+  // moment; on a busy machine the program may look the key up after the
+  // mapping is gone, and nothing at all arrives. Such a letter is typed
+  // again; what does arrive must be exactly the character with scan code 0.
+  const struct {
+    const char* letter;
+    const char* reported;
+  } cyrillic[] = {{"Д", "00 84\n"}, {"Т", "00 92\n"}};
+  for (const auto& c : cyrillic) {
+    bool arrived = false;
+    for (int attempt = 0; attempt < 5 && !arrived; ++attempt) {
+      ASSERT_EQ(std::system((std::string("xdotool type ") + c.letter).c_str()), 0);
+      arrived = wait_for_text(out, expected + c.reported, 3);
+    }
+    expected += c.reported;
+    ASSERT_TRUE(arrived) << c.letter << ":\n" << read_all(out);
+  }
+  EXPECT_EQ(read_all(out), expected);
 
   // The window shows exactly the headless snapshot of the same drawing.
   std::vector<uint8_t> snap = snapshot_rgb(dir);
@@ -196,7 +213,7 @@ TEST_F(LargeXvfb, WholeScaleFactorAndRedrawAfterResize) {
   std::string out = dir.file("demo.out");
   pid_t demo;
   std::string win = open_demo(display, out, &demo);
-  ASSERT_FALSE(win.empty()) << read_all(out);
+  ASSERT_FALSE(win.empty()) << "display " << display << ": " << read_all(out);
   EXPECT_EQ(run_output("xdotool getwindowgeometry " + win + " | grep Geometry"), "  Geometry: 1280x960\n");
   std::vector<uint8_t> snap = snapshot_rgb(dir);
   ASSERT_FALSE(snap.empty());
