@@ -314,30 +314,40 @@ static bool all_in_range(int dialog, int n) {
   return ok;
 }
 
-void dialog_run(int dialog) {
+void dialog_begin(int dialog, DialogRun* run) {
+  run->dialog = dialog;
+  run->focus = 0;
   Dialog* d = dialog_slot(dialog);
   if (!d) return;
   draw_dialog(*d);
-  int n = d->field_count;
-  int focus = n > 0 ? 1 : 0;
-  draw_marker(dialog, focus, COLOUR_WHITE);
-  for (;;) {
-    Key k = gfx_read_key();
-    int old = focus;
-    if (k.ch == KEY_ENTER && focus == 0) {
-      if (all_in_range(dialog, n)) break;
-    } else if (k.ch == KEY_ENTER || (k.ch >= 48 && focus > 0)) {
-      uint8_t start = k.ch == KEY_ENTER ? 0 : k.ch;
-      if (d->fields[focus - 1].kind == numeric_field)
-        edit_numeric(dialog, focus, start);
-      else
-        edit_text(dialog, focus, start);
-      focus = focus_after(focus, n, FOCUS_NEXT);
-    } else {
-      focus = focus_after(focus, n, focus_move_of(k));
-    }
-    lab_default_font();
-    draw_marker(dialog, old, COLOUR_DARK_GREY);
-    draw_marker(dialog, focus, COLOUR_WHITE);
+  run->focus = d->field_count > 0 ? 1 : 0;
+  draw_marker(dialog, run->focus, COLOUR_WHITE);
+}
+
+bool dialog_key(DialogRun* run, Key k) {
+  Dialog* d = dialog_slot(run->dialog);
+  if (!d) return true;
+  int n = d->field_count, old = run->focus;
+  if (k.ch == KEY_ENTER && run->focus == 0) {
+    if (all_in_range(run->dialog, n)) return true;
+  } else if (k.ch == KEY_ENTER || (k.ch >= 48 && run->focus > 0)) {
+    uint8_t start = k.ch == KEY_ENTER ? 0 : k.ch;
+    if (d->fields[run->focus - 1].kind == numeric_field)
+      edit_numeric(run->dialog, run->focus, start);
+    else
+      edit_text(run->dialog, run->focus, start);
+    run->focus = focus_after(run->focus, n, FOCUS_NEXT);
+  } else {
+    run->focus = focus_after(run->focus, n, focus_move_of(k));
   }
+  lab_default_font();
+  draw_marker(run->dialog, old, COLOUR_DARK_GREY);
+  draw_marker(run->dialog, run->focus, COLOUR_WHITE);
+  return false;
+}
+
+void dialog_run(int dialog) {
+  DialogRun run;
+  dialog_begin(dialog, &run);
+  while (!dialog_key(&run, gfx_read_key())) {}
 }

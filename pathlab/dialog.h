@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/keys.h"
+
 enum {
   DIALOG_SLOTS = 3,  // dialogs 1..3
   DIALOG_FIELDS = 15,
@@ -69,6 +71,15 @@ void dialog_set_button(int dialog, int x, int y, std::string_view caption);
 // Draws the dialog and runs its keyboard loop until Enter on the button
 // with every number in range.
 void dialog_run(int dialog);
+// The loop of dialog_run a key at a time: begin draws the dialog and the
+// marker; each key is handled as in the loop (an edit it starts reads its
+// own keys); true when the dialog has ended.
+struct DialogRun {
+  int dialog;
+  int focus;  // 0 the button, 1..n the fields
+};
+void dialog_begin(int dialog, DialogRun* run);
+bool dialog_key(DialogRun* run, Key k);
 int16_t dialog_value(int dialog, int field);
 std::string dialog_text(int dialog, int field);
 void dialog_restore_under(int dialog);

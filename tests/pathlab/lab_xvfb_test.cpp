@@ -1,1 +1,301 @@
+// The real pathlab binary in a window on a private Xvfb display, driven by
+// xdotool through the title, the set-up, two requests and the result. The
+// random state is read off the screen's tables and the clock that gave it is
+// found, so the final window can be compared with the headless snapshot of
+// the same run. Without a display the program says why and ends with 1.
+#include <fcntl.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "platform/base/cp866.h"
+#include "platform/gfx/gfx.h"
+#include "platform/gfx/gfx_backend.h"
+#include "tests/pathlab/lab_test_kit.h"
+#include "tests/support/child_run.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string shell_output(const std::string& cmd) {
+  std::string s;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) s += buf;
+    pclose(p);
+  }
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+std::string file_text(const std::string& path) {
+  std::string s;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    std::fclose(f);
+  }
+  return s;
+}
+
+// Starts the binary in `dir` with `display` (empty: no display at all).
+pid_t start_lab(const std::string& dir, const std::string& display, const std::string& out_path) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (chdir(dir.c_str()) != 0) _exit(126);
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  if (display.empty()) unsetenv("DISPLAY");
+  else setenv("DISPLAY", display.c_str(), 1);
+  int in = open("/dev/null", O_RDONLY), out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(out, 2);
+  execl(PATHLAB_BINARY, PATHLAB_BINARY, static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+// Exit status, or -1 while still running after `seconds`.
+int wait_exit(pid_t pid, double seconds) {
+  auto end = SteadyClock::now() + std::chrono::duration<double>(seconds);
+  int st;
+  for (;;) {
+    if (waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
+    if (SteadyClock::now() >= end) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// A screenshot of the window loaded as colour numbers into this process's
+// surface (nearest palette colour); false unless it is 640 x 480.
+bool load_window(const std::string& win, const std::string& path) {
+  if (std::system(("timeout 20 import -window " + win + " png:" + path).c_str()) != 0) return false;
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
+  img.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(img));
+  if (!png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr) || img.width != GFX_W || img.height != GFX_H)
+    return false;
+  gfx_reset_palette();
+  for (int y = 0; y < GFX_H; ++y)
+    for (int x = 0; x < GFX_W; ++x) {
+      const uint8_t* p = &rgb[(size_t(y) * GFX_W + x) * 3];
+      int best = 0, best_d = 1 << 30;
+      for (int c = 0; c < GFX_COLOURS; ++c) {
+        GfxRgb q = gfx_palette(c);
+        int d = (p[0] - q.r) * (p[0] - q.r) + (p[1] - q.g) * (p[1] - q.g) + (p[2] - q.b) * (p[2] - q.b);
+        if (d < best_d) best = c, best_d = d;
+      }
+      gfx_put_pixel(x, y, best);
+    }
+  return true;
+}
+
+// Types a script's keys from step `from` on, one xdotool call per key:
+// several keys chained in one call lose some of them. xdotool types a
+// Cyrillic letter by remapping a key for a moment; the pause after it lets
+// the window see the keyboard map back before the next key.
+bool send(const Script& s, size_t from) {
+  for (size_t k = from; k < s.size(); ++k) {
+    if (s[k].kind != STEP_KEY) continue;
+    uint8_t ch = s[k].key.ch;
+    std::string cmd = ch == KEY_ENTER ? "xdotool key Return"
+                      : ch == ' '     ? "xdotool key space"
+                                      : "xdotool type '" + cp866_to_utf8(std::string(1, char(ch))) + "'";
+    if (std::system(cmd.c_str()) != 0) return false;
+    if (ch >= 0x80) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  return true;
+}
+
+// Cell (column, row) of a table whose interior is at (tx, ty) shows `text`.
+bool cell_shows(int tx, int ty, int column, int row, std::string_view text) {
+  return screen_shows_text(tx + (column + 1) * 14 + 4, ty + (row + 1) * 14 + 4, text, 10);
+}
+
+// The three state tables of a 3 x 2 field with 3 inputs and 3 outputs per
+// switch as the screen shows them; false unless every cell reads clearly.
+bool read_state(int types[3][3], int outs[2][3], int links[3][2]) {
+  for (int a = 0; a < 3; ++a)
+    for (int i = 0; i < 3; ++i) {
+      bool tone = cell_shows(10, 160, i, a, cp866("Т")), decade = cell_shows(10, 160, i, a, cp866("Д"));
+      if (tone == decade) return false;
+      types[a][i] = tone;
+    }
+  for (int b = 0; b < 2; ++b)
+    for (int o = 0; o < 3; ++o) {
+      bool one = cell_shows(160, 25, o, b, "1"), zero = cell_shows(160, 25, o, b, "0");
+      if (one == zero) return false;
+      outs[b][o] = one;
+    }
+  for (int a = 0; a < 3; ++a)
+    for (int j = 0; j < 2; ++j) {
+      bool one = cell_shows(10, 25, j, a, "1"), zero = cell_shows(10, 25, j, a, "0");
+      if (one == zero) return false;
+      links[a][j] = one;
+    }
+  return true;
+}
+
+struct Xvfb : ::testing::Test {
+  pid_t server = -1, lab = -1;
+  std::string display;
+  TempDir dir;
+
+  void SetUp() override {
+    if (!have("Xvfb") || !have("xdotool") || !have("import")) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing";
+    ASSERT_TRUE(dir.copy_files_from(source_path("course").c_str()));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    server = fork();
+    if (server == 0) {
+      close(fds[0]);
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0), dup2(null, 1), dup2(null, 2);
+      std::string fd = std::to_string(fds[1]);
+      // -displayfd: the server takes a free display number and writes it here.
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    pollfd p{fds[0], POLLIN, 0};
+    char buf[32] = {};
+    ssize_t n = poll(&p, 1, 15000) == 1 ? read(fds[0], buf, sizeof buf - 1) : -1;
+    close(fds[0]);
+    ASSERT_GT(n, 0) << "Xvfb did not start";
+    display = ":" + std::to_string(std::atoi(buf));
+    setenv("DISPLAY", display.c_str(), 1);
+  }
+
+  void TearDown() override {
+    if (lab > 0 && wait_exit(lab, 0) == -1) {  // a failed test leaves it running
+      kill(lab, SIGKILL);
+      waitpid(lab, nullptr, 0);
+    }
+    if (server > 0) {
+      kill(server, SIGTERM);
+      waitpid(server, nullptr, 0);
+    }
+  }
+};
+
+TEST_F(Xvfb, TitleSetUpTwoRequestsAndTheResult) {
+  std::string out = dir.path + ".out";
+  lab = start_lab(dir.path, display, out);
+  std::string win = shell_output("timeout 20 xdotool search --sync --name '^pathlab$' | head -n 1");
+  ASSERT_FALSE(win.empty()) << file_text(out);
+  ASSERT_EQ(std::system(("xdotool windowfocus --sync " + win).c_str()), 0);
+
+  // The set-up is typed blind: it does not depend on the random state.
+  Exercise e = exercise_make(3, 2, 3, 3, {4, 0}, {3, 1}, TimeOfDay{0, 0, 0, 0});
+  const std::vector<int> requests = {0, 4};
+  Script setup;
+  keys_setup(&setup, e, requests);
+  timespec before{};
+  clock_gettime(CLOCK_REALTIME, &before);
+  ASSERT_TRUE(send(setup, 0));
+  timespec after{};
+  clock_gettime(CLOCK_REALTIME, &after);
+
+  // The state tables: "МСПЛ" at (10, 25), "МС ВЫХ" at (160, 25), "Тип ТА" at (10, 160),
+  // read once the window has caught up with the keys.
+  int types[3][3], outs[2][3], links[3][2];
+  bool decoded = false;
+  for (int tries = 0; tries < 50 && !decoded; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(wait_exit(lab, 0), -1) << "the lab ended early: " << file_text(out);
+    ASSERT_TRUE(load_window(win, dir.path + ".state.png"));
+    decoded = read_state(types, outs, links);
+  }
+  ASSERT_TRUE(decoded) << "the state tables are not on the screen";
+
+  // The clock of the seed lies between the two readings; find the hundredth
+  // whose random state is the one on the screen.
+  bool found = false;
+  TimeOfDay clock{};
+  for (long long h = (long long)before.tv_sec * 100 - 100; !found && h <= (long long)after.tv_sec * 100 + 200; ++h) {
+    time_t secs = time_t(h / 100);
+    tm local{};
+    localtime_r(&secs, &local);
+    TimeOfDay t{local.tm_hour, local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec, int(h % 100)};
+    Exercise c = exercise_make(3, 2, 3, 3, {4, 0}, {3, 1}, t);
+    bool same = true;
+    for (int a = 0; a < 3; ++a)
+      for (int i = 0; i < 3; ++i) same = same && c.types[a][i] == types[a][i];
+    for (int b = 0; b < 2; ++b)
+      for (int o = 0; o < 3; ++o) same = same && c.outs[b][o] == outs[b][o];
+    for (int a = 0; a < 3; ++a)
+      for (int j = 0; j < 2; ++j) same = same && c.links[a][j] == links[a][j];
+    if (same) found = true, clock = t, e = c;
+  }
+  ASSERT_TRUE(found) << "no clock gives the state on the screen";
+
+  Script run = setup;
+  size_t from = run.size();
+  for (int sub : requests) keys_request(&run, &e, sub);
+  script_text(&run, "\r");  // the result window's button
+  // The headless run of the same keys and clock gives the final window.
+  TempDir headless_dir;
+  ASSERT_TRUE(headless_dir.copy_files_from(source_path("course").c_str()));
+  ASSERT_EQ(run_lab(headless_dir.path, run, clock), PLATFORM_EXIT_SCRIPT_END);
+  GfxImage headless;
+  gfx_save(0, 0, GFX_W - 1, GFX_H - 1, &headless);
+
+  ASSERT_TRUE(send(run, from));
+  size_t differ = 0;
+  for (int tries = 0; tries < 50; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(wait_exit(lab, 0), -1) << "the lab ended before the final Enter: " << file_text(out);
+    ASSERT_TRUE(load_window(win, dir.path + ".final.png"));
+    GfxImage window;
+    gfx_save(0, 0, GFX_W - 1, GFX_H - 1, &window);
+    differ = 0;
+    for (size_t k = 0; k < window.pixels.size(); ++k) differ += window.pixels[k] != headless.pixels[k];
+    if (differ == 0) break;
+  }
+  EXPECT_EQ(differ, 0u);
+  ASSERT_EQ(wait_exit(lab, 0), -1) << "the lab ended before the final Enter: " << file_text(out);
+  EXPECT_TRUE(screen_shows_text(190 + 24, 160 + 5, "0", 10));  // the БЗО panel stays
+
+  ASSERT_EQ(std::system("xdotool key Return"), 0);
+  EXPECT_EQ(wait_exit(lab, 10), 0) << file_text(out);
+  lab = -1;
+  std::remove(out.c_str());
+  std::remove((dir.path + ".state.png").c_str());
+  std::remove((dir.path + ".final.png").c_str());
+}
+
+TEST(NoDisplay, TheFailureLineAndStatusOne) {
+  TempDir dir;
+  std::string out = dir.file("lab.out");
+  pid_t lab = start_lab(dir.path, "", out);
+  EXPECT_EQ(wait_exit(lab, 20), 1);
+  std::string text = file_text(out);
+  // SDL may say something on standard error first; the lab's line is whole.
+  size_t at = text.find("Graphics error: ");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_TRUE(at == 0 || text[at - 1] == '\n') << text;
+  size_t end = text.find('\n', at);
+  ASSERT_NE(end, std::string::npos) << text;
+  EXPECT_GT(end, at + std::string("Graphics error: ").size()) << "no error text";
+}
+
+}  // namespace

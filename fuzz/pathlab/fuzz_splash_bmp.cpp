@@ -1,0 +1,23 @@
+// Any bytes as zaklep.bmp: the reader refuses or decodes them without
+// reading outside the buffer, and a decoded picture is as large as it says.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "pathlab/splash.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> copy(data, data + size);  // exactly sized, so overreads are caught
+  SplashPicture pic;
+  SplashStatus st = splash_decode(copy.data(), copy.size(), &pic);
+  if (st == SPLASH_OK) {
+    if (pic.width < 1 || pic.width > SPLASH_MAX_W || pic.height < 1 || pic.height > SPLASH_MAX_H) std::abort();
+    if (pic.pixels.size() != size_t(pic.width) * size_t(pic.height)) std::abort();
+    for (uint8_t p : pic.pixels)
+      if (p > 15) std::abort();
+  } else if (!pic.pixels.empty()) {
+    std::abort();
+  }
+  return 0;
+}
