@@ -89,7 +89,7 @@ bool gfx_window_start(const char* title, std::string* error) {
   std::string local;
   if (!error) error = &local;
   if (gfx_win.window) return true;
-  if (!gfx_init_video(error)) return false;
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && !gfx_init_video(error)) return false;
   // The picture is a 640x480 image of 16 colours: drawing it on the CPU
   // costs less than starting a GL pipeline, which without a GPU (Xvfb, a
   // remote display) is a software rasteriser with threads of its own. The
@@ -117,6 +117,18 @@ bool gfx_window_start(const char* title, std::string* error) {
   return true;
 }
 
+// On X11 the library wakes a waiting program by sending an event to its
+// window over a second connection, and the server may carry that out after
+// the window is gone. The error lands on that connection, and closing it
+// (when the video subsystem shuts down) would hand it to Xlib's default
+// handler, which ends the program with status 1. So on X11 the window goes
+// but the connections stay until the program ends; a later gfx_start reuses
+// them.
+static bool gfx_window_keep_connection() {
+  const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+  return driver && std::strcmp(driver, "x11") == 0;
+}
+
 void gfx_window_stop() {
   if (gfx_win.texture) SDL_DestroyTexture(gfx_win.texture);
   if (gfx_win.renderer) SDL_DestroyRenderer(gfx_win.renderer);
@@ -124,6 +136,7 @@ void gfx_window_stop() {
   gfx_win.texture = nullptr;
   gfx_win.renderer = nullptr;
   gfx_win.window = nullptr;
+  if (gfx_window_keep_connection()) return;
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
 }
@@ -169,15 +182,11 @@ static void gfx_window_push(const Key* keys, int n) {
   }
 }
 
-// Ending the program with the window open. On X11 the server removes the
-// window when the connection closes; tearing it down first only risks the
-// library's own late request on the gone window (a wake-up sent to it),
-// which X reports as a fatal error and exit status 1. Other drivers (a
-// console display) are put back properly.
+// Ending the program from the window: the window closes (the server
+// removes it with the connection on X11), the process ends.
 void gfx_window_exit(int status) {
   std::fflush(nullptr);
-  const char* driver = gfx_win.window ? SDL_GetCurrentVideoDriver() : nullptr;
-  if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) gfx_window_stop();
+  gfx_window_stop();
   std::exit(status);
 }
 

@@ -189,6 +189,7 @@ TEST_F(Xvfb, WindowShowsTheSurfaceAndDeliversTypedKeys) {
     ASSERT_TRUE(arrived) << c.letter << ":\n" << read_all(out);
   }
   EXPECT_EQ(read_all(out), expected);
+  expected += "01 1B\nstopped\n";
 
   // The window shows exactly the headless snapshot of the same drawing.
   std::vector<uint8_t> snap = snapshot_rgb(dir);
@@ -200,6 +201,17 @@ TEST_F(Xvfb, WindowShowsTheSurfaceAndDeliversTypedKeys) {
 
   ASSERT_EQ(std::system("xdotool key Escape"), 0);
   EXPECT_EQ(wait_for(demo, 10), 0) << read_all(out);
+  EXPECT_EQ(read_all(out), expected);
+}
+
+TEST_F(Xvfb, GraphicsStartAgainAfterStopping) {
+  std::string out = dir.file("restart.out");
+  pid_t p = spawn({GFX_E2E_DEMO, "restart"}, {"DISPLAY=" + display}, out);
+  EXPECT_EQ(wait_for(p, 20), 0);
+  std::string text = read_all(out);
+  size_t first = text.find("started\n");
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_NE(text.find("started\n", first + 1), std::string::npos) << text;
 }
 
 struct LargeXvfb : Xvfb {
