@@ -28,24 +28,40 @@ int gfx_colour();
 void gfx_set_fill_colour(int c);
 int gfx_fill_colour();
 void gfx_set_line_style(uint16_t pattern);  // GFX_SOLID or a 16-bit user pattern, bit 15 first
-void gfx_set_write_mode(GfxWriteMode m);    // lines, rectangles and pixels drawn by gfx_line etc.
-// 8x8 font: size 1 (8x8) or 2 (16x16). Small stroked font: size 4.
+// Copy or exclusive-or for gfx_line, gfx_rectangle and gfx_circle; bars,
+// text, gfx_put_pixel and gfx_restore always copy. Each of those draws every
+// pixel once, so a figure drawn twice in exclusive-or leaves no trace.
+void gfx_set_write_mode(GfxWriteMode m);
+// 8x8 font: size 1 (8x8) or 2 (16x16); larger sizes go on scaling. Small
+// stroked font: size 4 is the labs' (capitals about 6 pixels high). Sizes
+// are kept between 1 and 10.
 void gfx_set_text_style(GfxFont font, GfxDirection dir, int size);
 
 void gfx_put_pixel(int x, int y, int c);  // always copy mode
 int gfx_get_pixel(int x, int y);          // 0 outside the screen
-void gfx_line(int x1, int y1, int x2, int y2);            // colour, line style, write mode
-void gfx_rectangle(int left, int top, int right, int bottom);  // outline
+// Colour, line style and write mode; the pattern starts at bit 15 on the
+// first end point and runs on along the line.
+void gfx_line(int x1, int y1, int x2, int y2);
+// Outline; each of the four edges starts the pattern afresh. Corners may be
+// given in either order.
+void gfx_rectangle(int left, int top, int right, int bottom);
 void gfx_bar(int left, int top, int right, int bottom);   // filled in the fill colour, no outline
-void gfx_circle(int x, int y, int radius);                // outline in the colour
+// Outline in the colour and write mode, solid. Radius 0 is the centre pixel,
+// radius 1 the four pixels around it.
+void gfx_circle(int x, int y, int radius);
 
 // Text in the drawing colour with the top-left corner of its box at (x, y)
 // (upwards text: the box's top-left; the text reads from the bottom up).
+// Only the glyphs' own pixels are drawn; the background stays.
 void gfx_text(int x, int y, std::string_view cp866_text);
-int gfx_text_width(std::string_view cp866_text);   // in the current style
+// In the current font and size, measured along the text and across it (so
+// for upwards text the width is the box's height).
+int gfx_text_width(std::string_view cp866_text);
 int gfx_text_height(std::string_view cp866_text);
 
-// A saved rectangle and putting it back (copy).
+// A saved rectangle and putting it back (copy). Pixels off the screen are
+// saved as 0 and never put back; an image whose pixels do not match its size
+// is not drawn.
 struct GfxImage {
   int width = 0, height = 0;
   std::vector<uint8_t> pixels;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../base/cp866.h"
 #include "gfx_backend.h"
 #include "gfx_internal.h"
 #include "gfx_keys.h"
@@ -97,7 +98,8 @@ bool gfx_window_start(const char* title, std::string* error) {
   SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   int k = gfx_window_scale();
-  gfx_win.window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, GFX_W * k,
+  std::string utf8_title = cp866_to_utf8(title ? title : "");  // texts inside are CP866
+  gfx_win.window = SDL_CreateWindow(utf8_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, GFX_W * k,
                                     GFX_H * k, SDL_WINDOW_RESIZABLE);
   if (!gfx_win.window) return gfx_window_fail(error);
   gfx_win.renderer = SDL_CreateRenderer(gfx_win.window, -1, 0);
