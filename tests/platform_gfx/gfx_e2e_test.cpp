@@ -117,17 +117,36 @@ struct Xvfb : ::testing::Test {
     setenv("DISPLAY", display.c_str(), 1);
   }
 
-  void TearDown() override { gfx_test_stop_xvfb(pid); }
-};
+  void TearDown() override {
+    if (demo > 0) {  // a test that stopped half-way leaves no program behind
+      kill(demo, SIGKILL);
+      waitpid(demo, nullptr, 0);
+    }
+    gfx_test_stop_xvfb(pid);
+  }
 
-// The test program's window, once it has drawn; its id for xdotool.
-std::string open_demo(const std::string& display, const std::string& out, pid_t* demo) {
-  *demo = spawn({GFX_E2E_DEMO, "window"}, {"DISPLAY=" + display}, out);
-  if (!wait_for_text(out, "ready\n", 15)) return "";
-  std::string win = run_output("xdotool search --sync --name '^gfx e2e$' | head -n 1");
-  win.erase(win.find_last_not_of("\n") + 1);
-  return win;
-}
+  // The test program's exit status once it has ended.
+  int wait_demo(double seconds) {
+    int status = wait_for(demo, seconds);
+    if (status != -1) demo = -1;
+    return status;
+  }
+
+  // Starts the test program's window and waits until it has drawn; sets
+  // demo, out and win (its id for xdotool) and checks its size.
+  pid_t demo = -1;
+  std::string out, win;
+  void open_demo(const char* geometry) {
+    out = dir.file("demo.out");
+    demo = spawn({GFX_E2E_DEMO, "window"}, {"DISPLAY=" + display}, out);
+    ASSERT_TRUE(wait_for_text(out, "ready\n", 15)) << "display " << display << ": " << read_all(out);
+    win = run_output("xdotool search --sync --name '^gfx e2e$' | head -n 1");
+    win.erase(win.find_last_not_of("\n") + 1);
+    ASSERT_FALSE(win.empty());
+    EXPECT_EQ(run_output("xdotool getwindowgeometry " + win + " | grep Geometry"),
+              std::string("  Geometry: ") + geometry + "\n");
+  }
+};
 
 // The headless snapshot of the test picture as RGB.
 std::vector<uint8_t> snapshot_rgb(const TempDir& dir) {
@@ -158,11 +177,7 @@ size_t shot_differences(const TempDir& dir, const std::string& win, Compare comp
 }
 
 TEST_F(Xvfb, WindowShowsTheSurfaceAndDeliversTypedKeys) {
-  std::string out = dir.file("demo.out");
-  pid_t demo;
-  std::string win = open_demo(display, out, &demo);
-  ASSERT_FALSE(win.empty()) << "display " << display << ": " << read_all(out);
-  EXPECT_EQ(run_output("xdotool getwindowgeometry " + win + " | grep Geometry"), "  Geometry: 640x480\n");
+  ASSERT_NO_FATAL_FAILURE(open_demo("640x480"));
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + win).c_str()), 0);
   ASSERT_EQ(std::system("xdotool key x alt+x shift+x shift+1 y n 1 0 Return BackSpace Tab shift+Tab Up Down "
                         "Left Right Home End F1 F2"),
@@ -200,7 +215,7 @@ TEST_F(Xvfb, WindowShowsTheSurfaceAndDeliversTypedKeys) {
             0u);
 
   ASSERT_EQ(std::system("xdotool key Escape"), 0);
-  EXPECT_EQ(wait_for(demo, 10), 0) << read_all(out);
+  EXPECT_EQ(wait_demo(10), 0) << read_all(out);
   EXPECT_EQ(read_all(out), expected);
 }
 
@@ -222,11 +237,7 @@ struct LargeXvfb : Xvfb {
 // every surface pixel a 2x2 block; made smaller it redraws at scale 1,
 // centred on black.
 TEST_F(LargeXvfb, WholeScaleFactorAndRedrawAfterResize) {
-  std::string out = dir.file("demo.out");
-  pid_t demo;
-  std::string win = open_demo(display, out, &demo);
-  ASSERT_FALSE(win.empty()) << "display " << display << ": " << read_all(out);
-  EXPECT_EQ(run_output("xdotool getwindowgeometry " + win + " | grep Geometry"), "  Geometry: 1280x960\n");
+  ASSERT_NO_FATAL_FAILURE(open_demo("1280x960"));
   std::vector<uint8_t> snap = snapshot_rgb(dir);
   ASSERT_FALSE(snap.empty());
   EXPECT_EQ(shot_differences(dir, win, [&](const std::vector<uint8_t>& shot, unsigned w, unsigned h) {
@@ -255,7 +266,7 @@ TEST_F(LargeXvfb, WholeScaleFactorAndRedrawAfterResize) {
             }),
             0u);
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + win + " key Escape").c_str()), 0);
-  EXPECT_EQ(wait_for(demo, 10), 0);
+  EXPECT_EQ(wait_demo(10), 0);
 }
 
 TEST(NoDisplay, StartingGraphicsFailsAtOnceWithAnErrorText) {
