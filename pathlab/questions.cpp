@@ -238,8 +238,7 @@ void count_error(int n) {
     panel_text(p, 10, 10, cp866(" Допушено 10 ошибок."));
     panel_text(p, 10, 20, last);
     gfx_read_key();
-    gfx_stop();
-    gfx_exit(0);
+    gfx_exit(0);  // closes graphics
   }
   static constexpr auto first = cp866("Вы ошиблись, подумайте !  ");
   message_run(250, 250, gfx_text_width(first), 40, COLOUR_RED, cp866("Предупреждение"), 10, 10, first,

@@ -2,7 +2,6 @@
 // drawing and the present, costs at most 2 ms of CPU; the program waiting in
 // a dialog for 10 s uses under 5 ms of CPU.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include "platform/base/cp866.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfx_backend.h"
+#include "tests/pathlab/xvfb_server.h"
 
 namespace {
 
@@ -82,33 +82,6 @@ double cpu_seconds_of(pid_t pid) {
   return got == 1 ? double(ns) / 1e9 : -1;
 }
 
-pid_t start_xvfb(std::string* display) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0), dup2(null, 1), dup2(null, 2);
-    std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  pollfd p{fds[0], POLLIN, 0};
-  char buf[32] = {};
-  ssize_t n = poll(&p, 1, 15000) == 1 ? read(fds[0], buf, sizeof buf - 1) : -1;
-  close(fds[0]);
-  if (n <= 0) {
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    return -1;
-  }
-  *display = ":" + std::to_string(std::atoi(buf));
-  return pid;
-}
-
 void BM_WaitInDialog10s(benchmark::State& state) {
   if (!have("Xvfb") || !have("xdotool")) {
     state.SkipWithError("Xvfb or xdotool missing");
@@ -116,7 +89,7 @@ void BM_WaitInDialog10s(benchmark::State& state) {
   }
   for (auto _ : state) {
     std::string display;
-    pid_t server = start_xvfb(&display);
+    pid_t server = xvfb_start(&display);
     if (server < 0) {
       state.SkipWithError("Xvfb did not start");
       return;
@@ -144,8 +117,7 @@ void BM_WaitInDialog10s(benchmark::State& state) {
     state.SetLabel("goal < 5 ms");
     kill(lab, SIGKILL);
     waitpid(lab, nullptr, 0);
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
+    xvfb_stop(server);
     std::system(("rm -rf " + dir).c_str());
   }
 }

@@ -31,6 +31,16 @@ TimeOfDay mixed_clock() {
 struct LabRun : ::testing::Test {
   TempDir dir;
   void SetUp() override { ASSERT_TRUE(dir.copy_files_from(source_path("course").c_str())); }
+  // Right answers to every request of kRequests, at a clock that gives both buffers.
+  TimeOfDay clock{};
+  Exercise e;
+  Script s;
+  void answer_all_right() {
+    clock = mixed_clock();
+    e = make(clock);
+    keys_setup(&s, e, kRequests);
+    for (int sub : kRequests) keys_request(&s, &e, sub);
+  }
 };
 
 std::string joined(const std::vector<int>& v) {
@@ -43,11 +53,7 @@ std::string joined(const std::vector<int>& v) {
 bool result_line(int y, const std::string& utf8) { return screen_shows_text(160, 170 + y, utf8_to_cp866(utf8), 10); }
 
 TEST_F(LabRun, RightAnswersReachTheResultWithBothBuffers) {
-  TimeOfDay clock = mixed_clock();
-  Exercise e = make(clock);
-  Script s;
-  keys_setup(&s, e, kRequests);
-  for (int sub : kRequests) keys_request(&s, &e, sub);
+  answer_all_right();
   ASSERT_EQ(run_lab(dir.path, s, clock), PLATFORM_EXIT_SCRIPT_END);
   int n = e.questions;
   EXPECT_EQ(n, 9 * int(e.ppk.size()) + 7 * int(e.kpz.size()));
@@ -62,11 +68,7 @@ TEST_F(LabRun, RightAnswersReachTheResultWithBothBuffers) {
 }
 
 TEST_F(LabRun, AfterTheResultOnlyEnterEndsTheRun) {
-  TimeOfDay clock = mixed_clock();
-  Exercise e = make(clock);
-  Script s;
-  keys_setup(&s, e, kRequests);
-  for (int sub : kRequests) keys_request(&s, &e, sub);
+  answer_all_right();
   script_text(&s, "\r");  // the result's button
   script_text(&s, "x 5");
   ASSERT_EQ(run_lab(dir.path, s, clock), PLATFORM_EXIT_SCRIPT_END);

@@ -5,7 +5,6 @@
 // the same run. Without a display the program says why and ends with 1.
 #include <fcntl.h>
 #include <png.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -24,6 +23,7 @@
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfx_backend.h"
 #include "tests/pathlab/lab_test_kit.h"
+#include "tests/pathlab/xvfb_server.h"
 #include "tests/support/child_run.h"
 
 namespace {
@@ -162,26 +162,8 @@ struct Xvfb : ::testing::Test {
   void SetUp() override {
     if (!have("Xvfb") || !have("xdotool") || !have("import")) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing";
     ASSERT_TRUE(dir.copy_files_from(source_path("course").c_str()));
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    server = fork();
-    if (server == 0) {
-      close(fds[0]);
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 0), dup2(null, 1), dup2(null, 2);
-      std::string fd = std::to_string(fds[1]);
-      // -displayfd: the server takes a free display number and writes it here.
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    pollfd p{fds[0], POLLIN, 0};
-    char buf[32] = {};
-    ssize_t n = poll(&p, 1, 15000) == 1 ? read(fds[0], buf, sizeof buf - 1) : -1;
-    close(fds[0]);
-    ASSERT_GT(n, 0) << "Xvfb did not start";
-    display = ":" + std::to_string(std::atoi(buf));
+    server = xvfb_start(&display);
+    ASSERT_GT(server, 0) << "Xvfb did not start";
     setenv("DISPLAY", display.c_str(), 1);
   }
 
@@ -190,10 +172,7 @@ struct Xvfb : ::testing::Test {
       kill(lab, SIGKILL);
       waitpid(lab, nullptr, 0);
     }
-    if (server > 0) {
-      kill(server, SIGTERM);
-      waitpid(server, nullptr, 0);
-    }
+    xvfb_stop(server);
   }
 };
 
