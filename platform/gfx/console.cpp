@@ -1,6 +1,7 @@
 // The labs' text console: CP866 lines out in UTF-8, one raw key in.
 #include "console.h"
 
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -38,17 +39,48 @@ static Key console_read_raw(int fd) {
   return Key{ch.empty() ? uint8_t(0) : uint8_t(ch[0]), 0};
 }
 
+// The terminal's settings while a wait has it raw, for the signal handlers:
+// a Ctrl+C or a kill during the wait must not leave the terminal without
+// echo.
+static termios console_saved;
+static struct sigaction console_old_actions[3];
+static const int CONSOLE_SIGNALS[3] = {SIGINT, SIGTERM, SIGHUP};
+
+static void console_restore_and_reraise(int sig) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &console_saved);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+static void console_guard(bool on) {
+  for (int i = 0; i < 3; ++i) {
+    if (on) {
+      struct sigaction a {};
+      a.sa_handler = console_restore_and_reraise;
+      sigemptyset(&a.sa_mask);
+      sigaction(CONSOLE_SIGNALS[i], &a, &console_old_actions[i]);
+    } else {
+      sigaction(CONSOLE_SIGNALS[i], &console_old_actions[i], nullptr);
+    }
+  }
+}
+
 Key console_wait_key() {
   if (gfx_headless_active()) return gfx_headless_read_key();
   int fd = STDIN_FILENO;
   if (!isatty(fd)) return Key{0, 0};
   termios saved;
   if (tcgetattr(fd, &saved) != 0) return Key{0, 0};
+  console_saved = saved;
+  console_guard(true);
   termios raw = saved;
   raw.c_lflag &= ~(ICANON | ECHO);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(fd, TCSANOW, &raw) != 0) return Key{0, 0};
+  if (tcsetattr(fd, TCSANOW, &raw) != 0) {
+    console_guard(false);
+    return Key{0, 0};
+  }
   Key k = console_read_raw(fd);
   if (k.ch == KEY_ESC) {  // the rest of a cursor key's escape sequence, if any
     raw.c_cc[VMIN] = 0;
@@ -58,5 +90,6 @@ Key console_wait_key() {
     }
   }
   tcsetattr(fd, TCSANOW, &saved);
+  console_guard(false);
   return k;
 }
