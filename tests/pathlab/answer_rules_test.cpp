@@ -1,6 +1,7 @@
 // The yes-or-no rule, the Russian number endings and the result lines.
 #include <gtest/gtest.h>
 
+#include "pathlab/entry_row.h"
 #include "pathlab/questions.h"
 #include "platform/base/cp866.h"
 
@@ -52,6 +53,12 @@ TEST(ResultLines, CountsAndBuffers) {
   EXPECT_EQ(cp866_to_utf8(r.line[0]), "Был задан 21 вопрос,");
   EXPECT_EQ(cp866_to_utf8(r.line[1]), "зарегистрирована 1 ошибка.");
   EXPECT_EQ(cp866_to_utf8(r.line[2]), "Буфер ППК: ");
+}
+
+TEST(EntryRowHeader, NumbersEveryFieldFiveCharactersApart) {
+  EXPECT_EQ(cp866_to_utf8(entry_row_header(cp866("Д"), 3)), "Д1   Д2   Д3   ");
+  EXPECT_EQ(cp866_to_utf8(entry_row_header(cp866("Т"), 11).substr(40)), "Т9   Т10  Т11  ");
+  EXPECT_EQ(entry_row_header("", 2), "1   2   ");
 }
 
 TEST(Blanks, AllBlanksGo) { EXPECT_EQ(without_blanks(" 1 0  1 "), "101"); }

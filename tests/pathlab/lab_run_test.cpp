@@ -15,14 +15,18 @@ const std::vector<int> kRequests = {0, 4, 8, 5};
 
 Exercise make(const TimeOfDay& t) { return exercise_make(3, 2, 3, 3, {4, 0}, {3, 1}, t); }
 
-// A clock whose random state gives the requests above both a path and none.
+// A clock whose random state gives the requests above both a path and
+// none, the last request none (so its marks must go without a path drawn),
+// and a first request whose answer depends on the order of the ДКПН list
+// (entered as 4, 0; asked in ascending order).
 TimeOfDay mixed_clock() {
-  for (int sec = 0; sec < 60; ++sec) {
-    TimeOfDay t{10, 20, sec, 0};
+  for (int sec = 0; sec < 3600; ++sec) {
+    TimeOfDay t{10, 20 + sec / 60, sec % 60, 0};
     Exercise e = make(t);
+    bool order_matters = e.types[0][0] == 0 && e.outs[0][0] != e.outs[1][1];
     Script s;
     for (int sub : kRequests) keys_request(&s, &e, sub);
-    if (!e.ppk.empty() && !e.kpz.empty()) return t;
+    if (!e.ppk.empty() && !e.kpz.empty() && e.kpz.back() == kRequests.back() && order_matters) return t;
   }
   ADD_FAILURE() << "no clock gives both buffers";
   return TimeOfDay{10, 20, 0, 0};
@@ -80,6 +84,15 @@ TEST_F(LabRun, AfterTheResultOnlyEnterEndsTheRun) {
     EXPECT_TRUE(screen_shows_text(290 + 24, 160 + int(k) * 15 + 5, std::to_string(e.ppk[k]), 15));
   for (size_t k = 0; k < e.kpz.size(); ++k)
     EXPECT_TRUE(screen_shows_text(240 + 24, 160 + int(k) * 15 + 5, std::to_string(e.kpz[k]), 15));
+  // Every state cell shows its final value, unmarked: "МСПЛ" at (10, 25), "МС ВЫХ" at (160, 25).
+  for (int a = 0; a < 3; ++a)
+    for (int j = 0; j < 2; ++j)
+      EXPECT_TRUE(screen_shows_text(10 + (j + 1) * 14 + 4, 25 + (a + 1) * 14 + 4, std::to_string(e.links[a][j]), 10))
+          << "link cell " << j << "," << a;
+  for (int b = 0; b < 2; ++b)
+    for (int o = 0; o < 3; ++o)
+      EXPECT_TRUE(screen_shows_text(160 + (o + 1) * 14 + 4, 25 + (b + 1) * 14 + 4, std::to_string(e.outs[b][o]), 10))
+          << "output cell " << o << "," << b;
   script_text(&s, "\r");
   EXPECT_EQ(run_lab(dir.path, s, clock), 0);
 }

@@ -123,6 +123,15 @@ TEST_F(Screen, ALinkDrawnBusyThenFreeLeavesNoDash) {
   EXPECT_EQ(count(0), 0);
 }
 
+TEST_F(Screen, ABusyLinkLeavesLaterLinesSolid) {
+  PathLab lab = lab_with(2, 2, 2, 2);
+  draw_scheme(&lab);
+  draw_link_state(&lab, 1, 0, 0);
+  gfx_set_colour(14);
+  gfx_line(10, 470, 200, 470);
+  EXPECT_EQ(count_colour(10, 470, 200, 470, 14), 191);
+}
+
 TEST_F(Screen, SetBoxesStandAboveTheirOutputs) {
   PathLab lab = lab_with(2, 2, 2, 3);
   draw_scheme(&lab);
