@@ -97,6 +97,34 @@ TEST_F(LabRun, AfterTheResultOnlyEnterEndsTheRun) {
   EXPECT_EQ(run_lab(dir.path, s, clock), 0);
 }
 
+TEST_F(LabRun, AnyFreePathIsAcceptedAndTheOneNamedIsTaken) {
+  // A clock at which the first request has free paths over two links.
+  Exercise e;
+  TimeOfDay clock{12, 0, 0, 0};
+  for (int sec = 0; sec < 3600; ++sec) {
+    clock = TimeOfDay{12, sec / 60, sec % 60, 0};
+    e = make(clock);
+    Exercise first = e, last = e;
+    Script probe;
+    keys_request(&probe, &first, 0, false);
+    keys_request(&probe, &last, 0, true);
+    // Both links free; the first path goes over link 0, the last over link 1.
+    if (e.links[0][0] && e.links[0][1] && !first.links[0][0] && !last.links[0][1]) break;
+  }
+  Script s;
+  keys_setup(&s, e, {0, 4});
+  keys_request(&s, &e, 0, true);
+  ASSERT_EQ(e.links[0][0], 1) << "no clock with two links to choose from";
+  ASSERT_EQ(e.links[0][1], 0);
+  keys_any(&s);  // the second request's announcement
+  ASSERT_EQ(run_lab(dir.path, s, clock), PLATFORM_EXIT_SCRIPT_END);
+  // Link 1 (A switch 0 to B switch 1) is busy in "МСПЛ" and dashed in the scheme; link 0 stays free.
+  EXPECT_TRUE(screen_shows_text(10 + 2 * 14 + 4, 25 + 14 + 4, "0", 10));
+  EXPECT_TRUE(screen_shows_text(10 + 1 * 14 + 4, 25 + 14 + 4, "1", 10));
+  EXPECT_TRUE(screen_shows_text(190 + 24, 160 + 5, "0", 10));
+  EXPECT_TRUE(screen_shows_text(290 + 24, 160 + 5, "0", 15));  // in the БЗППК
+}
+
 TEST_F(LabRun, TheTenthWrongAnswerEndsWithGameOver) {
   TimeOfDay clock{9, 0, 0, 0};
   Exercise e = make(clock);

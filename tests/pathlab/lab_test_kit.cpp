@@ -139,7 +139,7 @@ void keys_setup(Script* s, const Exercise& e, const std::vector<int>& requests) 
   keys_fill(s, q);
 }
 
-void keys_request(Script* s, Exercise* e, int sub) {
+void keys_request(Script* s, Exercise* e, int sub, bool last_path, int* paths_found) {
   const FieldStructure& f = e->f;
   int a = sub / f.inputs_per_a, i = sub % f.inputs_per_a;
   bool tone = e->types[a][i] == 1;
@@ -148,15 +148,19 @@ void keys_request(Script* s, Exercise* e, int sub) {
   std::string links, states;
   for (int j = 0; j < f.links_per_a; ++j) links += num(e->links[a][j]);
   for (int n : sets) states += num(e->outs[n / f.outputs_per_b][n % f.outputs_per_b]);
-  int link = -1, output = -1;
-  for (int j = 0; j < f.links_per_a && link < 0; ++j) {
+  // Every free path to a set of the type; the student names the last one
+  // when asked to, else the first.
+  std::vector<std::pair<int, int>> paths;
+  for (int j = 0; j < f.links_per_a; ++j) {
     if (!e->links[a][j]) continue;
     for (int n : sets)
-      if (n / f.outputs_per_b == j && e->outs[j][n % f.outputs_per_b]) {
-        link = a * f.links_per_a + j;
-        output = n;
-        break;
-      }
+      if (n / f.outputs_per_b == j && e->outs[j][n % f.outputs_per_b]) paths.push_back({a * f.links_per_a + j, n});
+  }
+  if (paths_found) *paths_found = int(paths.size());
+  int link = -1, output = -1;
+  if (!paths.empty()) {
+    link = last_path ? paths.back().first : paths.front().first;
+    output = last_path ? paths.back().second : paths.front().second;
   }
   keys_any(s);  // announcement
   keys_fill(s, {num(sub)});

@@ -51,5 +51,6 @@ Exercise exercise_make(int switches_a, int switches_b, int inputs_per_a, int out
 // outputs, request count and entries).
 void keys_setup(Script* s, const Exercise& e, const std::vector<int>& requests);
 // Right answers to every question of the request of subscriber sub; the
-// exercise's state follows the path taken.
-void keys_request(Script* s, Exercise* e, int sub);
+// exercise's state follows the path taken: the first free path in link and
+// output order, or the last one. *paths_found gets the number of free paths.
+void keys_request(Script* s, Exercise* e, int sub, bool last_path = false, int* paths_found = nullptr);
