@@ -166,26 +166,43 @@ int dos_create(DosFile* f, std::string_view name, DosCreateMode mode, int permis
   return 0;
 }
 
-// Writes out what the buffer of a file being written holds.
-static int dos_flush(DosFile* f) {
+// Writes out what the buffer of a file being written holds. On an error the
+// bytes not yet written stay at the front of the buffer, so a later try (the
+// close) can still put them after those already in the file.
+static int dos_drain(DosFile* f) {
   int off = 0;
+  int err = 0;
   while (off < f->buf_len) {
     ssize_t n = write(f->fd, f->buf + off, size_t(f->buf_len - off));
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (!f->error) f->error = errno;
+      err = errno;
       break;
     }
     off += int(n);
   }
-  f->buf_len = 0;
+  if (off > 0) memmove(f->buf, f->buf + off, size_t(f->buf_len - off));
+  f->buf_len -= off;
+  if (err && !f->error) f->error = err;
+  return err;
+}
+
+int dos_flush(DosFile* f) {
+  if (!dos_is_open(f) || !f->writing) return EBADF;
+  if (int err = dos_op()) {
+    if (!f->error) f->error = err;
+    return err;
+  }
+  dos_drain(f);
   return f->error;
 }
 
 int dos_close(DosFile* f) {
   if (!dos_is_open(f)) return 0;  // never opened, or closed already
   int err = dos_op();
-  if (f->writing && !f->error && !err) dos_flush(f);
+  // What the buffer holds was accepted before any error the file met, so it
+  // is written even then: an earlier failure must not lose earlier lines.
+  if (f->writing && !err) dos_drain(f);
   if (close(f->fd) != 0 && !f->error) f->error = errno;
   f->fd = -1;
   if (err && !f->error) f->error = err;
@@ -284,17 +301,32 @@ int64_t dos_size(DosFile* f) {
 // Writing
 //------------------------------------------------------------------------
 
-static int dos_put(DosFile* f, std::string_view bytes) {
-  size_t off = 0;
-  while (off < bytes.size() && !f->error) {
-    size_t room = sizeof f->buf - size_t(f->buf_len);
-    size_t n = std::min(room, bytes.size() - off);
-    memcpy(f->buf + f->buf_len, bytes.data() + off, n);
-    f->buf_len += int(n);
-    off += n;
-    if (f->buf_len == int(sizeof f->buf)) dos_flush(f);
+// Writes of a file being written, kept whole: the buffer is drained before a
+// write that does not fit, so it only ever holds whole writes (a line with
+// its CR LF is one write) and the close after an error never adds half of a
+// line. A write larger than the buffer goes straight to the file.
+static int dos_put(DosFile* f, std::string_view a, std::string_view b = {}) {
+  if (f->error) return f->error;
+  size_t total = a.size() + b.size();
+  if (size_t(f->buf_len) + total > sizeof f->buf && dos_drain(f)) return f->error;
+  if (total <= sizeof f->buf) {
+    if (!a.empty()) memcpy(f->buf + f->buf_len, a.data(), a.size());
+    if (!b.empty()) memcpy(f->buf + f->buf_len + a.size(), b.data(), b.size());
+    f->buf_len += int(total);
+    return 0;
   }
-  return f->error;
+  for (std::string_view part : {a, b}) {
+    for (size_t off = 0; off < part.size();) {
+      ssize_t n = write(f->fd, part.data() + off, part.size() - off);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        f->error = errno;
+        return f->error;
+      }
+      off += size_t(n);
+    }
+  }
+  return 0;
 }
 
 int dos_write(DosFile* f, std::string_view bytes) {
@@ -312,8 +344,7 @@ int dos_write_line(DosFile* f, std::string_view line) {
     if (!f->error) f->error = err;
     return err;
   }
-  if (int err = dos_put(f, line)) return err;
-  return dos_put(f, "\r\n");
+  return dos_put(f, line, "\r\n");
 }
 
 //------------------------------------------------------------------------
@@ -391,7 +422,11 @@ static int dos_sync_dir(const std::string& dir) {
   return err;
 }
 
-int dos_replace(std::string_view name, std::string_view contents, int permissions) {
+// Writes `contents` into the temporary file and moves it over `name`. With
+// keep_old the replaced file's permissions are kept; otherwise, and for a new
+// file, the result has exactly `permissions`.
+static int dos_replace_with(std::string_view name, std::string_view contents, int permissions,
+                            bool keep_old) {
   if (!dos_name_ok(name)) return EINVAL;
   std::string real = dos_resolve(name);
   std::string dir, base;
@@ -400,6 +435,8 @@ int dos_replace(std::string_view name, std::string_view contents, int permission
 
   // The temporary file is hidden (a leading dot keeps it out of dos_list)
   // and has a name of its own, so a stale one left by a crash is ignored.
+  // It starts readable by its owner only, so the new contents are never
+  // open to others while it is written.
   std::string temp;
   int fd = -1;
   if (int err = dos_op()) return err;
@@ -407,15 +444,23 @@ int dos_replace(std::string_view name, std::string_view contents, int permission
     char tag[40];
     snprintf(tag, sizeof tag, ".%ld.%d.tmp", long(getpid()), int(clock() + attempt * 7919) & 0xFFFFFF);
     temp = dir + "." + base + tag;
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) return errno;
   }
   if (fd < 0) return EEXIST;
-  // A file that is replaced keeps its permissions.
   struct stat old_st;
-  if (stat(real.c_str(), &old_st) == 0) fchmod(fd, old_st.st_mode & 07777);
+  int mode = permissions & 07777;
+  if (keep_old && stat(real.c_str(), &old_st) == 0) {
+    mode = int(old_st.st_mode & 07777);
+  } else if (keep_old) {
+    // A new file: the permissions as open() would give them.
+    mode_t mask = umask(0);
+    umask(mask);
+    mode &= ~int(mask);
+  }
+  int err = fchmod(fd, mode_t(mode)) == 0 ? 0 : errno;
 
-  int err = dos_op();
+  if (!err) err = dos_op();
   for (size_t off = 0; !err && off < contents.size();) {
     ssize_t n = write(fd, contents.data() + off, contents.size() - off);
     if (n < 0 && errno == EINTR) continue;
@@ -436,4 +481,12 @@ int dos_replace(std::string_view name, std::string_view contents, int permission
   // may not survive a power cut, which the caller hears about.
   if (int sync_err = dos_op()) return sync_err;
   return dos_sync_dir(dir);
+}
+
+int dos_replace(std::string_view name, std::string_view contents, int permissions) {
+  return dos_replace_with(name, contents, permissions, true);
+}
+
+int dos_replace_mode(std::string_view name, std::string_view contents, int permissions) {
+  return dos_replace_with(name, contents, permissions, false);
 }

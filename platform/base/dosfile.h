@@ -46,7 +46,15 @@ bool dos_read_line(DosFile* f, std::string* line);
 bool dos_at_end(DosFile* f);  // nothing more to read
 int dos_write(DosFile* f, std::string_view bytes);
 int dos_write_line(DosFile* f, std::string_view line);  // adds CR LF
-int dos_close(DosFile* f);   // flushes; returns the first error of the file
+// Writes what the buffer holds to the file now (no sync to the disk), so a
+// reader or a crash of the program sees every line written so far. Returns
+// the first error of the file. The buffer holds only whole writes; after a
+// write error it keeps those accepted before it.
+int dos_flush(DosFile* f);
+// Writes what the buffer holds, even after an earlier write error (so lines
+// written before the error are not lost), and closes. Returns the first
+// error of the file.
+int dos_close(DosFile* f);
 bool dos_is_open(const DosFile* f);
 
 // Bytes at an offset: the file read in DOS_RECORD-byte records is built on
@@ -73,6 +81,11 @@ int64_t dos_free_bytes();
 // a crash leaves the old contents or the new, never a torn file. A file that
 // exists keeps its permissions; a new one gets `permissions`.
 int dos_replace(std::string_view name, std::string_view contents, int permissions = 0644);
+// The same, but the file ends with exactly `permissions` (the umask is not
+// applied) whatever the old one had: for a file whose access must be set,
+// such as one holding a password. The contents are never readable by others
+// on the way.
+int dos_replace_mode(std::string_view name, std::string_view contents, int permissions);
 
 // Fault injection for tests. Operations are counted from the last call of
 // dos_fault_reset(); operation number `op` (1-based) fails with `err`, or,
@@ -80,9 +93,10 @@ int dos_replace(std::string_view name, std::string_view contents, int permission
 // as a power cut would.
 //
 // Each call of these counts as one operation: dos_open_read, dos_create,
-// dos_read_line, dos_read_at, dos_write, dos_write_line, dos_close (the
-// file is closed even when it is made to fail), dos_list / dos_list_into and
-// dos_delete. dos_replace counts six, in this order: create the temporary
+// dos_read_line, dos_read_at, dos_write, dos_write_line, dos_flush,
+// dos_close (the file is closed even when it is made to fail, and then its
+// buffer is not written), dos_list / dos_list_into and dos_delete.
+// dos_replace and dos_replace_mode count six, in this order: create the temporary
 // file, write it, sync it, close it, rename it over the old name, sync the
 // folder. Lookups (dos_resolve, dos_exists, dos_at_end, dos_size,
 // dos_is_open, dos_free_bytes) are not counted. A failed read leaves

@@ -1,5 +1,8 @@
 // Operation N made to fail, for N = 1, 2, ... until the sequence succeeds.
+#include <sys/resource.h>
+
 #include <cerrno>
+#include <csignal>
 
 #include "dos_fixture.h"
 
@@ -92,10 +95,96 @@ TEST_F(Faults, CloseMadeToFailStillClosesTheFile) {
   EXPECT_EQ(open_fd_count(), fds);
 }
 
+// A write made to fail loses only itself and what follows: the close still
+// puts the lines written before it into the file.
+TEST_F(Faults, AWriteErrorKeepsTheLinesBeforeIt) {
+  const char* whole[] = {"", "surname\r\n", "surname\r\ntopic\r\n"};
+  for (int line = 0; line < 3; ++line) {
+    SCOPED_TRACE(line);
+    dos_fault_reset();
+    dos_fault_at(2 + line, ENOSPC);  // operation 1 is the create
+    EXPECT_EQ(write_results("w.stu"), ENOSPC);
+    EXPECT_EQ(contents("w.stu"), whole[line]);
+    dos_fault_reset();
+    ASSERT_EQ(dos_delete("w.stu"), 0);
+  }
+}
+
+TEST_F(Faults, FlushPutsTheLinesInTheFileBeforeTheClose) {
+  DosFile f;
+  ASSERT_EQ(dos_create(&f, "r.stu", DOS_EXCLUSIVE), 0);
+  ASSERT_EQ(dos_write_line(&f, "surname"), 0);
+  EXPECT_EQ(contents("r.stu"), "");  // still in the buffer
+  const int before = dos_op_count();
+  EXPECT_EQ(dos_flush(&f), 0);
+  EXPECT_EQ(dos_op_count(), before + 1);
+  EXPECT_EQ(contents("r.stu"), "surname\r\n");
+  EXPECT_EQ(dos_flush(&f), 0);  // nothing more to write
+  ASSERT_EQ(dos_write_line(&f, "topic"), 0);
+  ASSERT_EQ(dos_close(&f), 0);
+  EXPECT_EQ(contents("r.stu"), "surname\r\ntopic\r\n");
+  EXPECT_EQ(dos_flush(&f), EBADF);  // closed
+
+  DosFile in;
+  ASSERT_EQ(dos_open_read(&in, "r.stu"), 0);
+  EXPECT_EQ(dos_flush(&in), EBADF);  // a file being read has nothing to write
+  EXPECT_EQ(dos_close(&in), 0);
+}
+
+// A flush made to fail reports the error; the lines stay in the buffer and
+// the close still writes them, reporting the same error.
+TEST_F(Faults, FlushMadeToFailKeepsItsLinesForTheClose) {
+  DosFile f;
+  ASSERT_EQ(dos_create(&f, "r.stu", DOS_EXCLUSIVE), 0);
+  ASSERT_EQ(dos_write_line(&f, "surname"), 0);
+  dos_fault_at(dos_op_count() + 1, EIO);
+  EXPECT_EQ(dos_flush(&f), EIO);
+  EXPECT_EQ(contents("r.stu"), "");
+  EXPECT_EQ(dos_write_line(&f, "topic"), EIO);  // the file stays failed
+  EXPECT_EQ(dos_close(&f), EIO);
+  EXPECT_EQ(contents("r.stu"), "surname\r\n");
+}
+
+// A real write failure (the file-size limit of the process standing in for a
+// full disk) keeps the lines that were waiting in the buffer: when room is
+// made before the close, the close writes them, whole, and still reports the
+// failure.
+TEST_F(Faults, AFullDiskLosesNoBufferedLine) {
+  const std::string line(200, 'x');
+  const int per_buffer = DOS_BUF / int(line.size() + 2);  // whole lines in one buffer
+  const rlim_t limit = rlim_t(per_buffer) * (line.size() + 2);
+  int status = run_in_child(dir.path.c_str(), [&] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit rl;
+    if (getrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(2);
+    const rlim_t room = rl.rlim_cur;
+    rl.rlim_cur = limit;
+    if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(2);
+    DosFile f;
+    if (dos_create(&f, "big.txt", DOS_TRUNCATE)) _exit(3);
+    int written = 0, err = 0;
+    while (!err && written < 3 * per_buffer)
+      if (!(err = dos_write_line(&f, line))) ++written;
+    rl.rlim_cur = room;
+    if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(2);
+    int close_err = dos_close(&f);
+    _exit(err == EFBIG && close_err == EFBIG && written == 2 * per_buffer ? 0 : 4);
+  });
+  EXPECT_EQ(status, 0);
+  std::string expect;
+  for (int i = 0; i < 2 * per_buffer; ++i) expect += line + "\r\n";
+  std::string got = contents("big.txt");
+  EXPECT_EQ(got.size(), expect.size());
+  EXPECT_TRUE(got == expect);
+}
+
 constexpr int REPLACE_OPS = 6;
 
 TEST_F(Faults, ReplaceCountsItsSteps) {
   ASSERT_EQ(dos_replace("PAROL.AOS", "new"), 0);
+  EXPECT_EQ(dos_op_count(), REPLACE_OPS);
+  dos_fault_reset();
+  ASSERT_EQ(dos_replace_mode("PAROL.AOS", "newer", 0600), 0);
   EXPECT_EQ(dos_op_count(), REPLACE_OPS);
 }
 

@@ -220,4 +220,21 @@ TEST_F(DosFolder, ReplaceKeepsThePermissionsOfTheOldFile) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// The permission-setting replacement gives the file exactly the permissions
+// asked for, whatever the old one had and whatever the umask.
+TEST_F(DosFolder, ReplaceWithPermissionsSetsThemWhateverTheOldFile) {
+  struct stat st;
+  const mode_t old_mask = umask(0077);
+  EXPECT_EQ(dos_replace_mode("PAROL.AOS", "a\r\n", 0644), 0);
+  umask(old_mask);
+  ASSERT_EQ(stat("PAROL.AOS", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  ASSERT_EQ(chmod("PAROL.AOS", 0666), 0);
+  ASSERT_EQ(dos_replace_mode("parol.aos", "b\r\n", 0600), 0);
+  ASSERT_EQ(stat("PAROL.AOS", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(contents("PAROL.AOS"), "b\r\n");
+  EXPECT_EQ(dir.list(), Lines{"PAROL.AOS"});
+}
+
 }  // namespace
