@@ -43,6 +43,10 @@ static void ask_yes_no(ScanDialogue* d, std::string_view question, bool expected
 // ---------------------------------------------------------------------------
 // S1, S2: starting number and matrix size
 
+// The prompt's form 0.ДДДДДД is eight characters: the field keeps all of
+// them, so a number typed as asked is never cut short.
+enum { START_NUMBER_WIDTH = 8 };
+
 double ask_starting_number(PopUp* p) {
   pop_up_frame(p, POPUP_PLAIN);
   kit_text(158, 210, COL_BLUE, cp866("Введите произвольное  число  в виде :"));
@@ -50,7 +54,7 @@ double ask_starting_number(PopUp* p) {
   kit_rect(210, 250, 372, 280, COL_GREEN);
   kit_rect(211, 251, 371, 279, COL_GREEN);
   for (;;) {
-    double v = number_field(260, 262, NUMBER_WIDE, 7);
+    double v = number_field(260, 262, NUMBER_WIDE, START_NUMBER_WIDTH);
     if (v > 0 && v <= 1) return v;
   }
 }
@@ -183,7 +187,7 @@ void second_scan_run(ScanDialogue* d) {
   for (int k = 0; k < ex.bpz_count; ++k) {
     int g = ex.bpz[k].group;
     ask_yes_no(d, BPZ_QUESTION, true);
-    bpz_marker(k);
+    bpz_marker(k, ex.L);
     clear_dialogue_inside();
     cell_text(2, 0, cp866("Чтение заявки из  БПЗ : Номер линейки = "), WIN_DIALOGUE);
     kit_blocks(340, 368, COL_LIGHT_GREY, 1);

@@ -115,7 +115,11 @@ void info_panel(int error_count, int R, int L) {
 }
 
 void info_panel_errors(int error_count) {
-  kit_blocks(580, 213, COL_LIGHT_GREY, 2);
+  // Two cells cover counts up to 99; a longer count clears as many cells as
+  // it has digits, so its last digit is never drawn over the one before.
+  int digits = 1;
+  for (int v = error_count; v >= 10; v /= 10) ++digits;
+  kit_blocks(580, 213, COL_LIGHT_GREY, digits > 2 ? digits : 2);
   kit_number(580, 213, COL_BLACK, error_count);
 }
 
@@ -124,16 +128,27 @@ void info_panel_errors(int error_count) {
 
 int bpz_line_y(int k) { return 190 + 10 * k; }
 
+static int bpz_word_x(int L) { return 88 / L + 31; }
+
+// The marker stands at x = 150, right of the word; a word of ten digits
+// reaches past 150, so then the marker moves just behind its last digit
+// rather than cover it.
+int bpz_marker_x(int L) {
+  int after_word = bpz_word_x(L) + 12 * L;
+  return after_word > 150 ? after_word : 150;
+}
+
 void bpz_draw_entry(int k, const RequestEntry& e, int L) {
   int y = bpz_line_y(k);
-  int x0 = 88 / L + 31;
+  int x0 = bpz_word_x(L);
   for (int j = 0; j < L; ++j) kit_number(x0 + 12 * j, y, COL_BLACK, lineword_bit(e.word, j) ? 1 : 0);
   kit_number(14, y, COL_BLACK, e.group + 1);
 }
 
-void bpz_marker(int k) {
-  if (k > 0) kit_blocks(150, bpz_line_y(k - 1), COL_LIGHT_GREY, 2);
-  kit_text(150, bpz_line_y(k), COL_BLACK, cp866("<="));
+void bpz_marker(int k, int L) {
+  int x = bpz_marker_x(L);
+  if (k > 0) kit_blocks(x, bpz_line_y(k - 1), COL_LIGHT_GREY, 2);
+  kit_text(x, bpz_line_y(k), COL_BLACK, cp866("<="));
 }
 
 void bzo_draw(const ScanExercise& ex, int from) {

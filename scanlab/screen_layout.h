@@ -41,6 +41,8 @@ void info_panel_errors(int error_count);
 void bpz_draw_entry(int k, const RequestEntry& e, int L);
 int bpz_line_y(int k);
 // The "<=" marker on entry k's line; the previous entry's marker is covered.
-void bpz_marker(int k);
+// Its x clears the last digit of an L-digit word.
+int bpz_marker_x(int L);
+void bpz_marker(int k, int L);
 // БЗО numbers from place `from` on into the strip, as far as it has places.
 void bzo_draw(const ScanExercise& ex, int from);

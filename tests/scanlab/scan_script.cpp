@@ -75,8 +75,8 @@ ScanScript scan_script(const char* starting_number_text, int R, int L, const Sca
   b.any_key();
 
   ScanExercise ex;
-  // The field keeps seven characters: "0.123456" seeds with 0.12345.
-  std::string kept = std::string(starting_number_text).substr(0, 7);
+  // The field keeps eight characters: "0.1234567" seeds with 0.123456.
+  std::string kept = std::string(starting_number_text).substr(0, 8);
   start_exercise(&ex, std::strtod(kept.c_str(), nullptr), R, L);
   for (int i = 0; i < R; ++i) {
     FirstRunResult r = first_run_group(&ex, i);

@@ -142,10 +142,31 @@ TEST(ScanlabRun, LargerExercisesEndWithTheirGrade) {
   }
 }
 
+TEST(ScanlabRun, StartingNumberKeepsTheWholePromptedForm) {
+  // "0.000001" is the prompt's 0.ДДДДДД form, eight characters: it is taken
+  // whole (cut to seven it would read 0 and be refused). A ninth character
+  // is echoed but not kept.
+  const int R = 10, L = 10;
+  ScanExercise ex;
+  start_exercise(&ex, 0.000001, R, L);
+  for (const char* typed : {"0.000001", "0.0000019"}) {
+    SCOPED_TRACE(typed);
+    ScanScreen r = run_scanlab(cut(scan_script(typed, R, L), "attention1"));
+    ASSERT_EQ(r.status, PLATFORM_EXIT_SCRIPT_END);
+    EXPECT_TEXT(r, 204, 220, cp866("*** В Н И М А Н И Е ***"), BLUE);
+    for (int i = 0; i < R; ++i)
+      for (int j = 0; j < L; ++j) {
+        std::string d = lineword_bit(ex.mskt_old[i], j) ? "1" : "0";
+        EXPECT_TEXT(r, 17 + 14 * j, i == 0 ? 9 : 15 * i + 3, d, BLACK);
+      }
+  }
+}
+
 TEST(ScanlabRun, RefusedInputsAreAskedAgainWithoutAnError) {
   Script t;
   script_key(&t, ANY);
-  script_text(&t, "0\r1.5\rabc\r-0.5\r0,5\r.5\r");  // only .5 is taken
+  // Only .5 is taken: "nan" and "inf" are not numbers between 0 and 1.
+  script_text(&t, "0\r1.5\rabc\r-0.5\r0,5\rnan\rinf\r1e1\r.5\r");
   script_text(&t, "1\r11\r\r2\r");    // rows: 1, 11 and nothing are refused
   script_text(&t, "0\r3\r");            // columns: 0 is refused
   script_key(&t, ANY);
@@ -363,6 +384,27 @@ TEST(ScanlabScreen, DialogueRowsAndBpzMarker) {
   ScanScreen c = run_scanlab(cut(s, "sps2#2"));
   EXPECT_TEXT(c, 150, 200, cp866("<="), BLACK);  // the marker moved on...
   EXPECT_EQ(count_colour(c, 150, 190, 165, 197, GREY), 2 * 64);  // ...covering the old one
+}
+
+TEST(ScanlabScreen, BpzMarkerLeavesTenDigitWordsWhole) {
+  // Ten digits run from x = 39 to 155: the marker moves on to x = 159.
+  ScanScript s = scan_script("0.5", 10, 10);
+  ASSERT_GE(s.bpz_entries, 2);
+  ScanExercise ex;
+  start_exercise(&ex, 0.5, 10, 10);
+  for (int i = 0; i < 10; ++i) {
+    FirstRunResult f = first_run_group(&ex, i);
+    if (f.request) append_request(&ex, i, f.si);
+  }
+  ScanScreen r = run_scanlab(cut(s, "sps2#2"));
+  ASSERT_EQ(r.status, PLATFORM_EXIT_SCRIPT_END);
+  for (int k = 0; k < 2; ++k)
+    for (int j = 0; j < 10; ++j) {
+      SCOPED_TRACE("entry " + std::to_string(k) + " digit " + std::to_string(j));
+      EXPECT_TEXT(r, 39 + 12 * j, 190 + 10 * k, lineword_bit(ex.bpz[k].word, j) ? "1" : "0", BLACK);
+    }
+  EXPECT_TEXT(r, 159, 200, cp866("<="), BLACK);
+  EXPECT_EQ(count_colour(r, 159, 190, 174, 197, GREY), 2 * 64);
 }
 
 // ---------------------------------------------------------------------------

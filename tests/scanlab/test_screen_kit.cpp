@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/base/cp866.h"
+#include "platform/base/script.h"
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/gfx_backend.h"
+#include "scanlab/scan_dialogue.h"
 #include "scanlab/screen_kit.h"
 #include "scanlab/screen_layout.h"
 
@@ -116,4 +121,33 @@ TEST_F(KitTest, GridPlaces) {
     EXPECT_EQ(matrix_grid_col_x(g, WIN_MSKT_OLD, 0), c.col0);
     EXPECT_EQ(matrix_grid_col_x(g, WIN_COC2, 0), c.col0 - 10 + 484);
   }
+}
+
+// The info panel's count after wrong answers, with error boxes closed by a
+// script of keys in this process.
+TEST_F(KitTest, ErrorCountRedrawnWholeAndCapped) {
+  Script keys;
+  for (int i = 0; i < 4; ++i) script_key(&keys, Key{' ', 0x39});
+  gfx_use_headless(keys, nullptr);
+  std::string error;
+  ASSERT_TRUE(gfx_start("scanlab", &error)) << error;
+  build_fixed_screen();
+  info_panel(0, 2, 3);
+
+  ScanDialogue d;
+  d.error_count = 109;
+  count_error(&d);
+  EXPECT_EQ(d.error_count, 110);
+  // The count's place holds "110" on its cleared cells and nothing of "109".
+  std::vector<uint8_t> shown = screen();
+  kit_blocks(580, 213, COL_LIGHT_GREY, 3);
+  kit_number(580, 213, COL_BLACK, 110);
+  EXPECT_EQ(screen(), shown);
+
+  // A 16-bit count stops at its largest value instead of wrapping negative.
+  d.error_count = INT16_MAX - 1;
+  for (int n = 0; n < 3; ++n) count_error(&d);
+  EXPECT_EQ(d.error_count, INT16_MAX);
+  EXPECT_STREQ(grade_for(d.error_count).line1, cp866("Вы плохо подгототвлены").bytes);
+  gfx_stop();
 }
