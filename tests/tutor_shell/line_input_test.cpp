@@ -73,6 +73,43 @@ TEST(ReadField, EchoMaskAndErase) {
   EXPECT_TRUE(text_at(20, 42, "******", 7, 0));
 }
 
+// A field placed near the right edge ends before column 80: the echo never
+// wraps to the next row or scrolls the screen, and Backspace erases the cell
+// it echoed, wherever the field stands.
+TEST(ReadField, FieldNearTheRightEdgeStaysOnItsRow) {
+  struct EdgeCase {
+    int row, col, max;
+    const char* typed;
+    const char* value;
+  };
+  const EdgeCase cases[] = {
+      {19, 75, 22, "abcdefg\b\b\r", "abcde"},  // "f" ends the field at column 79
+      {19, 75, 22, "abcde\b\r", "abcd"},
+      {25, 70, 22, "0123456789xy\b\r", "0123456789"},
+      {10, 80, 22, "a\r", ""},  // no room at all: the first key ends it
+  };
+  for (const EdgeCase& c : cases) {
+    start_script(keys(c.typed));
+    text_set_colour(7, 0);
+    text_clear();
+    text_locate(1, 1, false);
+    text_write("top");
+    std::string v = read_field(c.row, c.col, c.max, false);
+    EXPECT_EQ(v, c.value) << c.row << "," << c.col << " " << c.typed;
+    EXPECT_EQ(screen_text(1, 1, 3), "top") << "the screen scrolled";
+    EXPECT_EQ(screen_text(c.row, 80, 1), " ") << "column 80 written";
+    if (c.row < TEXT_ROWS) {
+      EXPECT_EQ(screen_text(c.row + 1, 1, 80), std::string(80, ' ')) << "echo wrapped";
+    }
+    EXPECT_EQ(text_cursor_row(), c.row);
+  }
+  // Backspace at the edge erases the last echoed cell.
+  start_script(keys("abcde\b\r"));
+  text_clear();
+  EXPECT_EQ(read_field(19, 75, 22, false), "abcd");
+  EXPECT_EQ(screen_text(19, 75, 5), "abcd ");
+}
+
 struct LineCase {
   const char* name;
   const char* typed;

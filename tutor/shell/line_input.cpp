@@ -59,6 +59,11 @@ std::string read_line() {
 }
 
 std::string read_field(int row, int column, int max, bool masked) {
+  // The field stays on its row and short of column 80: echo written there
+  // would move the cursor to the next row (or scroll rows 1-24 from the two
+  // bottom rows), and Backspace could no longer find the cell it erases.
+  if (max > TEXT_COLS - column) max = TEXT_COLS - column;
+  if (max < 0) max = 0;
   std::string s;
   int n = 0;
   text_locate(row, column, true);

@@ -23,7 +23,8 @@ std::string read_line();
 // begins with a double quote runs to the next double quote; otherwise it
 // runs up to the first comma (blanks before it kept).
 std::string line_value(std::string_view typed);
-// Single-line field at (row, column) of 0 to max characters. Enter ends it;
+// Single-line field at (row, column) of 0 to max characters, and never more
+// than reach column 79 of its row (so at most 80 - column). Enter ends it;
 // any key but Backspace after max characters ends it and is dropped. Every
 // character is taken (Tab and Esc included) except a line feed. masked
 // echoes an asterisk for each character.
