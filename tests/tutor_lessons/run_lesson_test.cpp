@@ -449,8 +449,8 @@ TEST_F(LessonRun, EscAtAPauseEndsTheProgramKeepingTheAnswers) {
 
 // A crash at the first write of the second answer: the first answer is on
 // the disk already. Operations: the lesson's open, read and close (3), the
-// first answer's three lines, close and reopen (5), then the crash.
-void crash_at_second_answer() { dos_fault_at(dos_op_count() + 9, 0, true); }
+// first answer's three lines and their flush (4), then the crash.
+void crash_at_second_answer() { dos_fault_at(dos_op_count() + 8, 0, true); }
 
 TEST_F(LessonRun, CrashLosesNoAnswerAlreadyGiven) {
   lesson("KURS", KURS);

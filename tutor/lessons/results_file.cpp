@@ -69,7 +69,8 @@ int results_write_topic(ResultsFile* rf, std::string_view lesson_name) {
   std::string line(cp866("Тема занятия: "));
   line += lesson_name;
   if (int err = dos_write_line(&rf->file, line)) return err;
-  return dos_write_line(&rf->file, "  ");
+  if (int err = dos_write_line(&rf->file, "  ")) return err;
+  return dos_flush(&rf->file);  // the lesson starts: who and what are on the disk
 }
 
 static constexpr char RULE_LINE[] = "__________________________________________________________";
@@ -85,7 +86,10 @@ int results_write_answer(ResultsFile* rf, int question, std::string_view answer)
   line += time_text;
   if (int err = dos_write_line(&rf->file, line)) return err;
   if (int err = dos_write_line(&rf->file, answer)) return err;
-  return dos_write_line(&rf->file, RULE_LINE);
+  if (int err = dos_write_line(&rf->file, RULE_LINE)) return err;
+  // On the disk before the next screen: Esc at a pause, a crash or a closed
+  // terminal loses no answer already given.
+  return dos_flush(&rf->file);
 }
 
 static int write_labelled(ResultsFile* rf, std::string_view label, std::string_view value) {

@@ -6,7 +6,7 @@
 // bottom, row 25 is the input row; the score box is drawn over the text and
 // scrolls away with it.
 //
-// Sections: lookups with their messages, reports, answer log, the run.
+// Sections: lookups with their messages, reports, the run.
 #include "run_lesson.h"
 
 #include <string>
@@ -88,20 +88,6 @@ static constexpr auto REPORT_NO_HASH = cp866("Нет знака конца пр�
   results_close(rf);
   text_read_key();
   text_exit(LESSON_EXIT_BROKEN_FILE);
-}
-
-//------------------------------------------------------------------------
-// Answer log
-//------------------------------------------------------------------------
-
-// Lines 4-6 of the results file. Closing the file hands them to the system
-// before the next screen, so a program killed at a pause or a closed
-// terminal loses no answer given; the file is then opened again for the
-// next lines.
-static int log_answer(ResultsFile* rf, int question, std::string_view answer) {
-  if (int err = results_write_answer(rf, question, answer)) return err;
-  if (int err = results_close(rf)) return err;
-  return dos_create(&rf->file, rf->name, DOS_APPEND);
 }
 
 //------------------------------------------------------------------------
@@ -215,7 +201,7 @@ static NextStep ask_question(LessonRun* run) {
 
   text_set_colour(14, 0);
   std::string answer = read_field(25, 1, ANSWER_MAX, false);
-  if (log_answer(run->rf, run->question, answer) != 0) {
+  if (results_write_answer(run->rf, run->question, answer) != 0) {
     results_close(run->rf);
     error_display();
     return NEXT_STOP;
