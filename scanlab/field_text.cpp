@@ -44,7 +44,9 @@ FieldAction text_field_key(FieldText* f, Key k) {
     case SC_X: return FIELD_EXIT;
     default: break;
   }
-  if (k.ch == 0) return FIELD_IGNORE;  // cursor, function and Alt keys type nothing
+  // Cursor, function and Alt keys type nothing; like every key they show
+  // the text again (after Esc blanked it).
+  if (k.ch == 0) return FIELD_SHOW;
   field_type(f, char(k.ch));
   return FIELD_SHOW;
 }

@@ -31,7 +31,8 @@ std::string field_text_shown(const FieldText& f);
 std::string_view field_text_view(const FieldText& f);
 
 // Number and list fields: Enter, Backspace, Esc, the exit key; any other key
-// that types a character appends it. Keys that type no character are ignored.
+// that types a character appends it. Keys that type no character leave the
+// text as it is and show it again.
 FieldAction text_field_key(FieldText* f, Key k);
 // Bit-word fields: only the keys 1 and 0 of the main row type; Backspace,
 // Enter and the exit key act; every other key is ignored.

@@ -70,11 +70,14 @@ TEST(NumberField, BackspaceAndEsc) {
   EXPECT_EQ(field_text_shown(full), "1");
 }
 
-TEST(NumberField, KeysWithoutCharacterAreIgnored) {
+TEST(NumberField, KeysWithoutCharacterStoreNothing) {
   FieldText f = text_field(7, "0.");
-  EXPECT_EQ(text_field_key(&f, PC_F1), FIELD_IGNORE);
-  EXPECT_EQ(text_field_key(&f, PC_LEFT), FIELD_IGNORE);
-  EXPECT_EQ(text_field_key(&f, Key{0, 0x1E}), FIELD_IGNORE);  // Alt+A
+  // Each shows the text as it is: after Esc blanked it, it comes back.
+  EXPECT_EQ(text_field_key(&f, PC_ESC), FIELD_BLANK);
+  EXPECT_EQ(text_field_key(&f, PC_F1), FIELD_SHOW);
+  EXPECT_EQ(text_field_key(&f, PC_LEFT), FIELD_SHOW);
+  EXPECT_EQ(text_field_key(&f, Key{0, 0x1E}), FIELD_SHOW);  // Alt+A
+  EXPECT_EQ(field_text_shown(f), "0.");
   feed(&f, "5", text_field_key);
   EXPECT_EQ(field_text_view(f), "0.5");
   EXPECT_DOUBLE_EQ(field_number_value(field_text_view(f)), 0.5);

@@ -499,7 +499,14 @@ TEST(ScanlabConsole, GraphicsFailure) {
   Script keys;
   script_key(&keys, ANY);  // title
   script_key(&keys, ANY);  // "Press any key to halt."
+  const std::string said = utf8_title() + "\nGraphics error: no display here\nError code =-2\nPress any key to halt.\n";
   ScanScreen r = run_scanlab(keys, "no display here");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, utf8_title() + "\nGraphics error: no display here\nError code =-2\nPress any key to halt.\n");
+  EXPECT_EQ(r.output, said);
+  // The program waits for that key before it ends: without it, the run
+  // stops in the wait.
+  keys.pop_back();
+  ScanScreen waiting = run_scanlab(keys, "no display here");
+  EXPECT_EQ(waiting.status, PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_EQ(waiting.output, said);
 }
