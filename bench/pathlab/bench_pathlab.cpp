@@ -15,21 +15,18 @@
 #include <string>
 #include <thread>
 
+#include "bench/support/bench_proc.h"
 #include "pathlab/dialog.h"
 #include "pathlab/panel.h"
 #include "pathlab/splash.h"
 #include "platform/base/cp866.h"
 #include "platform/gfx/gfx.h"
+#include "bench/support/bench_proc.h"
 #include "platform/gfx/gfx_backend.h"
-#include "tests/pathlab/xvfb_server.h"
+#include "tests/support/child_run.h"
+#include "tests/support/xvfb_display.h"
 
 namespace {
-
-double cpu_seconds_of_this_process() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 // The window on SDL's offscreen driver when it can be had (the present then
 // converts and uploads the surface as on a screen), else the headless surface.
@@ -56,69 +53,42 @@ void BM_KeyPressDrawPresent(benchmark::State& state) {
   DialogRun run;
   dialog_begin(d, &run);
   gfx_present();
-  double cpu = cpu_seconds_of_this_process();
+  double cpu_ms = bench_self_cpu_ms();
   for (auto _ : state) {
     dialog_key(&run, Key{KEY_TAB, SC_TAB});  // the focus marker moves
     gfx_present();
   }
-  cpu = cpu_seconds_of_this_process() - cpu;
-  state.counters["cpu_ms_per_key"] = cpu * 1000.0 / double(state.iterations());
+  cpu_ms = bench_self_cpu_ms() - cpu_ms;
+  state.counters["cpu_ms_per_key"] = cpu_ms / double(state.iterations());
   state.SetLabel(std::string(backend) + ", goal <= 2 ms");
   dialog_close(d);
 }
 BENCHMARK(BM_KeyPressDrawPresent)->Unit(benchmark::kMicrosecond);
 
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
-// CPU time of a process in seconds: the scheduler's nanosecond count from
-// /proc (the clock-tick counts of /proc/<pid>/stat are too coarse for this).
-double cpu_seconds_of(pid_t pid) {
-  std::string path = "/proc/" + std::to_string(pid) + "/schedstat";
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (!f) return -1;
-  unsigned long long ns = 0;
-  int got = std::fscanf(f, "%llu", &ns);
-  std::fclose(f);
-  return got == 1 ? double(ns) / 1e9 : -1;
-}
-
 void BM_WaitInDialog10s(benchmark::State& state) {
-  if (!have("Xvfb") || !have("xdotool")) {
+  if (!have_tool("Xvfb") || !have_tool("xdotool")) {
     state.SkipWithError("Xvfb or xdotool missing");
     return;
   }
   for (auto _ : state) {
-    std::string display;
-    pid_t server = xvfb_start(&display);
-    if (server < 0) {
+    XvfbDisplay x;
+    if (!xvfb_start(&x)) {
       state.SkipWithError("Xvfb did not start");
       return;
     }
-    char dir_template[] = "/tmp/pathlab-bench-XXXXXX";
-    std::string dir = mkdtemp(dir_template) ? dir_template : "/tmp";
-    std::system(("cp " COURSE_DIR "/zaklep.bmp " + dir + "/ 2>/dev/null").c_str());
-    pid_t lab = fork();
-    if (lab == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      setenv("DISPLAY", display.c_str(), 1);
-      unsetenv("SDL_VIDEODRIVER");
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 0), dup2(null, 1), dup2(null, 2);
-      execl(PATHLAB_BINARY, PATHLAB_BINARY, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    std::system(("DISPLAY=" + display + " timeout 20 xdotool search --sync --name '^pathlab$' >/dev/null").c_str());
+    TempDir dir;
+    dir.write_file("zaklep.bmp", file_bytes(COURSE_DIR "/zaklep.bmp"));
+    pid_t lab = spawn_program({PATHLAB_BINARY}, {"DISPLAY=" + x.name, "SDL_VIDEODRIVER"}, "", dir.path);
+    xvfb_find_window(x, "^pathlab$", 20);
     std::this_thread::sleep_for(std::chrono::seconds(1));  // start-up done: the title dialog waits
-    double before = cpu_seconds_of(lab);
+    double before = bench_cpu_ms(lab);
     std::this_thread::sleep_for(std::chrono::seconds(10));
-    double after = cpu_seconds_of(lab);
-    state.counters["cpu_ms_in_10s"] = (after - before) * 1000.0;
-    state.counters["start_up_cpu_ms"] = before * 1000.0;
+    double after = bench_cpu_ms(lab);
+    state.counters["cpu_ms_in_10s"] = after - before;
+    state.counters["start_up_cpu_ms"] = before;
     state.SetLabel("goal < 5 ms");
-    kill(lab, SIGKILL);
-    waitpid(lab, nullptr, 0);
-    xvfb_stop(server);
-    std::system(("rm -rf " + dir).c_str());
+    kill_child(lab);
+    xvfb_stop(&x);
   }
 }
 BENCHMARK(BM_WaitInDialog10s)->Iterations(1)->Unit(benchmark::kSecond);

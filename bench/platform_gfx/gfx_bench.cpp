@@ -11,22 +11,21 @@
 #include <string>
 #include <thread>
 
+#include "bench/support/bench_proc.h"
 #include "platform/base/cp866.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfx_backend.h"
 #include "tests/platform_gfx/gfx_test_events.h"
 #include "tests/platform_gfx/gfx_test_pattern.h"
-#include "tests/platform_gfx/gfx_test_xvfb.h"
+#include "tests/support/xvfb_display.h"
 
 namespace {
 
-pid_t xvfb_pid = -1;
+XvfbDisplay private_display;
 
 void start_private_display() {
   if (std::getenv("DISPLAY")) return;
-  std::string display;
-  xvfb_pid = gfx_test_start_xvfb(&display);
-  if (xvfb_pid > 0) setenv("DISPLAY", display.c_str(), 1);
+  if (xvfb_start(&private_display)) setenv("DISPLAY", private_display.name.c_str(), 1);
 }
 
 bool window_up = false;
@@ -48,12 +47,6 @@ void draw_lab_screen() {
     int x = 10 + (i % 4) * 158, y = 25 + (i / 4) * 92;
     gfx_draw_test_panel(x, y, 140, 62, i % 2 ? 1 : 8, cp866("Размещение ДКПН").bytes);
   }
-}
-
-double process_cpu_ms() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 // Goal: at most 2 ms of CPU per frame.
@@ -85,9 +78,9 @@ void BM_IdleWaitForKey10s(benchmark::State& state) {
       std::this_thread::sleep_for(std::chrono::seconds(10));
       gfx_test_push_escape();
     });
-    double before = process_cpu_ms();
+    double before = bench_self_cpu_ms();
     Key k = gfx_read_key();
-    double used = process_cpu_ms() - before;
+    double used = bench_self_cpu_ms() - before;
     press.join();
     benchmark::DoNotOptimize(k);
     state.counters["cpu_ms"] = used;
@@ -103,6 +96,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (window_up) gfx_stop();
-  gfx_test_stop_xvfb(xvfb_pid);
+  xvfb_stop(&private_display);
   return 0;
 }

@@ -14,12 +14,14 @@
 #include <string>
 #include <thread>
 
+#include "bench/support/bench_proc.h"
 #include "platform/gfx/gfx_backend.h"
 #include "scanlab/input_fields.h"
 #include "scanlab/scan_frame.h"
 #include "scanlab/screen_layout.h"
 #include "tests/scanlab/scan_display.h"
 #include "tests/scanlab/scan_script.h"
+#include "tests/support/child_run.h"
 
 // A whole exercise on the headless backend in a child; CPU of the child
 // over the keys it read. Goal: at most 2 ms a key.
@@ -79,37 +81,34 @@ BENCHMARK(BM_BitWordFieldKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
 // Goals: at most 2 ms a key; under 5 ms in the 10 s of waiting.
 static void BM_WindowKeysAndIdle(benchmark::State& state) {
   for (auto _ : state) {
-    Xvfb x;
-    if (!x.start()) {
+    XvfbDisplay x;
+    if (!xvfb_start(&x)) {
       state.SkipWithError("Xvfb did not start");
       return;
     }
-    pid_t lab = start_scanlab_on(x, SCANLAB_BINARY, "/tmp");
+    TempDir dir;  // the lab's own current folder
+    pid_t lab = start_scanlab_on(x, SCANLAB_BINARY, dir.path.c_str());
     std::string id = find_scanlab_window(x, std::chrono::seconds(15));
     if (id.empty()) {
-      kill(lab, SIGKILL);
-      waitpid(lab, nullptr, 0);
+      kill_child(lab);
       state.SkipWithError("no scanlab window");
       return;
     }
-    shell_output(x.env() + "xdotool windowfocus --sync " + id);
+    shell_output(display_env(x) + "xdotool windowfocus --sync " + id);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const int keys = 200;
     std::string seq;
     for (int i = 0; i < keys / 2; ++i) seq += " 1 BackSpace";
-    long long before = process_cpu_ns(lab);
-    shell_output(x.env() + "xdotool key --delay 5" + seq);
+    double before = bench_cpu_ms(lab);
+    shell_output(display_env(x) + "xdotool key --delay 5" + seq);
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    long long typed = process_cpu_ns(lab);
+    double typed = bench_cpu_ms(lab);
     std::this_thread::sleep_for(std::chrono::seconds(10));
-    long long idle = process_cpu_ns(lab);
-    shell_output(x.env() + "xdotool key x");  // the exit key
-    if (wait_child(lab, std::chrono::seconds(10)) == -1) {
-      kill(lab, SIGKILL);
-      waitpid(lab, nullptr, 0);
-    }
-    state.counters["cpu_ms_per_key"] = double(typed - before) / 1e6 / keys;
-    state.counters["cpu_ms_idle_10s"] = double(idle - typed) / 1e6;
+    double idle = bench_cpu_ms(lab);
+    shell_output(display_env(x) + "xdotool key x");  // the exit key
+    if (wait_exit(lab, 10) == -1) kill_child(lab);
+    state.counters["cpu_ms_per_key"] = (typed - before) / keys;
+    state.counters["cpu_ms_idle_10s"] = idle - typed;
   }
 }
 BENCHMARK(BM_WindowKeysAndIdle)->Iterations(1)->Unit(benchmark::kMillisecond);

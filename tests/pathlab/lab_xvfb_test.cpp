@@ -23,69 +23,21 @@
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfx_backend.h"
 #include "tests/pathlab/lab_test_kit.h"
-#include "tests/pathlab/xvfb_server.h"
 #include "tests/support/child_run.h"
+#include "tests/support/xvfb_display.h"
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
-std::string shell_output(const std::string& cmd) {
-  std::string s;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) s += buf;
-    pclose(p);
-  }
-  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-  return s;
-}
-
-std::string file_text(const std::string& path) {
-  std::string s;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-  }
-  return s;
-}
-
 // Starts the binary in `dir` with `display` (empty: no display at all).
 pid_t start_lab(const std::string& dir, const std::string& display, const std::string& out_path) {
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  if (chdir(dir.c_str()) != 0) _exit(126);
-  unsetenv("WAYLAND_DISPLAY");
-  unsetenv("SDL_VIDEODRIVER");
-  if (display.empty()) unsetenv("DISPLAY");
-  else setenv("DISPLAY", display.c_str(), 1);
-  int in = open("/dev/null", O_RDONLY), out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  dup2(in, 0);
-  dup2(out, 1);
-  dup2(out, 2);
-  execl(PATHLAB_BINARY, PATHLAB_BINARY, static_cast<char*>(nullptr));
-  _exit(127);
-}
-
-// Exit status, or -1 while still running after `seconds`.
-int wait_exit(pid_t pid, double seconds) {
-  auto end = SteadyClock::now() + std::chrono::duration<double>(seconds);
-  int st;
-  for (;;) {
-    if (waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
-    if (SteadyClock::now() >= end) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  std::string display_env = display.empty() ? "DISPLAY" : "DISPLAY=" + display;
+  return spawn_program({PATHLAB_BINARY}, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", display_env}, out_path, dir);
 }
 
 // A screenshot of the window loaded as colour numbers into this process's
 // surface (nearest palette colour); false unless it is 640 x 480.
-bool load_window(const std::string& win, const std::string& path) {
-  if (std::system(("timeout 20 import -window " + win + " png:" + path).c_str()) != 0) return false;
+bool load_window(const XvfbDisplay& x, const std::string& win, const std::string& path) {
+  if (!xvfb_screenshot(x, win, path)) return false;
   png_image img{};
   img.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
@@ -155,32 +107,30 @@ bool read_state(int types[3][3], int outs[2][3], int links[3][2]) {
 }
 
 struct Xvfb : ::testing::Test {
-  pid_t server = -1, lab = -1;
+  XvfbDisplay x;
+  pid_t lab = -1;
   std::string display;
   TempDir dir;
 
   void SetUp() override {
-    if (!have("Xvfb") || !have("xdotool") || !have("import")) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing";
+    if (!xvfb_tools_found()) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing";
     ASSERT_TRUE(dir.copy_files_from(source_path("course").c_str()));
-    server = xvfb_start(&display);
-    ASSERT_GT(server, 0) << "Xvfb did not start";
+    ASSERT_TRUE(xvfb_start(&x)) << "Xvfb did not start";
+    display = x.name;
     setenv("DISPLAY", display.c_str(), 1);
   }
 
   void TearDown() override {
-    if (lab > 0 && wait_exit(lab, 0) == -1) {  // a failed test leaves it running
-      kill(lab, SIGKILL);
-      waitpid(lab, nullptr, 0);
-    }
-    xvfb_stop(server);
+    if (lab > 0 && wait_exit(lab, 0) == -1) kill_child(lab);  // a failed test leaves it running
+    xvfb_stop(&x);
   }
 };
 
 TEST_F(Xvfb, TitleSetUpTwoRequestsAndTheResult) {
   std::string out = dir.path + ".out";
   lab = start_lab(dir.path, display, out);
-  std::string win = shell_output("timeout 20 xdotool search --sync --name '^pathlab$' | head -n 1");
-  ASSERT_FALSE(win.empty()) << file_text(out);
+  std::string win = xvfb_find_window(x, "^pathlab$", 20);
+  ASSERT_FALSE(win.empty()) << file_bytes(out);
   ASSERT_EQ(std::system(("xdotool windowfocus --sync " + win).c_str()), 0);
 
   // The set-up is typed blind: it does not depend on the random state.
@@ -200,8 +150,8 @@ TEST_F(Xvfb, TitleSetUpTwoRequestsAndTheResult) {
   bool decoded = false;
   for (int tries = 0; tries < 50 && !decoded; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_EQ(wait_exit(lab, 0), -1) << "the lab ended early: " << file_text(out);
-    ASSERT_TRUE(load_window(win, dir.path + ".state.png"));
+    ASSERT_EQ(wait_exit(lab, 0), -1) << "the lab ended early: " << file_bytes(out);
+    ASSERT_TRUE(load_window(x, win, dir.path + ".state.png"));
     decoded = read_state(types, outs, links);
   }
   ASSERT_TRUE(decoded) << "the state tables are not on the screen";
@@ -242,8 +192,8 @@ TEST_F(Xvfb, TitleSetUpTwoRequestsAndTheResult) {
   size_t differ = 0;
   for (int tries = 0; tries < 50; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_EQ(wait_exit(lab, 0), -1) << "the lab ended before the final Enter: " << file_text(out);
-    ASSERT_TRUE(load_window(win, dir.path + ".final.png"));
+    ASSERT_EQ(wait_exit(lab, 0), -1) << "the lab ended before the final Enter: " << file_bytes(out);
+    ASSERT_TRUE(load_window(x, win, dir.path + ".final.png"));
     GfxImage window;
     gfx_save(0, 0, GFX_W - 1, GFX_H - 1, &window);
     differ = 0;
@@ -251,11 +201,11 @@ TEST_F(Xvfb, TitleSetUpTwoRequestsAndTheResult) {
     if (differ == 0) break;
   }
   EXPECT_EQ(differ, 0u);
-  ASSERT_EQ(wait_exit(lab, 0), -1) << "the lab ended before the final Enter: " << file_text(out);
+  ASSERT_EQ(wait_exit(lab, 0), -1) << "the lab ended before the final Enter: " << file_bytes(out);
   EXPECT_TRUE(screen_shows_text(190 + 24, 160 + 5, "0", 10));  // the БЗО panel stays
 
   ASSERT_EQ(std::system("xdotool key Return"), 0);
-  EXPECT_EQ(wait_exit(lab, 10), 0) << file_text(out);
+  EXPECT_EQ(wait_exit(lab, 10), 0) << file_bytes(out);
   lab = -1;
   std::remove(out.c_str());
   std::remove((dir.path + ".state.png").c_str());
@@ -267,7 +217,7 @@ TEST(NoDisplay, TheFailureLineAndStatusOne) {
   std::string out = dir.file("lab.out");
   pid_t lab = start_lab(dir.path, "", out);
   EXPECT_EQ(wait_exit(lab, 20), 1);
-  std::string text = file_text(out);
+  std::string text = file_bytes(out);
   // SDL may say something on standard error first; the lab's line is whole.
   size_t at = text.find("Graphics error: ");
   ASSERT_NE(at, std::string::npos) << text;

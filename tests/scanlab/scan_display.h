@@ -1,5 +1,5 @@
-// Helpers for runs of the real scanlab binary: shell commands, polling,
-// waiting for a child, and a private Xvfb display.
+// Helpers for runs of the real scanlab binary: shell commands, polling, and
+// the lab started in a window on a private Xvfb display (tests/support).
 #pragma once
 #include <sys/types.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/xvfb_display.h"
+
 std::string shell_output(const std::string& cmd, int* status = nullptr);
-// prefix, the decimal number, suffix: "/tmp/.X" 12 "-lock".
-std::string numbered(const char* prefix, long n, const char* suffix = "");
 
 // Polls until `done` holds or the time is up.
 template <class F>
@@ -22,24 +22,10 @@ bool wait_for(F done, std::chrono::milliseconds limit) {
   return done();
 }
 
-// Exit status of a child, waiting at most `limit`; -1 if it is still running.
-int wait_child(pid_t pid, std::chrono::milliseconds limit);
-
-// An Xvfb server on a display number of its own (derived from the pid, the
-// next free one), 1024x768x24.
-struct Xvfb {
-  pid_t pid = -1;
-  int display = -1;
-  bool start();
-  std::string env() const;  // "DISPLAY=:n " for a shell command
-  void stop();
-  ~Xvfb() { stop(); }
-};
-
+// "DISPLAY=:n " for a shell command on the display.
+std::string display_env(const XvfbDisplay& x);
 // Starts the scanlab binary in `dir` on the Xvfb display, standard input and
 // output on /dev/null (so the title wait passes at once).
-pid_t start_scanlab_on(const Xvfb& x, const char* binary, const char* dir);
+pid_t start_scanlab_on(const XvfbDisplay& x, const char* binary, const char* dir);
 // The id of the visible scanlab window, or "" after `limit`.
-std::string find_scanlab_window(const Xvfb& x, std::chrono::milliseconds limit);
-// CPU time used so far by a running process, in nanoseconds.
-long long process_cpu_ns(pid_t pid);
+std::string find_scanlab_window(const XvfbDisplay& x, std::chrono::seconds limit);

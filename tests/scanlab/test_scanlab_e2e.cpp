@@ -15,6 +15,7 @@
 #include "scan_screen.h"
 #include "scan_script.h"
 #include "tests/support/child_run.h"
+#include "tests/support/tmux_session.h"
 
 #ifndef SCANLAB_BINARY
 #error SCANLAB_BINARY must name the scanlab executable
@@ -24,29 +25,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// ---------------------------------------------------------------------------
-// tmux
-
-struct Tmux {
-  std::string socket = numbered("scanlab-e2e-", getpid());
-  std::string cmd(const std::string& args) const { return "tmux -u -L " + socket + " -f /dev/null " + args; }
-  std::string capture() const { return shell_output(cmd("capture-pane -p -t t 2>/dev/null")); }
-  ~Tmux() { shell_output(cmd("kill-server 2>/dev/null")); }
-};
-
 }  // namespace
 
 TEST(ScanlabE2E, ConsoleTitleAndNoDisplay) {
   TempDir dir;
-  Tmux t;
+  TmuxSession t;
   // No display to reach. The driver is named because SDL's evdev driver
   // starts without any display and shows nothing, and the platform does not
   // refuse it yet.
-  std::string run = "cd '" + dir.path + "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 LANG=C.UTF-8 '" +
-                    std::string(SCANLAB_BINARY) + "'; echo status=\\$?; sleep 60";
-  int st = 0;
-  shell_output(t.cmd("new-session -d -s t -x 100 -y 50 \"" + run + "\""), &st);
-  ASSERT_EQ(st, 0);
+  std::string run = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 '" + std::string(SCANLAB_BINARY) +
+                    "'; echo status=$?; sleep 60";
+  ASSERT_TRUE(t.start(dir.path, run, 100, 50));
   ASSERT_TRUE(wait_for([&] { return t.capture().find("Нажмите  любую  клавишу") != std::string::npos; }, 10s))
       << t.capture();
   std::string screen = t.capture();
@@ -65,7 +54,7 @@ TEST(ScanlabE2E, ConsoleTitleAndNoDisplay) {
   for (const char* l : lines) EXPECT_NE(screen.find(l), std::string::npos) << l << "\n" << screen;
   EXPECT_EQ(screen.find("Graphics error"), std::string::npos);  // still waiting for the key
 
-  shell_output(t.cmd("send-keys -t t a"));
+  t.keys({"a"});
   ASSERT_TRUE(wait_for([&] { return t.capture().find("Press any key to halt.") != std::string::npos; }, 10s))
       << t.capture();
   screen = t.capture();
@@ -74,7 +63,7 @@ TEST(ScanlabE2E, ConsoleTitleAndNoDisplay) {
   EXPECT_NE(screen.find("\nError code =-2\nPress any key to halt.\n"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("status="), std::string::npos);  // waits for the key
 
-  shell_output(t.cmd("send-keys -t t q"));
+  t.keys({"q"});
   EXPECT_TRUE(wait_for([&] { return t.capture().find("status=1") != std::string::npos; }, 10s)) << t.capture();
 }
 
@@ -107,13 +96,13 @@ TEST(ScanlabE2E, WindowThroughTheWorkedExercise) {
   std::string expected_png = dir.file("headless.png");
   ASSERT_TRUE(gfx_write_png(expected_png.c_str()));
 
-  Xvfb x;
-  ASSERT_TRUE(x.start()) << "Xvfb did not start";
+  XvfbDisplay x;
+  ASSERT_TRUE(xvfb_start(&x)) << "Xvfb did not start";
   pid_t lab = start_scanlab_on(x, SCANLAB_BINARY, dir.path.c_str());
   ASSERT_GT(lab, 0);
   std::string id = find_scanlab_window(x, 15s);
   ASSERT_FALSE(id.empty()) << "no scanlab window";
-  shell_output(x.env() + "xdotool windowfocus --sync " + id + " 2>/dev/null");
+  shell_output(display_env(x) + "xdotool windowfocus --sync " + id + " 2>/dev/null");
 
   // The title key is skipped: with no terminal the title wait returns at once.
   std::string keys;
@@ -122,23 +111,20 @@ TEST(ScanlabE2E, WindowThroughTheWorkedExercise) {
     keys += xdotool_name(s.keys[i].key);
   }
   int st = -1;
-  shell_output(x.env() + "xdotool key --delay 30" + keys, &st);
+  shell_output(display_env(x) + "xdotool key --delay 30" + keys, &st);
   ASSERT_EQ(st, 0);
 
   std::string shot = dir.file("window.png");
   std::string diff;
   bool same = wait_for([&] {
-    shell_output(x.env() + "import -window " + id + " '" + shot + "' 2>/dev/null");
+    shell_output(display_env(x) + "import -window " + id + " '" + shot + "' 2>/dev/null");
     diff = shell_output("compare -metric AE '" + shot + "' '" + expected_png + "' null: 2>&1");
     return diff == "0";
   }, 15s);
   EXPECT_TRUE(same) << "pixels differing from the headless run: " << diff;
 
-  shell_output(x.env() + "xdotool key space");
-  int status = wait_child(lab, 10s);
-  if (status == -1) {
-    kill(lab, SIGKILL);
-    waitpid(lab, nullptr, 0);
-  }
+  shell_output(display_env(x) + "xdotool key space");
+  int status = wait_exit(lab, 10);
+  if (status == -1) kill_child(lab);
   EXPECT_EQ(status, 0);
 }

@@ -16,6 +16,8 @@
 // The child's standard output and error go to a file, handed back when asked
 // for, so they never mix with the test's own output.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,9 @@ struct TempDir {
   bool copy_files_from(const char* source_dir) const;
 };
 
+// The bytes of a file by its path ("" when it cannot be read).
+std::string file_bytes(const std::string& path);
+
 // Open descriptors of this process, to show that no failure leaves one open.
 int open_fd_count();
 
@@ -59,3 +64,14 @@ int run_in_child(const char* dir, F&& fn, std::string* output = nullptr, int tim
   auto call = [](void* p) { (*static_cast<F*>(p))(); };
   return run_in_child(dir, +call, static_cast<void*>(&fn), output, timeout_seconds);
 }
+
+// The exit status of a child started by the test (or -signal), waiting at
+// most `seconds` for it; -1 while it is still running.
+int wait_exit(pid_t pid, double seconds);
+// Ends a child that a failed test left running (SIGKILL) and reaps it.
+void kill_child(pid_t pid);
+// Runs one child program with standard input on /dev/null and standard
+// output and error into out_path. env holds "NAME=value" to set and "NAME"
+// alone to unset; dir, when not empty, is its current folder.
+pid_t spawn_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    const std::string& out_path, const std::string& dir = "");

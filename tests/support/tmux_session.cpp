@@ -71,6 +71,10 @@ bool TmuxSession::start(const std::string& dir, const std::string& shell_command
   return running;
 }
 
+bool TmuxSession::start_program(const std::string& dir, const std::string& binary, int cols, int rows) {
+  return start(dir, "'" + binary + "'; echo \"EXIT=$?\"; sleep 60", cols, rows);
+}
+
 std::string TmuxSession::capture(bool escapes) {
   std::string out;
   std::vector<std::string> argv = {"tmux", "-L", socket, "capture-pane", "-p", "-t", "t"};

@@ -28,6 +28,10 @@ struct TmuxSession {
   // Starts `shell_command` (run by sh -c in folder `dir`, LANG=C.UTF-8 set)
   // in a window of cols x rows.
   bool start(const std::string& dir, const std::string& shell_command, int cols = 80, int rows = 25);
+  // Starts a program as a user does from a shell, in folder `dir`. When it
+  // ends the pane shows "EXIT=<status>" for a minute, so a test can read
+  // how it ended.
+  bool start_program(const std::string& dir, const std::string& binary, int cols = 80, int rows = 25);
   // The pane's text, rows joined by "\n"; with escapes, colours as SGR codes.
   std::string capture(bool escapes = false);
   // One row of the pane (1-based), trailing blanks removed.

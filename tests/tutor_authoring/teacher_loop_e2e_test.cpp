@@ -4,23 +4,13 @@
 // file and deletes it.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/base/cp866.h"
-#include "tests/support/child_run.h"
-#include "tests/support/tmux_session.h"
+#include "tests/support/tutor_e2e.h"
 
 namespace {
-
-std::vector<std::string> results_files(const TempDir& dir) {
-  static const std::regex name("OT[0-9]{6}\\.stu");
-  std::vector<std::string> out;
-  for (const std::string& n : dir.list())
-    if (std::regex_match(n, name)) out.push_back(n);
-  return out;
-}
 
 struct TeacherLoop : ::testing::Test {
   TempDir dir;
@@ -62,8 +52,7 @@ TEST_F(TeacherLoop, PasswordLessonStudentGradeListViewerAndDelete) {
   ASSERT_TRUE(dir.copy_files_from(source_path("course").c_str()));
   ASSERT_TRUE(dir.write_file("Katalog.alb", utf8_to_cp866("[Страница 1]\r\nУроки преподавателя\r\n"
                                                           "TEACH    Урок из редактора\r\n")));
-  ASSERT_TRUE(tm.start(dir.path, std::string("'") + TUTOR_BINARY + "'; echo \"EXIT=$?\"; sleep 60", 80, 25));
-  ASSERT_TRUE(tm.wait_for("ДЛЯ ПРОДОЛЖЕНИЯ РАБОТЫ НАЖМИТЕ ЛЮБУЮ КЛАВИШУ"));
+  ASSERT_TRUE(tutor_e2e_start(&tm, dir, TUTOR_BINARY));
   tm.keys({"Space"});
   to_menu();
 
@@ -128,7 +117,7 @@ TEST_F(TeacherLoop, PasswordLessonStudentGradeListViewerAndDelete) {
   ASSERT_TRUE(tm.wait_for("У Р О К   З А К О Н Ч Е Н")) << tm.capture();
   tm.keys({"Space"});
   to_menu();
-  ASSERT_EQ(results_files(dir).size(), 1u);
+  ASSERT_EQ(tutor_results_files(dir).size(), 1u);
 
   // The grade list shows the run.
   tm.keys({"Down", "Down", "Enter"});
@@ -145,7 +134,7 @@ TEST_F(TeacherLoop, PasswordLessonStudentGradeListViewerAndDelete) {
   tm.keys({"Down", "Down", "Down", "Enter"});
   password();
   ASSERT_TRUE(tm.wait_for("Список файлов ответов")) << tm.capture();
-  ASSERT_TRUE(tm.wait_for(results_files(dir)[0].substr(0, 8) + ".STU")) << tm.capture();
+  ASSERT_TRUE(tm.wait_for(tutor_results_files(dir)[0].substr(0, 8) + ".STU")) << tm.capture();
   ASSERT_TRUE(tm.wait_for("Сидоров     TEACH")) << tm.capture();
   tm.keys({"Enter"});
   ASSERT_TRUE(tm.wait_for("Фамилия: Сидоров")) << tm.capture();
@@ -155,7 +144,7 @@ TEST_F(TeacherLoop, PasswordLessonStudentGradeListViewerAndDelete) {
   tm.keys({"DC"});
   password();
   ASSERT_TRUE(tm.wait_for("ФАЙЛОВ ОТВЕТОВ НЕ НАЙДЕНО")) << tm.capture();
-  EXPECT_TRUE(results_files(dir).empty());
+  EXPECT_TRUE(tutor_results_files(dir).empty());
   tm.keys({"Space"});
   to_menu();
   tm.keys({"Up", "Enter"});

@@ -8,17 +8,9 @@
 #include <vector>
 
 #include "platform/base/cp866.h"
-#include "tests/support/child_run.h"
-#include "tests/support/tmux_session.h"
+#include "tests/support/tutor_e2e.h"
 
 namespace {
-
-std::string results_file(const TempDir& dir) {
-  static const std::regex name("OT[0-9]{6}\\.stu");
-  for (const std::string& n : dir.list())
-    if (std::regex_match(n, name)) return n;
-  return "";
-}
 
 struct LessonE2E : ::testing::Test {
   TempDir dir;
@@ -31,8 +23,7 @@ struct LessonE2E : ::testing::Test {
 
 TEST_F(LessonE2E, StudentCompletesLessonPole) {
   ASSERT_TRUE(dir.copy_files_from(source_path("course").c_str()));
-  ASSERT_TRUE(tm.start(dir.path, std::string("'") + TUTOR_BINARY + "'; echo \"EXIT=$?\"; sleep 60", 80, 25));
-  ASSERT_TRUE(tm.wait_for("ДЛЯ ПРОДОЛЖЕНИЯ РАБОТЫ НАЖМИТЕ ЛЮБУЮ КЛАВИШУ"));
+  ASSERT_TRUE(tutor_e2e_start(&tm, dir, TUTOR_BINARY));
   tm.keys({"x"});
   ASSERT_TRUE(tm.wait_for("Выберите нужный режим работы"));
   tm.keys({"Enter"});
@@ -87,8 +78,9 @@ TEST_F(LessonE2E, StudentCompletesLessonPole) {
   tm.keys({"Up", "Enter"});
   ASSERT_TRUE(tm.wait_for("EXIT=0")) << tm.capture();
 
-  std::string name = results_file(dir);
-  ASSERT_FALSE(name.empty());
+  std::vector<std::string> names = tutor_results_files(dir);
+  ASSERT_EQ(names.size(), 1u);
+  const std::string& name = names[0];
   std::string bytes;
   ASSERT_TRUE(dir.read_file(name, &bytes));
   std::vector<std::string> questions;

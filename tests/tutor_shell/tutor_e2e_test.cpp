@@ -4,18 +4,7 @@
 
 #include <unistd.h>
 
-#include <regex>
-
-#include "tests/support/child_run.h"
-#include "tests/support/tmux_session.h"
-
-static std::vector<std::string> results_files(const TempDir& dir) {
-  static const std::regex name("OT[0-9]{6}\\.stu");
-  std::vector<std::string> out;
-  for (const std::string& n : dir.list())
-    if (std::regex_match(n, name)) out.push_back(n);
-  return out;
-}
+#include "tests/support/tutor_e2e.h"
 
 struct TutorE2E : ::testing::Test {
   TempDir dir;
@@ -24,9 +13,7 @@ struct TutorE2E : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.copy_files_from(source_path("course").c_str()));
     course_files = dir.list();
-    // The shell stays a while after tutor so that its exit status can be read.
-    ASSERT_TRUE(tm.start(dir.path, std::string("'") + TUTOR_BINARY + "'; echo \"EXIT=$?\"; sleep 60", 80, 25));
-    ASSERT_TRUE(tm.wait_for("ДЛЯ ПРОДОЛЖЕНИЯ РАБОТЫ НАЖМИТЕ ЛЮБУЮ КЛАВИШУ"));
+    ASSERT_TRUE(tutor_e2e_start(&tm, dir, TUTOR_BINARY));
   }
 };
 
@@ -65,7 +52,7 @@ TEST_F(TutorE2E, TitleMenuSignInTopicsEscAndEnd) {
   EXPECT_EQ(tm.row(5), "POLE     Двухзвенные коммутационные поля и поиск пути");
   EXPECT_EQ(tm.row(6), "SKAN     Сканирование абонентских линий и процесс ввода");
   EXPECT_EQ(tm.row(25), "      ↑↓-перемещения курсора   ВВОД-выбор темы   ↓ -дальше  КЛЮЧ-выход");
-  EXPECT_EQ(results_files(dir).size(), 1u);  // created at sign-in
+  EXPECT_EQ(tutor_results_files(dir).size(), 1u);  // created at sign-in
 
   tm.keys({"PageDown"});
   ASSERT_TRUE(tm.wait_for("PRIEM    Приёмники номера и сигнализация"));
@@ -73,7 +60,7 @@ TEST_F(TutorE2E, TitleMenuSignInTopicsEscAndEnd) {
 
   tm.keys({"Escape"});
   ASSERT_TRUE(tm.wait_for("Выберите нужный режим работы"));
-  EXPECT_TRUE(results_files(dir).empty());  // left at the topic choice: no file
+  EXPECT_TRUE(tutor_results_files(dir).empty());  // left at the topic choice: no file
 
   tm.keys({"Up", "Enter"});
   ASSERT_TRUE(tm.wait_for("EXIT=0")) << tm.capture();
@@ -83,5 +70,5 @@ TEST_F(TutorE2E, TitleMenuSignInTopicsEscAndEnd) {
 TEST_F(TutorE2E, EscAtTheTitleEndsAtOnce) {
   tm.keys({"Escape"});
   ASSERT_TRUE(tm.wait_for("EXIT=0", 2000)) << tm.capture();
-  EXPECT_TRUE(results_files(dir).empty());
+  EXPECT_TRUE(tutor_results_files(dir).empty());
 }

@@ -1,0 +1,124 @@
+// A private Xvfb for window tests: start on a display number of its own,
+// wait for clients, drive xdotool, take screenshots, stop.
+#include "tests/support/xvfb_display.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/support/tmux_session.h"
+
+enum { XVFB_READY_MS = 15000, XVFB_TRIES = 8 };
+
+static void xvfb_nap_ms(int ms) {
+  struct timespec t = {ms / 1000, long(ms % 1000) * 1000000L};
+  nanosleep(&t, nullptr);
+}
+
+XvfbDisplay::~XvfbDisplay() { xvfb_stop(this); }
+
+bool have_tool(const char* name) {
+  return run_command({"sh", "-c", std::string("command -v '") + name + "'"}) == 0;
+}
+
+bool xvfb_tools_found() { return have_tool("Xvfb") && have_tool("xdotool") && have_tool("import"); }
+
+int xvfb_xdotool(const XvfbDisplay& x, const std::vector<std::string>& args, std::string* out) {
+  std::vector<std::string> argv = {"env", "DISPLAY=" + x.name, "xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_command(argv, out);
+}
+
+static bool xvfb_wait_for_clients(const XvfbDisplay& x) {
+  for (int waited = 0; waited < XVFB_READY_MS; waited += 100) {
+    if (xvfb_xdotool(x, {"getdisplaygeometry"}) == 0) return true;
+    xvfb_nap_ms(100);
+  }
+  return false;
+}
+
+static void xvfb_kill(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// One try on display :n. Xvfb writes the number to the pipe when it is
+// ready, and closes the pipe unsaid when it cannot take the number.
+static pid_t xvfb_try(int n, const char* screen) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    char fd[16], display[16];
+    std::snprintf(fd, sizeof fd, "%d", fds[1]);
+    std::snprintf(display, sizeof display, ":%d", n);
+    execlp("Xvfb", "Xvfb", display, "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  pollfd p{fds[0], POLLIN, 0};
+  char buf[32] = {};
+  ssize_t got = pid > 0 && poll(&p, 1, XVFB_READY_MS) == 1 ? read(fds[0], buf, sizeof buf - 1) : -1;
+  close(fds[0]);
+  if (got > 0 && std::atoi(buf) == n) return pid;
+  xvfb_kill(pid);
+  return -1;
+}
+
+// A number another test's server has just given up is never taken at once
+// (each start moves on to the next), so that server's clean-up cannot
+// remove the new one's socket.
+bool xvfb_start(XvfbDisplay* x, const char* screen) {
+  xvfb_stop(x);
+  if (!have_tool("Xvfb")) return false;
+  static int counter = 0;
+  for (int attempt = 0; attempt < XVFB_TRIES; ++attempt) {
+    int n = 1000 + int(getpid() % 3000) * 8 + (counter++ % 8);
+    pid_t pid = xvfb_try(n, screen);
+    if (pid <= 0) continue;
+    x->pid = pid;
+    x->number = n;
+    x->name = ":" + std::to_string(n);
+    if (xvfb_wait_for_clients(*x)) return true;
+    xvfb_stop(x);
+  }
+  return false;
+}
+
+void xvfb_stop(XvfbDisplay* x) {
+  xvfb_kill(x->pid);
+  x->pid = -1;
+  x->number = -1;
+  x->name.clear();
+}
+
+std::string xvfb_find_window(const XvfbDisplay& x, const std::string& name_regex, int timeout_seconds) {
+  for (int waited = 0; waited <= timeout_seconds * 1000; waited += 100) {
+    std::string out;
+    xvfb_xdotool(x, {"search", "--onlyvisible", "--name", name_regex}, &out);
+    size_t end = out.find('\n');
+    if (end != 0 && !out.empty()) return out.substr(0, end);
+    xvfb_nap_ms(100);
+  }
+  return "";
+}
+
+bool xvfb_screenshot(const XvfbDisplay& x, const std::string& window, const std::string& png_path) {
+  return run_command({"env", "DISPLAY=" + x.name, "timeout", "20", "import", "-window", window, "png:" + png_path}) ==
+         0;
+}
