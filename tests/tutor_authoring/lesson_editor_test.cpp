@@ -165,6 +165,20 @@ TEST_F(LessonEditor, FileOfSixHundredLinesIsLeftAlone) {
   EXPECT_EQ(row(3), "Введите номер редактируемого вопроса :");
 }
 
+TEST_F(LessonEditor, FileOfFewLinesButPastTheSizeLimitIsLeftAlone) {
+  // Ten lines of 200,000 bytes: far fewer than 600 lines, but more than the
+  // editor reads, so an edit would have written the lesson back cut short.
+  std::string big = "[1] 2V \r\n";
+  for (int i = 0; i < 10; ++i) big += std::string(200000, 'x') + "\r\n";
+  ASSERT_TRUE(dir.write_file("BIG.ALB", big));
+  Script s = keys({"R", "big\r", "1\r", "Д", "\r\r\r\r"});
+  block_texts(&s, "Q", "A", "k", true);
+  script_text(&s, "+\r");
+  EXPECT_EQ(edit(s), RUN_RETURNED);
+  EXPECT_EQ(contents("BIG.ALB"), big);
+  EXPECT_FALSE(dir.exists("GOS.ISP"));
+}
+
 TEST_F(LessonEditor, EditingAMissingLessonSaysSoAndReturns) {
   EXPECT_EQ(edit(keys({"R", "nothere\r"})), PLATFORM_EXIT_SCRIPT_END);
   EXPECT_NE(row(12).find("nothere.ALB"), std::string::npos) << row(12);

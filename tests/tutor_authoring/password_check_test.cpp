@@ -3,6 +3,7 @@
 #include "authoring_fixture.h"
 #include "tutor/shell/password.h"
 #include "tutor/shell/password_file.h"
+#include "tutor/shell/screen_means.h"
 
 namespace {
 
@@ -95,21 +96,73 @@ TEST_F(AccessCheck, MissingOrUndecodableFileRefusesEvenTheRightWord) {
   EXPECT_EQ(check(keys({"\r", "x"})), REFUSED);
 }
 
+// The number of file operations that reading the password file takes, so a
+// fault can be aimed at the first operation after the reading.
+int password_read_ops() {
+  dos_fault_reset();
+  std::string pw;
+  password_read(&pw);
+  int ops = dos_op_count();
+  dos_fault_reset();
+  return ops;
+}
+
 TEST_F(AccessCheck, FailedRewriteKeepsTheOldPasswordAndSaysSo) {
   store("old");
-  // The check reads the file in six operations (open, three lines, the end,
-  // close); the seventh, the rewrite's temporary file, fails.
   Script s = keys({"old\r", "д", "nova\r"});
   std::string before = contents("PAROL.AOS");
+  // Drawn on the main menu: its help line on row 25 gives way to the pause.
   int status = run(s, [] {
-    dos_fault_reset();
-    dos_fault_at(7, ENOSPC);
+    menu_help_line();
+    int fail_at = password_read_ops() + 1;  // the rewrite's temporary file
+    dos_fault_at(fail_at, ENOSPC);
     text_exit(check_access() ? GRANTED : REFUSED);
   });
   EXPECT_EQ(status, PLATFORM_EXIT_SCRIPT_END);
-  EXPECT_NE(row(22).find("ПАРОЛЬ НЕ ИЗМЕНЕН"), std::string::npos) << row(22);
+  EXPECT_TRUE(shows(24, 18, " ПАРОЛЬ НЕ ИЗМЕНЕН: ФАЙЛ PAROL.AOS НЕ ЗАПИСАН ")) << row(24);
+  EXPECT_EQ(row(25), std::string(17, ' ') + " для продолжения работы нажмите любую клавишу");
   EXPECT_EQ(contents("PAROL.AOS"), before);
   EXPECT_EQ(check(keys({"old\r", "н"})), GRANTED);
+}
+
+// Every file operation of a check with a change made to fail in turn, until
+// one run meets no fault. A fault while reading refuses access (the pause
+// after the notice takes the keys meant for the change); a fault before the
+// new file is in place keeps the old password and says so, waiting at the
+// pause where the script ends; a check that goes through always leaves the
+// new password in the file.
+TEST_F(AccessCheck, ChangeFailingAtEachOperationKeepsOneWholePassword) {
+  const int FAULT_NOT_MET = 20;
+  const std::string old_text = password_file_text("old"), new_text = password_file_text("nova");
+  store("old");
+  const int reads = run(keys({}), [] { text_exit(password_read_ops()); });
+  ASSERT_GT(reads, 1);
+  bool met_no_fault = false;
+  for (int op = 1; op <= 30 && !met_no_fault; ++op) {
+    store("old");
+    int status = run(keys({"old\r", "д", "nova\r"}), [op] {
+      dos_fault_reset();
+      dos_fault_at(op, EIO);
+      bool granted = check_access();
+      text_exit(dos_op_count() < op ? FAULT_NOT_MET : granted ? GRANTED : REFUSED);
+    });
+    std::string now = contents("PAROL.AOS");
+    if (status == FAULT_NOT_MET) {
+      met_no_fault = true;
+      EXPECT_EQ(now, new_text);
+    } else if (status == REFUSED) {
+      EXPECT_LE(op, reads);
+      EXPECT_EQ(now, old_text) << "op " << op;
+    } else if (status == PLATFORM_EXIT_SCRIPT_END) {
+      EXPECT_GT(op, reads);
+      EXPECT_EQ(now, old_text) << "op " << op;
+      EXPECT_TRUE(shows(24, 18, " ПАРОЛЬ НЕ ИЗМЕНЕН: ФАЙЛ PAROL.AOS НЕ ЗАПИСАН ")) << "op " << op << ": " << row(24);
+    } else {
+      EXPECT_EQ(status, GRANTED) << "op " << op;
+      EXPECT_EQ(now, new_text) << "op " << op;  // only the folder sync after the rename failed
+    }
+  }
+  EXPECT_TRUE(met_no_fault);
 }
 
 }  // namespace

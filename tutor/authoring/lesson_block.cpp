@@ -7,11 +7,9 @@
 #include "../shell/screen_means.h"
 #include "lesson_text.h"
 #include "text_editor.h"
+#include "yes_key.h"
 
-bool lesson_yes_key() {
-  Key k = text_read_key();
-  return k.ch == uint8_t(cp866("Д").view()[0]) || k.ch == uint8_t(cp866("д").view()[0]);
-}
+bool lesson_yes_key() { return key_is_yes(text_read_key()); }
 
 static std::string lesson_prompt(int row, std::string_view prompt) {
   text_locate(row, 1, true);

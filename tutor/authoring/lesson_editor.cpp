@@ -10,6 +10,7 @@
 #include "lesson_block.h"
 #include "lesson_text.h"
 #include "teacher_tools.h"
+#include "yes_key.h"
 
 inline constexpr char LESSON_WORK_FILE[] = "GOS.ISP";
 enum { LESSON_READ_MAX = 1 << 20 };  // 599 lines of 255 bytes fit well inside
@@ -91,7 +92,8 @@ static void lesson_create(const std::string& name) {
 // ---------------------------------------------------------------------------
 // Edit mode
 
-// The whole of a file by its DOS name. ENOENT when it does not exist.
+// The whole of a file by its DOS name. ENOENT when it does not exist,
+// EFBIG when it is longer than LESSON_READ_MAX (then *text is not all of it).
 static int lesson_read_all(std::string_view name, std::string* text) {
   DosFile f;
   if (int err = dos_open_read(&f, name)) return err;
@@ -103,7 +105,10 @@ static int lesson_read_all(std::string_view name, std::string* text) {
     err = dos_read_at(&f, int64_t(text->size()), buf, sizeof buf, &got);
     if (err || got <= 0) break;
     text->append(buf, size_t(got));
-    if (text->size() > LESSON_READ_MAX) break;
+    if (text->size() > LESSON_READ_MAX) {
+      err = EFBIG;
+      break;
+    }
   }
   int close_err = dos_close(&f);
   return err ? err : close_err;
@@ -127,12 +132,15 @@ static bool lesson_edit_pass(const std::string& name) {
     lesson_missing(name);
     return false;
   }
+  // Too long to edit: back without a word. A file cut short by the size
+  // limit must never be written back.
+  if (err == EFBIG) return false;
   if (err) {
     error_display();
     return false;
   }
   std::vector<std::string> lines = lesson_split_lines(text);
-  if (lines.size() > LESSON_EDIT_MAX_LINES) return false;  // too long to edit: back without a word
+  if (lines.size() > LESSON_EDIT_MAX_LINES) return false;
 
   std::string q;
   do {
@@ -145,7 +153,7 @@ static bool lesson_edit_pass(const std::string& name) {
 
   text_locate(5, 1, true);
   text_write(cp866("Вопрос является последним в файле занятия ?  [Д;Н] : "));
-  bool last = text_read_key().ch == uint8_t(cp866("Д").view()[0]);  // the capital only
+  bool last = key_is_capital_yes(text_read_key());  // "д" means no here
   size_t first, end;
   lesson_find_block(lines, q, &first, &end);
 

@@ -9,6 +9,7 @@
 #include "../../platform/text/text_screen.h"
 #include "../shell/screen_means.h"
 #include "edit_buffer.h"
+#include "yes_key.h"
 
 enum { EDIT_FG = 3, EDIT_BG = 0, EDIT_END_MARK = 27 };
 
@@ -68,8 +69,7 @@ static bool edit_confirm_save() {
   blank_row(25);
   text_locate(25, 1, true);
   text_write(cp866("Записать  [Д;Н] : "));
-  Key k = text_read_key();
-  return k.ch == uint8_t(cp866("Д").view()[0]) || k.ch == uint8_t(cp866("д").view()[0]);
+  return key_is_yes(text_read_key());
 }
 
 std::string edit_text(DosFile* out) {

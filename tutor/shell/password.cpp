@@ -4,14 +4,16 @@
 
 #include "../../platform/text/text_backend.h"
 #include "../../platform/text/text_screen.h"
+#include "../authoring/yes_key.h"
 #include "password_file.h"
 #include "screen_means.h"
 
 static std::string read_password() { return read_field(20, 42, PASSWORD_MAX, true); }
 
-// A refusal: the reason at row 24 on the banner colours, row 25 blanked,
-// then the "press any key" line (Esc there ends the program).
-static void password_refuse(std::string_view message, int col) {
+// A notice (a refusal, or a change that did not happen): the reason at row
+// 24 on the banner colours, row 25 blanked, then the "press any key" line
+// (Esc there ends the program).
+static void password_notice(std::string_view message, int col) {
   text_set_colour(0, 7);
   text_locate(24, col, false);
   text_write(message);
@@ -25,25 +27,23 @@ static void password_refuse_status(PasswordStatus st) {
   switch (st) {
     case PASSWORD_OK: break;
     case PASSWORD_MISSING:
-      password_refuse(cp866(" НЕТ ФАЙЛА ПАРОЛЯ PAROL.AOS - ДОСТУП ЗАКРЫТ "), 18);
+      password_notice(cp866(" НЕТ ФАЙЛА ПАРОЛЯ PAROL.AOS - ДОСТУП ЗАКРЫТ "), 18);
       break;
     case PASSWORD_UNREADABLE:
-      password_refuse(cp866(" ФАЙЛ ПАРОЛЯ PAROL.AOS НЕ ЧИТАЕТСЯ - ДОСТУП ЗАКРЫТ "), 15);
+      password_notice(cp866(" ФАЙЛ ПАРОЛЯ PAROL.AOS НЕ ЧИТАЕТСЯ - ДОСТУП ЗАКРЫТ "), 15);
       break;
     case PASSWORD_UNDECODABLE:
-      password_refuse(cp866(" ФАЙЛ ПАРОЛЯ PAROL.AOS ИСПОРЧЕН - ДОСТУП ЗАКРЫТ "), 17);
+      password_notice(cp866(" ФАЙЛ ПАРОЛЯ PAROL.AOS ИСПОРЧЕН - ДОСТУП ЗАКРЫТ "), 17);
       break;
   }
 }
 
 // "Д"/"д" true, "Н"/"н" false; every other key beeps and is asked again.
 static bool password_ask_change() {
-  const uint8_t yes_upper = uint8_t(cp866("Д").view()[0]), yes_lower = uint8_t(cp866("д").view()[0]);
-  const uint8_t no_upper = uint8_t(cp866("Н").view()[0]), no_lower = uint8_t(cp866("н").view()[0]);
   for (;;) {
     Key k = text_read_key();
-    if (k.ch == yes_upper || k.ch == yes_lower) return true;
-    if (k.ch == no_upper || k.ch == no_lower) return false;
+    if (key_is_yes(k)) return true;
+    if (key_is_no(k)) return false;
     text_beep();
   }
 }
@@ -53,15 +53,8 @@ static void password_change() {
   text_locate(20, 19, true);
   text_write(cp866(" ВВЕДИТЕ НОВЫЙ ПАРОЛЬ: "));
   std::string fresh = read_password();
-  if (password_write(fresh) != 0) {
-    // The old file is still whole; the old password stays in force.
-    text_set_colour(0, 7);
-    text_locate(22, 16, false);
-    text_write(cp866(" ПАРОЛЬ НЕ ИЗМЕНЕН: ФАЙЛ PAROL.AOS НЕ ЗАПИСАН "));
-    text_set_colour(14, 0);
-    text_locate(25, 18, true);
-    press_any_key();
-  }
+  // On a failure the old file is still whole and the old password stays.
+  if (password_write(fresh) != 0) password_notice(cp866(" ПАРОЛЬ НЕ ИЗМЕНЕН: ФАЙЛ PAROL.AOS НЕ ЗАПИСАН "), 18);
 }
 
 bool check_access() {
@@ -77,7 +70,7 @@ bool check_access() {
   if (st != PASSWORD_OK) {
     password_refuse_status(st);
   } else if (typed != stored) {
-    password_refuse(cp866(" ПАРОЛЬ ВВЕДЕН НЕВЕРНО "), 29);
+    password_notice(cp866(" ПАРОЛЬ ВВЕДЕН НЕВЕРНО "), 29);
   } else {
     granted = true;
     text_set_colour(7, 0);

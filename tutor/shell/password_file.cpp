@@ -1,8 +1,6 @@
 // Reading and writing the password file "PAROL.AOS".
 #include "password_file.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -107,10 +105,9 @@ PasswordStatus password_read(std::string* password) {
 }
 
 int password_write(std::string_view password) {
-  // A replaced file keeps its permissions, so an old file readable by all
-  // is made owner-only first; the new one then is too.
-  if (dos_exists(PASSWORD_FILE)) chmod(dos_resolve(PASSWORD_FILE).c_str(), PASSWORD_PERMISSIONS);
-  int err = dos_replace(PASSWORD_FILE, password_file_text(password), PASSWORD_PERMISSIONS);
+  // Owner-only whatever the old file allowed, and never open to others on
+  // the way.
+  int err = dos_replace_mode(PASSWORD_FILE, password_file_text(password), PASSWORD_PERMISSIONS);
   if (err == 0) return 0;
   // A failure after the rename (the folder sync) leaves the new file in
   // place; what the file holds now is what the teacher must be told.
