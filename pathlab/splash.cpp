@@ -12,36 +12,55 @@ static uint32_t read_u32(const uint8_t* p) { return read_u16(p) | read_u16(p + 2
 
 int splash_row_bytes(int width) { return ((width * 4 + 31) / 32) * 4; }
 
-// Checks the header (SPLASH_PIXELS_AT bytes) and gives the picture size.
-static SplashStatus splash_header(const uint8_t* h, int* width, int* height) {
+// Where the pixels are and how large the picture is.
+struct SplashLayout {
+  int width = 0, height = 0;
+  uint32_t pixels_at = 0;
+  size_t pixel_bytes = 0;
+};
+
+// Checks the headers (SPLASH_HEADERS bytes) and gives the layout.
+static SplashStatus splash_header(const uint8_t* h, SplashLayout* out) {
   if (h[0] != 'B' || h[1] != 'M') return SPLASH_NOT_4BIT;
+  // A shorter (12-byte) header keeps width and height in other places.
+  uint32_t info = read_u32(h + SPLASH_FILE_HEADER);
+  if (info < SPLASH_INFO_MIN) return SPLASH_NOT_4BIT;
   if (read_u16(h + 28) != 4 || read_u32(h + 30) != 0) return SPLASH_NOT_4BIT;
   // The low halves of the 32-bit fields give the size; a high half that is
   // not 0 (a huge or a top-down picture) is beyond the screen as well.
   uint32_t w = read_u32(h + 18), ht = read_u32(h + 22);
   if (w == 0 || ht == 0 || w > SPLASH_MAX_W || ht > SPLASH_MAX_H) return SPLASH_BAD_SIZE;
-  *width = int(w);
-  *height = int(ht);
+  uint32_t at = read_u32(h + 10);
+  if (at < SPLASH_FILE_HEADER + uint64_t(info)) return SPLASH_BAD_OFFSET;
+  out->width = int(w);
+  out->height = int(ht);
+  out->pixels_at = at;
+  out->pixel_bytes = size_t(splash_row_bytes(out->width)) * size_t(out->height);
   return SPLASH_OK;
+}
+
+// Rows are stored bottom row first; two pixels a byte, high four bits left.
+// The last pixel of an odd-width row is the high half of its last byte.
+static void splash_rows(const uint8_t* rows, const SplashLayout& l, SplashPicture* out) {
+  size_t row_bytes = size_t(splash_row_bytes(l.width));
+  out->width = l.width;
+  out->height = l.height;
+  out->pixels.assign(size_t(l.width) * l.height, 0);
+  for (int y = l.height - 1, row = 0; y >= 0; --y, ++row) {
+    const uint8_t* src = rows + row_bytes * row;
+    uint8_t* dst = &out->pixels[size_t(y) * l.width];
+    for (int x = 0; x < l.width; ++x) dst[x] = (x & 1) ? (src[x / 2] & 0x0F) : (src[x / 2] >> 4);
+  }
 }
 
 SplashStatus splash_decode(const uint8_t* data, size_t size, SplashPicture* out) {
   *out = SplashPicture{};
-  if (size < SPLASH_PIXELS_AT) return SPLASH_TRUNCATED;
-  int width = 0, height = 0;
-  SplashStatus st = splash_header(data, &width, &height);
+  if (size < SPLASH_HEADERS) return SPLASH_TRUNCATED;
+  SplashLayout l;
+  SplashStatus st = splash_header(data, &l);
   if (st != SPLASH_OK) return st;
-  size_t row_bytes = size_t(splash_row_bytes(width));
-  if (size - SPLASH_PIXELS_AT < row_bytes * size_t(height)) return SPLASH_TRUNCATED;
-  out->width = width;
-  out->height = height;
-  out->pixels.assign(size_t(width) * height, 0);
-  // Rows are stored bottom row first; two pixels a byte, high four bits left.
-  for (int y = height - 1, row = 0; y >= 0; --y, ++row) {
-    const uint8_t* src = data + SPLASH_PIXELS_AT + row_bytes * row;
-    uint8_t* dst = &out->pixels[size_t(y) * width];
-    for (int x = 0; x < width; ++x) dst[x] = (x & 1) ? (src[x / 2] & 0x0F) : (src[x / 2] >> 4);
-  }
+  if (l.pixels_at > size || size - l.pixels_at < l.pixel_bytes) return SPLASH_TRUNCATED;
+  splash_rows(data + l.pixels_at, l, out);
   return SPLASH_OK;
 }
 
@@ -49,22 +68,22 @@ SplashStatus splash_read(std::string_view name, SplashPicture* out) {
   *out = SplashPicture{};
   DosFile f;
   if (dos_open_read(&f, name) != 0) return SPLASH_MISSING;
-  std::vector<uint8_t> bytes(SPLASH_PIXELS_AT);
+  uint8_t header[SPLASH_HEADERS];
+  std::vector<uint8_t> rows;
+  SplashLayout l;
   int got = 0;
   SplashStatus st = SPLASH_OK;
-  int width = 0, height = 0;
-  if (dos_read_at(&f, 0, bytes.data(), SPLASH_PIXELS_AT, &got) != 0) st = SPLASH_MISSING;
-  else if (got < SPLASH_PIXELS_AT) st = SPLASH_TRUNCATED;
-  else st = splash_header(bytes.data(), &width, &height);
+  if (dos_read_at(&f, 0, header, SPLASH_HEADERS, &got) != 0) st = SPLASH_MISSING;
+  else if (got < SPLASH_HEADERS) st = SPLASH_TRUNCATED;
+  else st = splash_header(header, &l);
   if (st == SPLASH_OK) {
-    int pixel_bytes = splash_row_bytes(width) * height;
-    bytes.resize(size_t(SPLASH_PIXELS_AT) + pixel_bytes);
-    if (dos_read_at(&f, SPLASH_PIXELS_AT, bytes.data() + SPLASH_PIXELS_AT, pixel_bytes, &got) != 0) st = SPLASH_MISSING;
-    else if (got < pixel_bytes) st = SPLASH_TRUNCATED;
+    rows.resize(l.pixel_bytes);
+    if (dos_read_at(&f, l.pixels_at, rows.data(), int(l.pixel_bytes), &got) != 0) st = SPLASH_MISSING;
+    else if (size_t(got) < l.pixel_bytes) st = SPLASH_TRUNCATED;
   }
   dos_close(&f);
-  if (st != SPLASH_OK) return st;
-  return splash_decode(bytes.data(), bytes.size(), out);
+  if (st == SPLASH_OK) splash_rows(rows.data(), l, out);
+  return st;
 }
 
 std::vector<SplashTile> splash_tiles(int width, int height) {

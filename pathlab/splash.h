@@ -9,17 +9,20 @@
 #include <vector>
 
 enum {
-  SPLASH_PIXELS_AT = 118,  // 14-byte file header, 40-byte info header, 16 colours
+  SPLASH_FILE_HEADER = 14,  // "BM", file size, reserved, pixel-data offset
+  SPLASH_INFO_MIN = 40,     // the information header; later versions are longer
+  SPLASH_HEADERS = SPLASH_FILE_HEADER + SPLASH_INFO_MIN,
   SPLASH_MAX_W = 640,
   SPLASH_MAX_H = 480,
 };
 
 enum SplashStatus {
   SPLASH_OK,
-  SPLASH_MISSING,    // no such file, or it cannot be read
-  SPLASH_NOT_4BIT,   // not an uncompressed 16-colour bitmap
-  SPLASH_BAD_SIZE,   // width or height 0 or beyond the screen
-  SPLASH_TRUNCATED,  // fewer pixel rows than the header says
+  SPLASH_MISSING,     // no such file, or it cannot be read
+  SPLASH_NOT_4BIT,    // not an uncompressed 16-colour bitmap with a 40-byte or longer header
+  SPLASH_BAD_SIZE,    // width or height 0 or beyond the screen
+  SPLASH_BAD_OFFSET,  // the pixel-data offset points into the headers
+  SPLASH_TRUNCATED,   // fewer pixel rows than the header says
 };
 
 struct SplashPicture {
@@ -29,7 +32,10 @@ struct SplashPicture {
 
 // Bytes of one pixel row in the file (rows are padded to 4 bytes).
 int splash_row_bytes(int width);
-// Decodes a whole file image; never reads past data + size.
+// Decodes a whole file image; never reads past data + size. The pixel rows
+// start where the file's pixel-data offset says (118 in the common 16-colour
+// layout; further on behind a longer header or a gap), so a picture saved by
+// any editor is either shown as it is or refused, never shown shifted.
 SplashStatus splash_decode(const uint8_t* data, size_t size, SplashPicture* out);
 SplashStatus splash_read(std::string_view name, SplashPicture* out);
 

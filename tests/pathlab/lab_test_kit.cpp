@@ -60,21 +60,24 @@ static void put32(std::string* b, uint32_t v) {
   put16(b, v >> 16);
 }
 
-std::string bmp_image(int width, int height, int bit_count, int compression, int fixed) {
+std::string bmp_image(int width, int height, int bit_count, int compression, int fixed, const BmpLayout& layout) {
   uint32_t row = ((uint32_t(width) * 4 + 31) / 32) * 4;
+  uint32_t pixels_at = 14 + uint32_t(layout.info_size) + 4 * uint32_t(layout.colours) + uint32_t(layout.gap);
   std::string b = "BM";
-  put32(&b, 118 + row * uint32_t(height));
+  put32(&b, pixels_at + row * uint32_t(height));
   put32(&b, 0);
-  put32(&b, 118);
-  put32(&b, 40);
+  put32(&b, layout.offset_field >= 0 ? uint32_t(layout.offset_field) : pixels_at);
+  put32(&b, uint32_t(layout.info_size));
   put32(&b, uint32_t(width));
   put32(&b, uint32_t(height));
   put16(&b, 1);
   put16(&b, uint32_t(bit_count));
   put32(&b, uint32_t(compression));
   put32(&b, row * uint32_t(height));
-  put32(&b, 0), put32(&b, 0), put32(&b, 16), put32(&b, 0);
-  for (int i = 0; i < 16; ++i) put32(&b, 0x00FFFFFF);  // a colour table that must not matter
+  put32(&b, 0), put32(&b, 0), put32(&b, uint32_t(layout.colours)), put32(&b, 0);
+  b.resize(14 + size_t(layout.info_size), '\0');  // the fields of a longer header, all 0
+  for (int i = 0; i < layout.colours; ++i) put32(&b, 0x00FFFFFF);  // a colour table that must not matter
+  b.append(size_t(layout.gap), char(0x77));
   for (int y = height - 1; y >= 0; --y)
     for (uint32_t k = 0; k < row; ++k) {
       int x = int(k) * 2;
@@ -139,7 +142,8 @@ void keys_setup(Script* s, const Exercise& e, const std::vector<int>& requests) 
   keys_fill(s, q);
 }
 
-void keys_request(Script* s, Exercise* e, int sub, bool last_path, int* paths_found) {
+void keys_request(Script* s, Exercise* e, int sub, bool last_path, int* paths_found,
+                  std::vector<size_t>* question_starts) {
   const FieldStructure& f = e->f;
   int a = sub / f.inputs_per_a, i = sub % f.inputs_per_a;
   bool tone = e->types[a][i] == 1;
@@ -163,28 +167,33 @@ void keys_request(Script* s, Exercise* e, int sub, bool last_path, int* paths_fo
     output = last_path ? paths.back().second : paths.front().second;
   }
   keys_any(s);  // announcement
-  keys_fill(s, {num(sub)});
-  keys_fill(s, {tone ? "Т" : "Д"});
+  // Each answer below begins a question.
+  auto answer = [&](const std::vector<std::string>& entries) {
+    if (question_starts) question_starts->push_back(s->size());
+    keys_fill(s, entries);
+  };
+  answer({num(sub)});
+  answer({tone ? "Т" : "Д"});
   // the link states typed with blanks between the digits
   std::string spaced;
   for (char c : links) spaced += spaced.empty() ? std::string(1, c) : std::string(" ") + c;
-  keys_fill(s, {spaced});
-  keys_fill(s, {states});
-  keys_fill(s, {link >= 0 ? "да" : "нет"});
+  answer({spaced});
+  answer({states});
+  answer({link >= 0 ? "да" : "нет"});
   if (link >= 0) {
-    keys_fill(s, {num(link), num(output)});
-    keys_fill(s, {num(link / f.links_per_a), num(link % f.links_per_a), num(output / f.outputs_per_b),
-                  num(output % f.outputs_per_b)});
+    answer({num(link), num(output)});
+    answer({num(link / f.links_per_a), num(link % f.links_per_a), num(output / f.outputs_per_b),
+            num(output % f.outputs_per_b)});
     e->links[a][link % f.links_per_a] = 0;
     e->outs[output / f.outputs_per_b][output % f.outputs_per_b] = 0;
     e->ppk.push_back(sub);
-    keys_fill(s, {num(int(e->ppk.size()))});
-    keys_fill(s, {num(sub)});
+    answer({num(int(e->ppk.size()))});
+    answer({num(sub)});
     e->questions += 9;
   } else {
     e->kpz.push_back(sub);
-    keys_fill(s, {num(int(e->kpz.size()))});
-    keys_fill(s, {num(sub)});
+    answer({num(int(e->kpz.size()))});
+    answer({num(sub)});
     e->questions += 7;
   }
   keys_any(s);  // end of the request

@@ -22,9 +22,19 @@ bool screen_shows_text(int x, int y, std::string_view cp866_text, int colour);
 // Pixels of `colour` in the rectangle.
 int count_colour(int left, int top, int right, int bottom, int colour);
 
+// Where a bitmap file puts its parts: the information header's length, the
+// entries of the colour table, a gap before the pixels, and the pixel-data
+// offset field (negative: the true offset).
+struct BmpLayout {
+  int info_size = 40;
+  int colours = 16;
+  int gap = 0;
+  int offset_field = -1;
+};
 // A bitmap file image: width x height, colour(x, y) = (x * 3 + y) % 16 (or
 // `fixed` when not negative), bit count and compression as given.
-std::string bmp_image(int width, int height, int bit_count = 4, int compression = 0, int fixed = -1);
+std::string bmp_image(int width, int height, int bit_count = 4, int compression = 0, int fixed = -1,
+                      const BmpLayout& layout = BmpLayout{});
 int bmp_colour(int x, int y);
 
 // Runs the lab's main sequence in a child in `dir` on the headless backend
@@ -52,5 +62,7 @@ Exercise exercise_make(int switches_a, int switches_b, int inputs_per_a, int out
 void keys_setup(Script* s, const Exercise& e, const std::vector<int>& requests);
 // Right answers to every question of the request of subscriber sub; the
 // exercise's state follows the path taken: the first free path in link and
-// output order, or the last one. *paths_found gets the number of free paths.
-void keys_request(Script* s, Exercise* e, int sub, bool last_path = false, int* paths_found = nullptr);
+// output order, or the last one. *paths_found gets the number of free paths;
+// *question_starts the length of the script before each question's keys.
+void keys_request(Script* s, Exercise* e, int sub, bool last_path = false, int* paths_found = nullptr,
+                  std::vector<size_t>* question_starts = nullptr);

@@ -69,6 +69,55 @@ TEST(SplashDecode, BrokenFilesAreRefused) {
   }
 }
 
+// Pictures whose pixels do not start at 118: a longer header, a shorter
+// colour table, a gap. The offset field of the file says where they are.
+const struct {
+  const char* what;
+  BmpLayout layout;
+} kOtherLayouts[] = {
+    {"124-byte header", {124, 16, 0, -1}},
+    {"108-byte header", {108, 16, 0, -1}},
+    {"two colours in the table", {40, 2, 0, -1}},
+    {"a gap before the pixels", {40, 16, 6, -1}},
+};
+
+bool picture_is_exact(const SplashPicture& pic, int width, int height) {
+  if (pic.width != width || pic.height != height) return false;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (pic.pixels[size_t(y) * width + x] != bmp_colour(x, y)) return false;
+  return true;
+}
+
+TEST(SplashDecode, PixelsStartWhereTheOffsetFieldSays) {
+  for (const auto& c : kOtherLayouts) {
+    SplashPicture pic;
+    ASSERT_EQ(decode(bmp_image(21, 9, 4, 0, -1, c.layout), &pic), SPLASH_OK) << c.what;
+    EXPECT_TRUE(picture_is_exact(pic, 21, 9)) << c.what;
+  }
+}
+
+TEST(SplashDecode, AnOffsetOrHeaderThatCannotBeRightIsRefused) {
+  struct Case {
+    const char* what;
+    BmpLayout layout;
+    SplashStatus status;
+  };
+  const Case cases[] = {
+      {"offset inside the headers", {40, 16, 0, 50}, SPLASH_BAD_OFFSET},
+      {"offset 0", {40, 16, 0, 0}, SPLASH_BAD_OFFSET},
+      {"offset inside a long header", {124, 16, 0, 118}, SPLASH_BAD_OFFSET},
+      {"offset past the end", {40, 16, 0, 0x7FFFFFF0}, SPLASH_TRUNCATED},
+      {"pixels cut by a late offset", {40, 16, 0, 120}, SPLASH_TRUNCATED},
+      {"12-byte header", {12, 16, 0, -1}, SPLASH_NOT_4BIT},
+  };
+  for (const Case& c : cases) {
+    SplashPicture pic;
+    EXPECT_EQ(decode(bmp_image(20, 10, 4, 0, -1, c.layout), &pic), c.status) << c.what;
+    EXPECT_TRUE(pic.pixels.empty()) << c.what;
+  }
+}
+
 TEST(SplashRead, ReadsThroughTheFileLayerAndRefusesMissingOrCutFiles) {
   TempDir dir;
   SplashPicture pic;
@@ -78,6 +127,15 @@ TEST(SplashRead, ReadsThroughTheFileLayerAndRefusesMissingOrCutFiles) {
   ASSERT_EQ(splash_read(dir.file("zaklep.bmp"), &pic), SPLASH_OK);  // DOS names ignore case
   EXPECT_EQ(pic.pixels[size_t(6) * 13 + 12], bmp_colour(12, 6));
   ASSERT_TRUE(dir.write_file("ZAKLEP.BMP", image.substr(0, image.size() - 3)));
+  EXPECT_EQ(splash_read(dir.file("zaklep.bmp"), &pic), SPLASH_TRUNCATED);
+  for (const auto& c : kOtherLayouts) {
+    ASSERT_TRUE(dir.write_file("ZAKLEP.BMP", bmp_image(13, 7, 4, 0, -1, c.layout)));
+    ASSERT_EQ(splash_read(dir.file("zaklep.bmp"), &pic), SPLASH_OK) << c.what;
+    EXPECT_TRUE(picture_is_exact(pic, 13, 7)) << c.what;
+  }
+  ASSERT_TRUE(dir.write_file("ZAKLEP.BMP", bmp_image(13, 7, 4, 0, -1, BmpLayout{40, 16, 0, 40})));
+  EXPECT_EQ(splash_read(dir.file("zaklep.bmp"), &pic), SPLASH_BAD_OFFSET);
+  ASSERT_TRUE(dir.write_file("ZAKLEP.BMP", bmp_image(13, 7, 4, 0, -1, BmpLayout{40, 16, 0, 150})));
   EXPECT_EQ(splash_read(dir.file("zaklep.bmp"), &pic), SPLASH_TRUNCATED);
 }
 
