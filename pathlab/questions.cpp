@@ -3,6 +3,8 @@
 // Sections: question forms | answer rules | messages | result
 #include "pathlab/questions.h"
 
+#include <initializer_list>
+
 #include "pathlab/dialog.h"
 #include "pathlab/lab_text.h"
 #include "pathlab/panel.h"
@@ -12,7 +14,7 @@
 
 // ---------------------------------------------------------------- question forms
 
-enum { FORM_LINES = 5, FORM_FIELDS = 4, QUESTION_X = 10, QUESTION_Y = 350, QUESTION_W = 300 };
+enum { QUESTION_X = 10, QUESTION_Y = 350, QUESTION_W = 300 };
 
 struct FormLine {
   int x, y;
@@ -23,44 +25,30 @@ struct FormField {
   int x, y;
   FieldKind kind;
   int width, min, max;
-  std::string label;
+  std::string_view label;
 };
 
-struct QuestionForm {
-  std::string title;
-  int height = 0;
-  FormLine lines[FORM_LINES];
-  int line_count = 0;
-  FormField fields[FORM_FIELDS];
-  int field_count = 0;
-  int button_x = 0, button_y = 0;
-};
-
-static void form_line(QuestionForm* q, int x, int y, std::string text) {
-  if (q->line_count < FORM_LINES) q->lines[q->line_count++] = FormLine{x, y, std::move(text)};
+static FormField number_field(int x, int y, int width, int max, std::string_view label) {
+  return FormField{x, y, numeric_field, width, 0, max, label};
 }
 
-static void form_number(QuestionForm* q, int x, int y, int width, int max, std::string_view label) {
-  if (q->field_count < FORM_FIELDS) q->fields[q->field_count++] = FormField{x, y, numeric_field, width, 0, max, std::string(label)};
+static FormField text_entry(int x, int y, int width, std::string_view label) {
+  return FormField{x, y, text_field, width, 0, 0, label};
 }
 
-static void form_text(QuestionForm* q, int x, int y, int width, std::string_view label) {
-  if (q->field_count < FORM_FIELDS) q->fields[q->field_count++] = FormField{x, y, text_field, width, 0, 0, std::string(label)};
-}
-
-// A fresh window every time: numbers start at 0, texts empty.
-static Answer form_run(const QuestionForm& q) {
-  int d = dialog_create(QUESTION_X, QUESTION_Y, QUESTION_W, q.height, q.title);
-  for (int i = 0; i < q.line_count; ++i) dialog_add_text(d, q.lines[i].x, q.lines[i].y, q.lines[i].text);
-  for (int i = 0; i < q.field_count; ++i) {
-    const FormField& f = q.fields[i];
-    dialog_add_field(d, f.x, f.y, f.width, f.min, f.max, f.label, f.kind);
-  }
-  dialog_set_button(d, q.button_x, q.button_y, cp866("Готово"));
+// One question window, fresh every time (numbers start at 0, texts empty),
+// with the button "Готово": run, read, background put back, closed. The
+// answer's text is that of the first field when it is a text field.
+static Answer ask_form(std::string_view title, int height, std::initializer_list<FormLine> lines,
+                       std::initializer_list<FormField> fields, int button_x, int button_y) {
+  int d = dialog_create(QUESTION_X, QUESTION_Y, QUESTION_W, height, title);
+  for (const FormLine& l : lines) dialog_add_text(d, l.x, l.y, l.text);
+  for (const FormField& f : fields) dialog_add_field(d, f.x, f.y, f.width, f.min, f.max, f.label, f.kind);
+  dialog_set_button(d, button_x, button_y, cp866("Готово"));
   dialog_run(d);
   Answer a;
-  for (int i = 0; i < q.field_count; ++i) a.numbers[i] = dialog_value(d, i + 1);
-  if (q.field_count > 0 && q.fields[0].kind == text_field) a.text = dialog_text(d, 1);
+  for (int i = 0; i < int(fields.size()) && i < ANSWER_NUMBERS; ++i) a.numbers[i] = dialog_value(d, i + 1);
+  if (fields.size() > 0 && fields.begin()->kind == text_field) a.text = dialog_text(d, 1);
   dialog_restore_under(d);
   dialog_close(d);
   return a;
@@ -70,122 +58,84 @@ static std::string cat(std::string_view a, int n, std::string_view b = {}) {
   return std::string(a) + lab_number(n) + std::string(b);
 }
 
+static std::string str(std::string_view t) { return std::string(t); }
+
 Answer ask_cell_contents(int r) {
-  QuestionForm q;
-  q.title = cp866("Вопрос первый").str();
-  q.height = 60;
-  form_line(&q, 10, 5, cat(cp866("Введите содержимое "), r, cp866("-й ячейки")));
-  form_line(&q, 10, 15, cp866("буфера запросов на подключение КПН").str());
-  form_number(&q, 10, 30, 2, 100, cp866("Содержимое:"));
-  q.button_x = 200, q.button_y = 40;
-  return form_run(q);
+  return ask_form(cp866("Вопрос первый"), 60,
+                  {{10, 5, cat(cp866("Введите содержимое "), r, cp866("-й ячейки"))},
+                   {10, 15, str(cp866("буфера запросов на подключение КПН"))}},
+                  {number_field(10, 30, 2, 100, cp866("Содержимое:"))}, 200, 40);
 }
 
 Answer ask_set_type() {
-  QuestionForm q;
-  q.title = cp866("Вопрос второй").str();
-  q.height = 60;
-  form_line(&q, 10, 5, cp866("БОЛЬШОЙ русской буквой введите тип ").str());
-  form_line(&q, 10, 15, cp866("требуемого КПН ('Д' или 'Т')").str());
-  form_text(&q, 10, 30, 1, cp866("Тип КПН:"));
-  q.button_x = 200, q.button_y = 40;
-  return form_run(q);
+  return ask_form(cp866("Вопрос второй"), 60,
+                  {{10, 5, str(cp866("БОЛЬШОЙ русской буквой введите тип "))},
+                   {10, 15, str(cp866("требуемого КПН ('Д' или 'Т')"))}},
+                  {text_entry(10, 30, 1, cp866("Тип КПН:"))}, 200, 40);
 }
 
 Answer ask_link_states(int s) {
-  QuestionForm q;
-  q.title = cp866("Вопрос третий").str();
-  q.height = 70;
-  form_line(&q, 10, 5, cp866("Введите состояние пл-AB, доступных").str());
-  form_line(&q, 10, 15, cat(cp866("АК - "), s, cp866(" в порядке возрастания")));
-  form_line(&q, 10, 25, cp866("номеров промлиний").str());
-  form_text(&q, 10, 40, 10, cp866("Состояние:"));
-  q.button_x = 220, q.button_y = 50;
-  Answer a = form_run(q);
+  Answer a = ask_form(cp866("Вопрос третий"), 70,
+                      {{10, 5, str(cp866("Введите состояние пл-AB, доступных"))},
+                       {10, 15, cat(cp866("АК - "), s, cp866(" в порядке возрастания"))},
+                       {10, 25, str(cp866("номеров промлиний"))}},
+                      {text_entry(10, 40, 10, cp866("Состояние:"))}, 220, 50);
   a.text = without_blanks(a.text);
   return a;
 }
 
 Answer ask_set_states(std::string_view type_name) {
-  QuestionForm q;
-  q.title = cp866("Вопрос четвертый").str();
-  q.height = 80;
-  form_line(&q, 10, 5, cp866("В порядке возрастания номеров").str());
-  form_line(&q, 10, 15, cp866("выходов КС введите состояния ").str() + std::string(type_name));
-  form_text(&q, 10, 30, 15, cp866("Состояние:"));
-  q.button_x = 220, q.button_y = 60;
-  return form_run(q);
+  return ask_form(cp866("Вопрос четвертый"), 80,
+                  {{10, 5, str(cp866("В порядке возрастания номеров"))},
+                   {10, 15, str(cp866("выходов КС введите состояния ")) + str(type_name)}},
+                  {text_entry(10, 30, 15, cp866("Состояние:"))}, 220, 60);
 }
 
 Answer ask_can_connect(int s, std::string_view type_name) {
-  QuestionForm q;
-  q.title = cp866("Вопрос пятый").str();
-  q.height = 60;
-  form_line(&q, 10, 5, cp866("Можно ли подключить ").str() + std::string(type_name));
-  form_line(&q, 10, 15, cat(cp866("к АК - "), s, " ?"));
-  form_text(&q, 10, 30, 10, cp866("[да/нет]:"));
-  q.button_x = 220, q.button_y = 40;
-  return form_run(q);
+  return ask_form(cp866("Вопрос пятый"), 60,
+                  {{10, 5, str(cp866("Можно ли подключить ")) + str(type_name)}, {10, 15, cat(cp866("к АК - "), s, " ?")}},
+                  {text_entry(10, 30, 10, cp866("[да/нет]:"))}, 220, 40);
 }
 
 Answer ask_free_path(int s) {
-  QuestionForm q;
-  q.title = cp866("Вопрос шестой").str();
-  q.height = 80;
-  form_line(&q, 10, 5, cat(cp866("Для записи в РВ - "), s, cp866(" введите")));
-  form_line(&q, 10, 15, cp866("координаты одного из свободных СП:").str());
-  form_number(&q, 10, 30, 2, 100, cp866("Номер ПЛ:"));
-  form_number(&q, 10, 50, 2, 100, cp866("Номер выхода КС:"));
-  q.button_x = 220, q.button_y = 60;
-  return form_run(q);
+  return ask_form(cp866("Вопрос шестой"), 80,
+                  {{10, 5, cat(cp866("Для записи в РВ - "), s, cp866(" введите"))},
+                   {10, 15, str(cp866("координаты одного из свободных СП:"))}},
+                  {number_field(10, 30, 2, 100, cp866("Номер ПЛ:")), number_field(10, 50, 2, 100, cp866("Номер выхода КС:"))},
+                  220, 60);
 }
 
 Answer ask_busy_marks() {
-  QuestionForm q;
-  q.title = cp866("Вопрос седьмой").str();
-  q.height = 125;
-  form_line(&q, 10, 5, cp866("Для отметки найденного СП занятым,").str());
-  form_line(&q, 10, 15, cp866("введите координаты соответствующих").str());
-  form_line(&q, 10, 25, cp866("элементов массивов состояний, зна-").str());
-  form_line(&q, 10, 35, cp866("чения которых заменяются на '0'").str());
-  form_line(&q, 10, 50, cp866("  МСЗ ПЛ            МСЗ ВЫХ").str());
-  form_number(&q, 18, 65, 1, 9, cp866("Слово:"));
-  form_number(&q, 10, 80, 1, 9, cp866("Разряд:"));
-  form_number(&q, 158, 65, 1, 9, cp866("Слово:"));
-  form_number(&q, 150, 80, 1, 9, cp866("Разряд:"));
-  q.button_x = 220, q.button_y = 110;
-  return form_run(q);
+  static constexpr auto word = cp866("Слово:");
+  static constexpr auto bit = cp866("Разряд:");
+  return ask_form(cp866("Вопрос седьмой"), 125,
+                  {{10, 5, str(cp866("Для отметки найденного СП занятым,"))},
+                   {10, 15, str(cp866("введите координаты соответствующих"))},
+                   {10, 25, str(cp866("элементов массивов состояний, зна-"))},
+                   {10, 35, str(cp866("чения которых заменяются на '0'"))},
+                   {10, 50, str(cp866("  МСЗ ПЛ            МСЗ ВЫХ"))}},
+                  {number_field(18, 65, 1, 9, word), number_field(10, 80, 1, 9, bit), number_field(158, 65, 1, 9, word),
+                   number_field(150, 80, 1, 9, bit)},
+                  220, 110);
 }
 
 Answer ask_first_free_cell(BufferKind buffer) {
-  QuestionForm q;
   bool ppk = buffer == BUFFER_PPK;
-  q.title = ppk ? cp866("Вопрос восьмой").str() : cp866("Вопрос шестой").str();
-  q.height = 70;
-  form_line(&q, 10, 5, cp866("Введите номер первой свободной").str());
-  form_line(&q, 10, 15, cp866("ячейки буфера запросов на формирова-").str());
-  form_line(&q, 10, 25, ppk ? cp866("ние ППК ").str() : cp866("ние КПЗ  ").str());
-  form_number(&q, 10, 40, 2, 100, cp866("Номер:"));
-  q.button_x = 200, q.button_y = 50;
-  return form_run(q);
+  return ask_form(ppk ? cp866("Вопрос восьмой").view() : cp866("Вопрос шестой").view(), 70,
+                  {{10, 5, str(cp866("Введите номер первой свободной"))},
+                   {10, 15, str(cp866("ячейки буфера запросов на формирова-"))},
+                   {10, 25, ppk ? str(cp866("ние ППК ")) : str(cp866("ние КПЗ  "))}},
+                  {number_field(10, 40, 2, 100, cp866("Номер:"))}, 200, 50);
 }
 
 Answer ask_request_entry(BufferKind buffer, int s) {
-  QuestionForm q;
   bool ppk = buffer == BUFFER_PPK;
-  q.height = 60;
-  if (ppk) {
-    q.title = cp866("Вопрос девятый").str();
-    form_line(&q, 10, 5, cp866("Введите заявку на формирование ППК").str());
-    form_line(&q, 10, 15, cat(cp866("для подключения КПН к АК - "), s));
-  } else {
-    q.title = cp866("Вопрос седьмой").str();
-    form_line(&q, 10, 5, cp866("Введите заявку на подключение КПЗ").str());
-    form_line(&q, 10, 15, cat(cp866("к АК - "), s));
-  }
-  form_number(&q, 10, 30, 2, 100, cp866("Заявка:"));
-  q.button_x = 200, q.button_y = 40;
-  return form_run(q);
+  FormLine first = ppk ? FormLine{10, 5, str(cp866("Введите заявку на формирование ППК"))}
+                       : FormLine{10, 5, str(cp866("Введите заявку на подключение КПЗ"))};
+  FormLine second = ppk ? FormLine{10, 15, cat(cp866("для подключения КПН к АК - "), s)}
+                        : FormLine{10, 15, cat(cp866("к АК - "), s)};
+  return ask_form(ppk ? cp866("Вопрос девятый").view() : cp866("Вопрос седьмой").view(), 60, {first, second},
+                  {number_field(10, 30, 2, 100, cp866("Заявка:"))}, 200, 40);
 }
 
 // ---------------------------------------------------------------- answer rules

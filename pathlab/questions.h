@@ -7,11 +7,11 @@
 
 #include "pathlab/lab_state.h"
 
-enum { ERRORS_TOLERATED = 9 };  // the tenth wrong answer ends the exercise
+enum { ERRORS_TOLERATED = 9, ANSWER_NUMBERS = 4 };  // the tenth wrong answer ends the exercise
 
 // What the student typed into one question window.
 struct Answer {
-  int numbers[4] = {};
+  int numbers[ANSWER_NUMBERS] = {};
   std::string text;
 };
 

@@ -71,6 +71,102 @@ TEST_F(LabRun, RightAnswersReachTheResultWithBothBuffers) {
   EXPECT_TRUE(result_line(50, "Буфер КПЗ: " + joined(e.kpz)));
 }
 
+// One question window as it must look: interior at (10, 350), 300 wide.
+struct QuestionWindow {
+  std::string title;
+  int height;
+  std::vector<std::pair<std::pair<int, int>, std::string>> lines, labels;  // ((x, y), UTF-8 text)
+  int button_x, button_y;
+};
+
+std::vector<QuestionWindow> path_questions(int r, int s, const std::string& type) {
+  std::string rs = std::to_string(r), ss = std::to_string(s);
+  return {
+      {"Вопрос первый", 60, {{{10, 5}, "Введите содержимое " + rs + "-й ячейки"}, {{10, 15}, "буфера запросов на подключение КПН"}},
+       {{{10, 30}, "Содержимое:"}}, 200, 40},
+      {"Вопрос второй", 60, {{{10, 5}, "БОЛЬШОЙ русской буквой введите тип "}, {{10, 15}, "требуемого КПН ('Д' или 'Т')"}},
+       {{{10, 30}, "Тип КПН:"}}, 200, 40},
+      {"Вопрос третий", 70,
+       {{{10, 5}, "Введите состояние пл-AB, доступных"}, {{10, 15}, "АК - " + ss + " в порядке возрастания"},
+        {{10, 25}, "номеров промлиний"}},
+       {{{10, 40}, "Состояние:"}}, 220, 50},
+      {"Вопрос четвертый", 80, {{{10, 5}, "В порядке возрастания номеров"}, {{10, 15}, "выходов КС введите состояния " + type}},
+       {{{10, 30}, "Состояние:"}}, 220, 60},
+      {"Вопрос пятый", 60, {{{10, 5}, "Можно ли подключить " + type}, {{10, 15}, "к АК - " + ss + " ?"}}, {{{10, 30}, "[да/нет]:"}},
+       220, 40},
+      {"Вопрос шестой", 80, {{{10, 5}, "Для записи в РВ - " + ss + " введите"}, {{10, 15}, "координаты одного из свободных СП:"}},
+       {{{10, 30}, "Номер ПЛ:"}, {{10, 50}, "Номер выхода КС:"}}, 220, 60},
+      {"Вопрос седьмой", 125,
+       {{{10, 5}, "Для отметки найденного СП занятым,"}, {{10, 15}, "введите координаты соответствующих"},
+        {{10, 25}, "элементов массивов состояний, зна-"}, {{10, 35}, "чения которых заменяются на '0'"},
+        {{10, 50}, "  МСЗ ПЛ            МСЗ ВЫХ"}},
+       {{{18, 65}, "Слово:"}, {{10, 80}, "Разряд:"}, {{158, 65}, "Слово:"}, {{150, 80}, "Разряд:"}}, 220, 110},
+      {"Вопрос восьмой", 70,
+       {{{10, 5}, "Введите номер первой свободной"}, {{10, 15}, "ячейки буфера запросов на формирова-"}, {{10, 25}, "ние ППК "}},
+       {{{10, 40}, "Номер:"}}, 200, 50},
+      {"Вопрос девятый", 60, {{{10, 5}, "Введите заявку на формирование ППК"}, {{10, 15}, "для подключения КПН к АК - " + ss}},
+       {{{10, 30}, "Заявка:"}}, 200, 40},
+  };
+}
+
+std::vector<QuestionWindow> no_path_questions(int r, int s, const std::string& type) {
+  std::vector<QuestionWindow> q = path_questions(r, s, type);
+  q.resize(5);
+  q.push_back({"Вопрос шестой", 70,
+               {{{10, 5}, "Введите номер первой свободной"}, {{10, 15}, "ячейки буфера запросов на формирова-"},
+                {{10, 25}, "ние КПЗ  "}},
+               {{{10, 40}, "Номер:"}}, 200, 50});
+  q.push_back({"Вопрос седьмой", 60, {{{10, 5}, "Введите заявку на подключение КПЗ"}, {{10, 15}, "к АК - " + std::to_string(s)}},
+               {{{10, 30}, "Заявка:"}}, 200, 40});
+  return q;
+}
+
+// The window on the screen: title, text lines (light green), field labels
+// (light grey), the button's caption and the frame below its height.
+void expect_window(const QuestionWindow& q, const std::string& what) {
+  const int x = 10, y = 350, w = 300;
+  std::string title = utf8_to_cp866(q.title);
+  EXPECT_TRUE(screen_shows_text(x + w / 2 - 8 * int(title.size()) / 2, y - 14, title, 15)) << what;
+  for (auto& l : q.lines)
+    EXPECT_TRUE(screen_shows_text(x + l.first.first, y + l.first.second, utf8_to_cp866(l.second), 10)) << what << ": " << l.second;
+  for (auto& l : q.labels)
+    EXPECT_TRUE(screen_shows_text(x + l.first.first, y + l.first.second, utf8_to_cp866(l.second), 7)) << what << ": " << l.second;
+  EXPECT_TRUE(screen_shows_text(x + q.button_x + 9, y + q.button_y + 1, utf8_to_cp866("Готово"), 10)) << what;
+  const int frame[] = {COLOUR_DARK_GREY, COLOUR_BLACK, COLOUR_DARK_GREY, COLOUR_DARK_GREY, COLOUR_DARK_GREY, COLOUR_BLACK};
+  for (int k = 0; k <= 5 && y + q.height + k < GFX_H; ++k)
+    EXPECT_EQ(gfx_get_pixel(x + 150, y + q.height + k), frame[k]) << what << " frame row " << k;
+}
+
+TEST_F(LabRun, EveryQuestionWindowOfBothKindsOfRequest) {
+  clock = mixed_clock();
+  e = make(clock);
+  keys_setup(&s, e, kRequests);
+  for (size_t r = 0; r < kRequests.size(); ++r) {
+    int sub = kRequests[r];
+    Exercise before = e;
+    std::vector<size_t> starts;
+    Script full = s;
+    keys_request(&full, &e, sub, false, nullptr, &starts);
+    bool path = e.ppk.size() > before.ppk.size();
+    bool first_of_kind = path ? e.ppk.size() == 1 : e.kpz.size() == 1;
+    if (first_of_kind) {
+      int a = sub / e.f.inputs_per_a, i = sub % e.f.inputs_per_a;
+      std::string type = before.types[a][i] ? "ТКПН" : "ДКПН";
+      std::vector<QuestionWindow> windows =
+          path ? path_questions(int(r) + 1, sub, type) : no_path_questions(int(r) + 1, sub, type);
+      ASSERT_EQ(starts.size(), windows.size());
+      for (size_t k = 0; k < windows.size(); ++k) {
+        Script upto(full.begin(), full.begin() + long(starts[k]));
+        ASSERT_EQ(run_lab(dir.path, upto, clock), PLATFORM_EXIT_SCRIPT_END);
+        expect_window(windows[k], "request " + std::to_string(r + 1) + " question " + std::to_string(k + 1));
+      }
+    }
+    s = full;
+  }
+  EXPECT_FALSE(e.ppk.empty());
+  EXPECT_FALSE(e.kpz.empty());
+}
+
 TEST_F(LabRun, AfterTheResultOnlyEnterEndsTheRun) {
   answer_all_right();
   script_text(&s, "\r");  // the result's button
