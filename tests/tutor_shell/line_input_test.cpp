@@ -29,6 +29,8 @@ TEST(ReadField, LimitsBackspaceAndControls) {
       {"tab and esc are characters", "a\t\x1b\r", 6, "a\t\x1b"},
       {"line feed not taken", "a\nb\r", 6, "ab"},
       {"line feed at max does not end it", "abcdef\n\b\r", 6, "abcde"},
+      {"end-of-file byte not taken", "a\x1a" "b\r", 6, "ab"},
+      {"end-of-file byte at max does not end it", "abcdef\x1a" "\b\r", 6, "abcde"},
   };
   for (const FieldCase& c : cases) {
     start_script(keys(c.typed));

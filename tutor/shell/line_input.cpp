@@ -5,7 +5,7 @@
 #include "../../platform/text/text_backend.h"
 #include "../../platform/text/text_screen.h"
 
-enum { READ_LINE_MAX = 255 };
+enum { READ_LINE_MAX = 255, TEXT_END_OF_FILE = 26 };
 
 std::string line_value(std::string_view typed) {
   size_t i = 0;
@@ -81,8 +81,10 @@ std::string read_field(int row, int column, int max, bool masked) {
     }
     if (k.ch == KEY_ENTER) return s;
     // A line feed would split the line this value is written to (the
-    // results file keeps one surname or answer per line), so it is not taken.
-    if (k.ch == KEY_LF) continue;
+    // results file keeps one surname or answer per line), and byte 26 ends a
+    // text file for every reader, hiding the lines after it (the rest of the
+    // answers and the grade); neither is taken.
+    if (k.ch == KEY_LF || k.ch == TEXT_END_OF_FILE) continue;
     if (n == max) return s;
     s += char(k.ch);
     ++n;

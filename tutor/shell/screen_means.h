@@ -26,7 +26,8 @@ std::string line_value(std::string_view typed);
 // Single-line field at (row, column) of 0 to max characters, and never more
 // than reach column 79 of its row (so at most 80 - column). Enter ends it;
 // any key but Backspace after max characters ends it and is dropped. Every
-// character is taken (Tab and Esc included) except a line feed. masked
+// character is taken (Tab and Esc included) except a line feed and byte 26,
+// which would split or end the text-file line the value goes to. masked
 // echoes an asterisk for each character.
 std::string read_field(int row, int column, int max, bool masked);
 // " **** НЕОПОЗНАННАЯ ОШИБКА **** " and the "press any key" line. The caller
