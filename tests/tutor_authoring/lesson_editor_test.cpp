@@ -115,7 +115,7 @@ TEST_F(LessonEditor, ScreensShowTheirPromptsAndTheKeyLabel) {
 
 TEST_F(LessonEditor, NameWithAPathIsRefusedAndAskedAgain) {
   EXPECT_EQ(edit(keys({"S", "../evil\r"})), PLATFORM_EXIT_SCRIPT_END);
-  EXPECT_NE(row(5), "");
+  EXPECT_EQ(row(5), "Имя файла - без пути, без диска и без \"..\": файл лежит в текущем каталоге");
   EXPECT_EQ(row(3), "Введите имя файла занятия ( латинскими буквами ) ───►");
   EXPECT_EQ(dir.list(), std::vector<std::string>{});
   EXPECT_EQ(edit(keys({"S", "C:x\r", "/tmp/x\r", "ok\r"})), PLATFORM_EXIT_SCRIPT_END);
