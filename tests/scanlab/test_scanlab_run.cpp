@@ -2,6 +2,7 @@
 // scripts, with the screen it leaves checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "pc_keys.h"
@@ -384,6 +385,45 @@ TEST(ScanlabScreen, DialogueRowsAndBpzMarker) {
   ScanScreen c = run_scanlab(cut(s, "sps2#2"));
   EXPECT_TEXT(c, 150, 200, cp866("<="), BLACK);  // the marker moved on...
   EXPECT_EQ(count_colour(c, 150, 190, 165, 197, GREY), 2 * 64);  // ...covering the old one
+}
+
+TEST(ScanlabScreen, QuestionTextsAtTheirPlaces) {
+  // Each row: the step the run waits in, and a text that must be on screen
+  // then. Dialogue rows 2, 4, 6, 8 lie at y = 386, 404, 422, 440.
+  struct Case { const char* mark; int x, y; std::string text; int colour; } cases[] = {
+      {"rows", 158, 210, cp866("Введите размер матрицы  сканирования:").str(), BLUE},
+      {"rows", 220, 252, cp866("Число  строк    :").str(), BLACK},
+      {"cols", 220, 268, cp866("Число  cтолбцов :").str(), BLACK},
+      {"si", 27, 422, cp866("Введите  слово  изменения :          СИ = ").str(), BLACK},
+      {"si", 491, 422, "<=", BLACK},
+      {"cell", 27, 440, cp866("Введите номер первой свободной ячейки  БПЗ :").str(), BLACK},
+      {"cell", 491, 440, "<=", BLACK},
+      {"end_of_run1", 218, 220, cp866("КОНЕЦ  РАБОТЫ  ПСК").str(), BLUE},
+      {"end_of_run1", 168, 240, cp866("ПЕРЕДАЧА  УПРАВЛЕНИЯ  ДИСПЕЧЕРУ").str(), BLUE},
+      {"sps2", 27, 386, cp866("Введите информацию для сравнения : СПС 2= ").str(), BLACK},
+      {"si2", 27, 404, cp866("Введите  слово  изменения :        CИ 2 = ").str(), BLACK},
+      {"si2", 491, 404, "<=", BLACK},
+      {"ssi", 27, 422, cp866("Введите слово стабильности изменений:CCИ=").str(), BLACK},
+      {"bzo", 188, 220, cp866("Заявки  в  БЗО  (есть/нет)").str(), BLUE},
+      {"row", 27, 440, cp866("Внесите изменения в").str(), BLACK},
+      {"row", 187, 440, "1", BLACK},
+      {"row", 195, 440, cp866(" -ую  строку  МСКТ = ").str(), BLACK},
+      {"row", 491, 440, "<=", BLACK},
+      {"summary", 136, 233, cp866("Сформирован буфер запроcов на подключение").str(), BLUE},
+      {"summary", 260, 243, cp866("К  Н  П").str(), BLUE},
+      {"summary", 224, 256, cp866("(см. окно  БЗО)").str(), BLUE},
+  };
+  ScanScript s = scan_script("0.5", 2, 3);
+  std::map<std::string, ScanScreen> at;
+  for (const Case& c : cases) {
+    if (!at.count(c.mark)) at[c.mark] = run_scanlab(cut(s, c.mark));
+    SCOPED_TRACE(std::string(c.mark) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+    EXPECT_TEXT(at[c.mark], c.x, c.y, c.text, c.colour);
+  }
+  // The marker of the question before is gone when the next is asked.
+  EXPECT_EQ(count_colour(at["si"], 491, 404, 506, 411, BLACK), 0);
+  EXPECT_EQ(count_colour(at["ssi"], 491, 404, 506, 411, BLACK), 0);
+  EXPECT_TRUE(text_drawn(at["end_of_run1"], 278, 260, "OK", BLACK, 2));
 }
 
 TEST(ScanlabScreen, BpzMarkerLeavesTenDigitWordsWhole) {
