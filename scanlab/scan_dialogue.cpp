@@ -177,8 +177,11 @@ static void ask_ak_list(ScanDialogue* d, int group, const SecondRunResult& r) {
   }
 }
 
+// Cyan lines over the inside of the Dialogue window. They start at x = 6,
+// the area's first column: from x = 5 they would wipe out the left edge of
+// the window's inner frame.
 static void clear_dialogue_inside() {
-  for (int y = 366; y <= 471; ++y) kit_line(5, y, 512, y, COL_CYAN);
+  for (int y = 366; y <= 471; ++y) kit_line(6, y, 512, y, COL_CYAN);
 }
 
 void second_scan_run(ScanDialogue* d) {

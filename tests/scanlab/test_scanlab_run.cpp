@@ -382,6 +382,9 @@ TEST(ScanlabScreen, DialogueRowsAndBpzMarker) {
   EXPECT_TEXT(b, 27, 368, cp866("Чтение заявки из  БПЗ : Номер линейки = "), BLACK);
   EXPECT_TEXT(b, 340, 368, "1", BLACK);
   for (int j = 0; j < 3; ++j) EXPECT_TEXT(b, 380 + 8 * j, 367, std::string(1, "011"[j]), BLACK);
+  // The Dialogue window was cleared inside; its frame is whole.
+  for (int y = 362; y <= 474; ++y) EXPECT_EQ(b.at(5, y), LRED) << y;
+  EXPECT_EQ(count_colour(b, 6, 430, 512, 471, CYAN), 507 * 42);
   ScanScreen c = run_scanlab(cut(s, "sps2#2"));
   EXPECT_TEXT(c, 150, 200, cp866("<="), BLACK);  // the marker moved on...
   EXPECT_EQ(count_colour(c, 150, 190, 165, 197, GREY), 2 * 64);  // ...covering the old one
