@@ -244,6 +244,18 @@ TEST_F(LessonRun, RepeatNoticeShownTwiceThenTheModelAnswer) {
   EXPECT_TRUE(screen_has("Ответ 1"));
 }
 
+TEST_F(LessonRun, RepeatedQuestionIsAnsweredOnACleanRow) {
+  lesson("PREP", PREP);
+  Script s = start_at(13, 0, 0);
+  type_answer(&s, "не знаю совсем");
+  script_text(&s, "да");  // the run ends while the second answer is typed
+  LessonRunOutcome r = run("PREP", s);
+  EXPECT_EQ(r.status, PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_TRUE(screen_has("Вы ответили неверно или неточно, повторяю вопрос:"));
+  EXPECT_EQ(screen_row(25), "да");
+  EXPECT_EQ(text_cell(0, 25, 3).fg, 14);
+}
+
 //------------------------------------------------------------------------
 // Self-assessment and the clock
 

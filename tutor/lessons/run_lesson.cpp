@@ -200,6 +200,9 @@ static NextStep ask_question(LessonRun* run) {
   run->end_col = text_cursor_col();
 
   text_set_colour(14, 0);
+  // A repeated question is answered on the row that still shows the last
+  // answer; the new one is typed on a clean row.
+  blank_row(25);
   std::string answer = read_field(25, 1, ANSWER_MAX, false);
   if (results_write_answer(run->rf, run->question, answer) != 0) {
     results_close(run->rf);
