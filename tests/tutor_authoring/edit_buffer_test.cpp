@@ -174,6 +174,21 @@ TEST_F(Editor, InsertBlankAndBackspace) {
   EXPECT_EQ(text(1), "a cd ");
 }
 
+// Tab past the end of the text and Backspace back to it: only blanks are
+// taken out, and everything typed is still saved.
+TEST_F(Editor, BackspacePastTheEndKeepsTheTypedText) {
+  type("Hello");
+  key(key_char(KEY_TAB));
+  ASSERT_EQ(b.col, 9);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(key(key_char(KEY_BACKSPACE)), EDIT_DONE);
+  EXPECT_EQ(b.col, 6);
+  EXPECT_EQ(text(1), "Hello ");
+  // From the end itself Backspace takes the last character away.
+  key(key_char(KEY_BACKSPACE));
+  EXPECT_EQ(text(1), "Hell ");
+  EXPECT_EQ(b.col, 5);
+}
+
 TEST_F(Editor, InsertOnAFullLineBeepsAndColumn80IsLost) {
   for (int i = 0; i < 78; ++i) type(std::string(1, char('0' + i % 10)));
   ASSERT_EQ(b.line[0].end, 79);

@@ -104,8 +104,11 @@ static EditResult edit_backspace(EditBuffer* b) {
   EditLine* l = &b->line[b->row - 1];
   if (b->col >= 2 && l->end >= 2) {
     // Cells from the cursor to column 80 move left; column 80 keeps its own.
+    // E shrinks only when the cell taken out was inside the typed part: a
+    // blank taken out past the end (after Tab or Right) must not cut off the
+    // last typed characters from what is saved.
     memmove(&l->cell[b->col - 2], &l->cell[b->col - 1], size_t(EDIT_CELLS - b->col + 1));
-    --l->end;
+    if (b->col <= l->end) --l->end;
     --b->col;
   }
   return EDIT_DONE;
