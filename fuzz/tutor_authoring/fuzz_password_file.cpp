@@ -1,11 +1,11 @@
 // The password file's text: any bytes give a password of at most six
 // characters or a refusal, and a password read back from its own file text
 // is the same.
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "fuzz/fuzz_check.h"
 #include "tutor/shell/password_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,10 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string pw;
   PasswordStatus st = password_parse(text, &pw);
   if (st == PASSWORD_OK) {
-    assert(pw.size() <= size_t(PASSWORD_MAX));
+    FUZZ_CHECK(pw.size() <= size_t(PASSWORD_MAX));
     std::string again;
-    assert(password_parse(password_file_text(pw), &again) == PASSWORD_OK);
-    assert(again == pw);
+    FUZZ_CHECK(password_parse(password_file_text(pw), &again) == PASSWORD_OK);
+    FUZZ_CHECK(again == pw);
   }
   return 0;
 }

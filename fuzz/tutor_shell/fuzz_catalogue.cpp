@@ -4,11 +4,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <cassert>
 #include <cstdio>
 #include <cstdint>
 #include <string>
 
+#include "fuzz/fuzz_check.h"
 #include "platform/base/dosfile.h"
 #include "tutor/shell/catalogue.h"
 #include "tutor/shell/number_text.h"
@@ -24,14 +24,17 @@ static void enter_temp_folder() {
 }
 
 static void check_line(const std::string& line) {
+  // The name is the line's start, up to (not into) the first blank or Tab.
   std::string_view name = topic_lesson_name(line);
-  assert(name.size() <= line.size());
-  assert(name.find(' ') == std::string_view::npos && name.find('\t') == std::string_view::npos);
+  FUZZ_CHECK(name.size() <= line.size());
+  FUZZ_CHECK(line.compare(0, name.size(), name) == 0);
+  FUZZ_CHECK(name.find(' ') == std::string_view::npos && name.find('\t') == std::string_view::npos);
+  FUZZ_CHECK(name.size() == line.size() || line[name.size()] == ' ' || line[name.size()] == '\t');
   std::string value = line_value(line);
-  assert(value.size() <= line.size());
+  FUZZ_CHECK(value.size() <= line.size());
   size_t used = 0;
   number_read(line, &used);
-  assert(used <= line.size());
+  FUZZ_CHECK(used <= line.size());
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -49,14 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // on. Each round reads at least the title line, so this ends.
   bool at_page = catalogue_find_page(&cat);
   while (at_page && catalogue_read_title(&cat, &title)) {
-    assert(title.size() <= TITLE_MAX);
+    FUZZ_CHECK(title.size() <= TITLE_MAX);
     check_line(title);
     int shown = 0;
     do {
       catalogue_read_topics(&cat, &screen);
-      assert(screen.count >= 0 && screen.count <= TOPIC_SCREEN_LINES);
+      FUZZ_CHECK(screen.count >= 0 && screen.count <= TOPIC_SCREEN_LINES);
       for (int i = 0; i < screen.count; ++i) {
-        assert(screen.lines[i].size() <= DOS_LINE_MAX);
+        FUZZ_CHECK(screen.lines[i].size() <= DOS_LINE_MAX);
         check_line(screen.lines[i]);
       }
       shown += screen.count;

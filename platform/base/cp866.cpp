@@ -79,7 +79,10 @@ int cp866_from_unicode(char32_t c) {
 }
 
 // Decodes one UTF-8 sequence at s[*i]; malformed bytes give U+FFFD (which has
-// no CP866 code, so it is dropped) and advance by one byte.
+// no CP866 code, so it is dropped) and advance by one byte. Overlong forms
+// (C0 8A for a line feed), UTF-16 surrogates and code points past U+10FFFF
+// are malformed too: a character has one spelling only, so no control byte
+// or separator can slip past a check on the typed text in disguise.
 static char32_t utf8_next(std::string_view s, size_t* i) {
   unsigned char b = static_cast<unsigned char>(s[*i]);
   int len;
@@ -95,6 +98,8 @@ static char32_t utf8_next(std::string_view s, size_t* i) {
     if ((cb & 0xC0) != 0x80) { *i += 1; return 0xFFFD; }
     c = (c << 6) | (cb & 0x3F);
   }
+  static constexpr char32_t SMALLEST[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < SMALLEST[len] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) { *i += 1; return 0xFFFD; }
   *i += size_t(len);
   return c;
 }

@@ -71,6 +71,25 @@ TEST(Cp866, Utf8TextDropsWhatHasNoCodeAndMalformedBytes) {
   EXPECT_EQ(utf8_to_cp866("😀ok"), "ok");
 }
 
+// A character has one spelling: longer forms, surrogates and code points
+// past U+10FFFF are dropped, so no line feed or NUL arrives in disguise.
+TEST(Cp866, Utf8OverlongAndOutOfRangeFormsAreDropped) {
+  const struct {
+    const char* utf8;
+    const char* cp866;
+  } cases[] = {
+      {"a\xC0\x8A" "b", "ab"},          // line feed in two bytes
+      {"a\xC0\x80" "b", "ab"},          // NUL in two bytes
+      {"\xE0\x80\xAF", ""},            // '/' in three bytes
+      {"\xE0\x90\x96", ""},            // Ж in three bytes
+      {"\xF0\x80\x81\x81", ""},       // 'A' in four bytes
+      {"\xED\xA0\x80z", "z"},          // a UTF-16 surrogate
+      {"\xF4\x90\x80\x80z", "z"},     // past U+10FFFF
+      {"\xC2\xA0\xD0\x96", "\xFF\x86"}, // the shortest forms still count
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8_to_cp866(c.utf8), std::string(c.cp866)) << c.utf8;
+}
+
 TEST(Cp866, LiteralsAreConvertedAtCompileTime) {
   static constexpr auto lit = cp866("Привет, мир\r\n");
   static_assert(lit.size == 13);
