@@ -30,10 +30,9 @@ using namespace std::chrono_literals;
 TEST(ScanlabE2E, ConsoleTitleAndNoDisplay) {
   TempDir dir;
   TmuxSession t;
-  // No display to reach. The driver is named because SDL's evdev driver
-  // starts without any display and shows nothing, and the platform does not
-  // refuse it yet.
-  std::string run = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 '" + std::string(SCANLAB_BINARY) +
+  // No display to reach, and no driver named: the drivers that show no
+  // window (offscreen, dummy, evdev) are never taken on their own.
+  std::string run = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" + std::string(SCANLAB_BINARY) +
                     "'; echo status=$?; sleep 60";
   ASSERT_TRUE(t.start(dir.path, run, 100, 50));
   ASSERT_TRUE(wait_for([&] { return t.capture().find("Нажмите  любую  клавишу") != std::string::npos; }, 10s))
