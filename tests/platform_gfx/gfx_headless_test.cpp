@@ -172,6 +172,41 @@ TEST_F(Headless, ConsoleWaitTakesTheScriptKeyAndWriteLineIsUtf8) {
   EXPECT_EQ(out, "   │ Нажмите ╒═╕ N%  1\n[10 71]");
 }
 
+// A terminal whose locale is not UTF-8 gets the line in its own character
+// set, '?' for what the set lacks (the glyph of byte 1). The locales are
+// made for the test in its own folder.
+TEST(Console, WriteLineInTheCharacterSetOfTheLocale) {
+  if (std::system("command -v localedef >/dev/null 2>&1 && test -e /usr/share/i18n/locales/ru_RU") != 0)
+    GTEST_SKIP() << "localedef or the ru_RU locale source is missing";
+  TempDir locales;
+  const struct {
+    const char* charmap;
+    const char* bytes;
+  } cases[] = {
+      {"KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4 ? N%\n"},
+      {"ISO-8859-5", "\xBF\xE0\xD8\xD2\xD5\xE2 ? N%\n"},
+      {"IBM866", "\x8F\xE0\xA8\xA2\xA5\xE2 ? N%\n"},
+      {"UTF-8", "Привет ☺ N%\n"},  // the machine's own C.UTF-8
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.charmap);
+    bool utf8 = std::string(c.charmap) == "UTF-8";
+    std::string name = utf8 ? "C.UTF-8" : std::string("ru_RU.") + c.charmap;
+    std::string make = "localedef -c -i ru_RU -f " + std::string(c.charmap) + " '" + locales.file(name) + "'";
+    if (!utf8) {
+      ASSERT_EQ(std::system((make + " >/dev/null 2>&1 || test -d '" + locales.file(name) + "'").c_str()), 0);
+    }
+    std::string out;
+    int status = run_in_child(locales.path.c_str(), [&] {
+      setenv("LOCPATH", locales.path.c_str(), 1);
+      setenv("LC_ALL", name.c_str(), 1);
+      console_write_line(std::string(cp866("Привет ")) + "\x01 N%");
+    }, &out);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, c.bytes);
+  }
+}
+
 TEST(Console, WaitWithoutATerminalReturnsAtOnce) {
   TempDir dir;
   std::string out;
