@@ -11,36 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/base/dosfile.h"
-
-static void enter_temp_folder() {
-  static bool done = false;
-  if (done) return;
-  const char* tmp = getenv("TMPDIR");
-  std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-dos-lines-XXXXXX";
-  if (!mkdtemp(path.data()) || chdir(path.c_str()) != 0) abort();
-  done = true;
-}
 
 // The lines a reader of the text must see.
 static std::vector<std::string> expected_lines(std::string_view bytes) {
-  std::string_view text = bytes.substr(0, bytes.find('\x1A'));
   std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t lf = text.find('\n', pos);
-    size_t end = lf == std::string_view::npos ? text.size() : lf;
-    std::string_view line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line.substr(0, DOS_LINE_MAX));
-    pos = lf == std::string_view::npos ? text.size() : lf + 1;
-  }
+  fuzz_each_line(bytes.substr(0, bytes.find('\x1A')), [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  enter_temp_folder();
+  fuzz_enter_temp_folder("fuzz-dos-lines");
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   FILE* f = fopen("TEXT.ALB", "wb");  // no sync: speed matters here, not safety
   if (!f) return 0;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/base/cp866.h"
 
 // The bytes that only ASCII itself can give: NUL and 20h-7Eh.

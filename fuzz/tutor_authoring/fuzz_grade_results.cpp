@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/fuzz_check.h"
-#include "fuzz_lines.h"
+#include "fuzz/fuzz_support.h"
 #include "tutor/authoring/grade_fields.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

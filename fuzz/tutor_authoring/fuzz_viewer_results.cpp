@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/fuzz_check.h"
-#include "fuzz_lines.h"
+#include "fuzz/fuzz_support.h"
 #include "tutor/authoring/viewer_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

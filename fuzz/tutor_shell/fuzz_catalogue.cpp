@@ -8,20 +8,11 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/base/dosfile.h"
 #include "tutor/shell/catalogue.h"
 #include "tutor/shell/number_text.h"
 #include "tutor/shell/screen_means.h"
-
-static void enter_temp_folder() {
-  static bool done = false;
-  if (done) return;
-  const char* tmp = getenv("TMPDIR");
-  std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-catalogue-XXXXXX";
-  if (!mkdtemp(path.data()) || chdir(path.c_str()) != 0) abort();
-  done = true;
-}
 
 static void check_line(const std::string& line) {
   // The name is the line's start, up to (not into) the first blank or Tab.
@@ -38,7 +29,7 @@ static void check_line(const std::string& line) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  enter_temp_folder();
+  fuzz_enter_temp_folder("fuzz-catalogue");
   FILE* f = fopen(CATALOGUE_NAME, "wb");  // no sync: speed matters here, not safety
   if (!f) return 0;
   fwrite(data, 1, size, f);
