@@ -2,6 +2,7 @@
 // a lab's main sequence would be.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -201,6 +202,10 @@ TEST(Console, WriteLineInTheCharacterSetOfTheLocale) {
       setenv("LOCPATH", locales.path.c_str(), 1);
       setenv("LC_ALL", name.c_str(), 1);
       console_write_line(std::string(cp866("Привет ")) + "\x01 N%");
+      // The C library keeps a block for a LOCPATH locale that the leak
+      // checker at exit would count as lost; the child ends without it.
+      std::fflush(stdout);
+      _exit(0);
     }, &out);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, c.bytes);
