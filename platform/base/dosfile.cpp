@@ -458,7 +458,10 @@ static int dos_replace_with(std::string_view name, std::string_view contents, in
     umask(mask);
     mode &= ~int(mask);
   }
-  int err = fchmod(fd, mode_t(mode)) == 0 ? 0 : errno;
+  // A folder whose file system keeps no permissions (a FAT stick) refuses the
+  // change: a plain replacement goes on as before, one that must set them
+  // reports it.
+  int err = fchmod(fd, mode_t(mode)) == 0 || keep_old ? 0 : errno;
 
   if (!err) err = dos_op();
   for (size_t off = 0; !err && off < contents.size();) {

@@ -84,7 +84,8 @@ int dos_replace(std::string_view name, std::string_view contents, int permission
 // The same, but the file ends with exactly `permissions` (the umask is not
 // applied) whatever the old one had: for a file whose access must be set,
 // such as one holding a password. The contents are never readable by others
-// on the way.
+// on the way. A file system that cannot hold permissions makes it fail
+// (EPERM) with the old file untouched.
 int dos_replace_mode(std::string_view name, std::string_view contents, int permissions);
 
 // Fault injection for tests. Operations are counted from the last call of
