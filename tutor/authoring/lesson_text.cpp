@@ -3,24 +3,30 @@
 
 #include "../../platform/base/cp866.h"
 
+// A key as typed between separators, without the blanks at its ends.
+static std::string_view key_trimmed(std::string_view key) {
+  size_t first = key.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return key.substr(first, key.find_last_not_of(' ') - first + 1);
+}
+
 std::string convert_keys(std::string_view typed) {
-  std::string out, key;
-  for (char c : typed) {
-    if (c == '+' || c == ',') {
-      if (key.empty()) continue;
-      out += '"';
-      out += key;
-      out += '"';
-      out += c == '+' ? cp866("И").view() : std::string_view("V");
-      key.clear();
-    } else if (c != ' ') {
-      key += c;
-    }
+  std::string out;
+  std::string_view op;  // the separator after the last key written, not yet written
+  size_t start = 0;
+  for (size_t i = 0; i <= typed.size(); ++i) {
+    bool at_end = i == typed.size();
+    if (!at_end && typed[i] != '+' && typed[i] != ',') continue;
+    std::string_view key = key_trimmed(typed.substr(start, i - start));
+    start = i + 1;
+    if (key.empty()) continue;  // a separator with no key before it, or a trailing one
+    out += op;
+    out += '"';
+    out += key;
+    out += '"';
+    if (!at_end) op = typed[i] == '+' ? cp866("И").view() : std::string_view("V");
   }
-  out += '"';
-  out += key;
-  out += '"';
-  return out;
+  return out.empty() ? std::string("\"\"") : out;
 }
 
 bool starts_with_digit(std::string_view text) {

@@ -9,8 +9,10 @@
 enum { LESSON_EDIT_MAX_LINES = 599 };
 
 // The typed key string as a keys line: every key between double quotes,
-// "+" joining two keys as И and "," as V; blanks dropped, a separator with
-// no key before it ignored. КЛЮЧ1 + КЛЮЧ2 , КЛЮЧ3 -> "КЛЮЧ1"И"КЛЮЧ2"V"КЛЮЧ3".
+// "+" joining two keys as И and "," as V. Blanks inside a key are kept (a
+// key may be several words), blanks at its ends dropped. A separator with no
+// key before it, or none after it, adds nothing; no key at all gives the
+// empty term "". КЛЮЧ1 + КЛЮЧ2 , КЛЮЧ3 -> "КЛЮЧ1"И"КЛЮЧ2"V"КЛЮЧ3".
 std::string convert_keys(std::string_view typed);
 
 // True when the text begins with a digit 0-9.
