@@ -288,6 +288,35 @@ TEST_F(LessonRun, SelfAssessmentDoesNotCreditAtSecondThirtyOne) {
   EXPECT_TRUE(has_line(r.results, "Ваша ориентировочная оценка: плохо"));
 }
 
+// The reply field runs from column 39 to 79: 41 characters. The 14 keys
+// after them beep and are refused, so none of them ends the reply, leaves
+// the score box or becomes part of question 2's answer.
+TEST_F(LessonRun, LongSelfAssessmentReplyStaysInItsField) {
+  lesson("SAMO", question(1, " 2V", "\"да\"") + question(2, "", "\"да\""));
+  const std::string reply(55, 'x');
+  Script s = start_at(14, 0, 0);
+  type_answer(&s, "нет");
+  script_text(&s, reply + "\r");
+  LessonRunOutcome box = run("SAMO", s);  // ends in question 1's score box
+  EXPECT_EQ(box.status, PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_EQ(box.dump.beeps, 14);
+  EXPECT_TRUE(screen_has("как вы считаете, ваш ответ правилен?: " + reply.substr(0, 41)));
+  EXPECT_FALSE(screen_has(reply.substr(0, 42)));
+
+  any_key(&s);
+  type_answer(&s, "да");
+  any_key(&s);
+  any_key(&s);
+  LessonRunOutcome r = run("SAMO", s);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(asked(r.results), (std::vector<int>{1, 2}));
+  EXPECT_NE(r.results.find(cp866("время: 14:00:00").str() + "\r\n" + cp866("да").str() + "\r\n_"),
+            std::string::npos)
+      << r.results;
+  EXPECT_EQ(r.results.find('x'), std::string::npos);
+  EXPECT_TRUE(has_line(r.results, "правильных ответов:  2 "));
+}
+
 TEST_F(LessonRun, ScoreBoxShowsPointsAndMinutes) {
   lesson("ONE", question(1, "", "\"да\""));
   Script s = start_at(10, 0, 0);
@@ -328,20 +357,66 @@ TEST_F(LessonRun, OverMidnightTheResultsFileHasNoTimeLine) {
 }
 
 //------------------------------------------------------------------------
-// Faulty keys keep the last verdict
+// Faulty keys judge nothing
 
-TEST_F(LessonRun, FaultyKeysKeepThePreviousVerdict) {
-  lesson("FALT", question(1, " 2V", "\"да\"") + question(2, " 3V", "\"да\" И &") + question(3, "", "\"да\""));
-  Script s = start_at(15, 0, 0);
-  right(&s);
-  type_answer(&s, "нет");  // keys of 2 are faulty: the right verdict of 1 stands
-  LessonRunOutcome r = run("FALT", s);
+// Question 2's keys end in a message; its N, L, T and P would all lead
+// elsewhere, and it would allow self-assessment. Question 1 is answered
+// right or wrong (no self-assessment), question 3 right.
+struct FaultyCase {
+  const char* name;
+  const char* first_answer;
+  const char* score_after_fault;  // the score box after question 2
+  const char* right_line;
+  const char* wrong_line;
+};
+
+void PrintTo(const FaultyCase& c, std::ostream* os) { *os << c.name; }
+
+class FaultyKeys : public LessonRun, public ::testing::WithParamInterface<FaultyCase> {};
+
+const std::string FAULTY = question(1, " 2V", "\"да\" &") + question(2, " 3V 9N 9L 9T 2P", "\"да\" И") +
+                           question(3, "", "\"да\"") + question(9, "", "\"да\"");
+
+TEST_P(FaultyKeys, ShowTheModelAnswerChangeNoCounterAndGoOnAlongV) {
+  lesson("FALT", FAULTY);
+  Script s = start_at(15, 0, 0);  // second 0: a self-assessment would be credited
+  type_answer(&s, GetParam().first_answer);
+  any_key(&s);
+  type_answer(&s, "нет");  // a right answer, too, would judge nothing here
+  LessonRunOutcome r = run("FALT", s);  // ends in question 2's score box
   EXPECT_EQ(r.status, PLATFORM_EXIT_SCRIPT_END);
-  EXPECT_TRUE(screen_has("ошибка нечетности в файле ключей в  2"));
-  EXPECT_TRUE(screen_has("ваш счет:  4"));
+  // The message, printed on row 24 over the question's line, went up with
+  // the two lines of the model answer below it.
+  EXPECT_EQ(screen_row(22), "ошибка нечетности в файле ключей в  2");
+  EXPECT_EQ(text_cell(0, 22, 1).fg, 0);
+  EXPECT_EQ(text_cell(0, 22, 1).bg, 7);
+  EXPECT_EQ(screen_row(24), "Ответ 2");
+  EXPECT_FALSE(screen_has("как вы считаете"));
+  EXPECT_FALSE(screen_has("повторяю вопрос"));
+  EXPECT_TRUE(screen_has(GetParam().score_after_fault));
+
+  Script whole = start_at(15, 0, 0);
+  type_answer(&whole, GetParam().first_answer);
+  any_key(&whole);
+  type_answer(&whole, "нет");
+  any_key(&whole);
+  right(&whole);
+  any_key(&whole);  // the end-of-lesson screen
+  r = run("FALT", whole);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(asked(r.results), (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(has_line(r.results, GetParam().right_line)) << r.results;
+  EXPECT_TRUE(has_line(r.results, GetParam().wrong_line));
+  EXPECT_TRUE(has_line(r.results, "из них по самооценке:  0 "));
 }
 
-TEST_F(LessonRun, FaultyKeysOnTheFirstQuestionCountAsWrong) {
+INSTANTIATE_TEST_SUITE_P(
+    AfterARightOrAWrongAnswer, FaultyKeys,
+    ::testing::Values(FaultyCase{"Right", "да", "ваш счет:  2", "правильных ответов:  2 ", "неверных ответов:  0 "},
+                      FaultyCase{"Wrong", "нет", "ваш счет:  0", "правильных ответов:  1 ", "неверных ответов:  1 "}),
+    [](const ::testing::TestParamInfo<FaultyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LessonRun, FaultyKeysOnTheOnlyQuestionEndTheLessonWithNothingCounted) {
   lesson("FALT", question(1, "", "(\"да\" &"));
   Script s = start_at(15, 0, 0);
   type_answer(&s, "да");
@@ -349,8 +424,8 @@ TEST_F(LessonRun, FaultyKeysOnTheFirstQuestionCountAsWrong) {
   any_key(&s);
   LessonRunOutcome r = run("FALT", s);
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has_line(r.results, "неверных ответов:  1 "));
-  EXPECT_TRUE(screen_has("удовлетворительно") == false);
+  EXPECT_TRUE(has_line(r.results, "правильных ответов:  0 "));
+  EXPECT_TRUE(has_line(r.results, "неверных ответов:  0 "));
 }
 
 //------------------------------------------------------------------------

@@ -24,10 +24,11 @@ bool self_assessment(int row, int column, LessonCounters* counters) {
   text_newline();
   text_write(cp866("как вы считаете, ваш ответ правилен?: "));
   // The reply stays on its row: echo running past column 80 would scroll the
-  // text area under the field. The reply itself is never looked at.
+  // text area under the field. A full reply beeps at further characters
+  // until Enter, so a long reply never spills into the score box or the
+  // next question's answer. The reply itself is never looked at.
   int reply_row = text_cursor_row(), reply_col = text_cursor_col();
-  read_field(reply_row, reply_col, std::min<int>(SELF_ASSESSMENT_REPLY_MAX, TEXT_COLS - reply_col),
-             false);
+  read_reply(reply_row, reply_col, std::min<int>(SELF_ASSESSMENT_REPLY_MAX, TEXT_COLS - reply_col));
   if (clock_now().second > SELF_ASSESSMENT_LAST_CREDITED_SECOND) return false;
   counters->points += 1;
   counters->counted += 1;

@@ -12,7 +12,8 @@
 KeysVerdict check_answer(std::string_view keys, std::string_view answer, int question);
 
 // Asks "как вы считаете, ваш ответ правилен?: " on the line after (row,
-// column) and reads a reply, which is neither examined nor kept. The answer
+// column) and reads a reply up to the end of that row, which is neither
+// examined nor kept; further characters beep until Enter. The answer
 // is credited when the clock's seconds are 30 or less: points, counted,
 // right and self-assessed answers then go up by one. True when credited.
 bool self_assessment(int row, int column, LessonCounters* counters);

@@ -33,7 +33,6 @@ struct LessonRun {
   size_t bracket;       // its header's "]"
   BranchParams params;  // P counts down while the question is repeated
   int end_row, end_col; // where the output stood after the text (later the model answer)
-  KeysVerdict verdict;  // of the last check that gave one
 };
 
 //------------------------------------------------------------------------
@@ -144,6 +143,19 @@ static NextStep right_answer(LessonRun* run, TextRange model) {
   return next_or_end(run);
 }
 
+// Keys that end in a message judge nothing: the student sees the model
+// answer and the score box, no counter moves, no self-assessment is offered,
+// and the lesson goes on along V. The message stays where check_answer put
+// it, on row 24, and scrolls up with the model answer. (Keeping the previous
+// verdict instead would let a faulty question after a right one score as
+// right.)
+static NextStep faulty_keys(LessonRun* run, TextRange model) {
+  show_model_answer(run, model);
+  text_set_colour(11, 0);
+  show_status(run->counters, run->start);
+  return next_or_end(run);
+}
+
 static NextStep wrong_answer(LessonRun* run, TextRange model, bool self_assessment_allowed) {
   LessonCounters& c = run->counters;
   int n = run->params.value[PARAM_N];
@@ -219,8 +231,8 @@ static NextStep ask_question(LessonRun* run) {
   bool self_assessment_allowed;
   std::string_view key_text = lesson_cut_keys(lesson_piece(run->file, keys), &self_assessment_allowed);
   KeysVerdict v = check_answer(key_text, answer, run->question);
-  if (v != KEYS_FAULT) run->verdict = v;  // a faulty keys text leaves the last verdict standing
-  if (run->verdict == KEYS_RIGHT) return right_answer(run, model);
+  if (v == KEYS_FAULT) return faulty_keys(run, model);
+  if (v == KEYS_RIGHT) return right_answer(run, model);
   return wrong_answer(run, model, self_assessment_allowed);
 }
 
@@ -254,7 +266,6 @@ void run_lesson(std::string_view lesson_name, ResultsFile* rf) {
   LessonRun* run = &g_run;
   *run = LessonRun{};
   run->rf = rf;
-  run->verdict = KEYS_WRONG;  // no verdict yet in this lesson
   if (lesson_name_is_bare(lesson_name)) {
     std::string name(lesson_name);
     name += ".alb";

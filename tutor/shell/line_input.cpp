@@ -1,5 +1,6 @@
 // The two line inputs of tutor: read_line (file names and numbers, printable
-// ASCII only) and read_field (a fixed field of at most max characters).
+// ASCII only) and read_field (a fixed field of at most max characters),
+// with read_reply, its variant that only Enter ends.
 #include "screen_means.h"
 
 #include "../../platform/text/text_backend.h"
@@ -58,7 +59,11 @@ std::string read_line() {
   return line_value(typed);
 }
 
-std::string read_field(int row, int column, int max, bool masked) {
+// What a character typed into a full field does: end the field (read_field)
+// or beep and be refused, so that only Enter ends it (read_reply).
+enum FieldFull { FIELD_FULL_ENDS, FIELD_FULL_BEEPS };
+
+static std::string field_input(int row, int column, int max, bool masked, FieldFull full) {
   // The field stays on its row and short of column 80: echo written there
   // would move the cursor to the next row (or scroll rows 1-24 from the two
   // bottom rows), and Backspace could no longer find the cell it erases.
@@ -85,9 +90,21 @@ std::string read_field(int row, int column, int max, bool masked) {
     // text file for every reader, hiding the lines after it (the rest of the
     // answers and the grade); neither is taken.
     if (k.ch == KEY_LF || k.ch == TEXT_END_OF_FILE) continue;
-    if (n == max) return s;
+    if (n == max) {
+      if (full == FIELD_FULL_ENDS) return s;
+      text_beep();
+      continue;
+    }
     s += char(k.ch);
     ++n;
     text_write_char(masked ? '*' : k.ch);
   }
+}
+
+std::string read_field(int row, int column, int max, bool masked) {
+  return field_input(row, column, max, masked, FIELD_FULL_ENDS);
+}
+
+std::string read_reply(int row, int column, int max) {
+  return field_input(row, column, max, false, FIELD_FULL_BEEPS);
 }

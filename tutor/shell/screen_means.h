@@ -30,6 +30,10 @@ std::string line_value(std::string_view typed);
 // which would split or end the text-file line the value goes to. masked
 // echoes an asterisk for each character.
 std::string read_field(int row, int column, int max, bool masked);
+// read_field, echoed, except that a full field refuses further characters
+// with a beep: only Enter ends it, so no key typed into it reaches the
+// screen after it.
+std::string read_reply(int row, int column, int max);
 // " **** НЕОПОЗНАННАЯ ОШИБКА **** " and the "press any key" line. The caller
 // then abandons what it was doing and returns towards the main menu.
 void error_display();
