@@ -43,7 +43,9 @@ static void wait_for_enter() {
 }
 
 int pathlab_main() {
-  if (!show_splash()) return 1;
+  // Without graphics nothing can be drawn: the console has the error line,
+  // then the graphics layer's own word, and the status is 1.
+  if (!show_splash()) gfx_not_initialised();
   panel_pool_reset();
   dialog_pool_reset();
   table_pool_reset();

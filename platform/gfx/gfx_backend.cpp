@@ -1,5 +1,9 @@
 // The backend switch: headless when a test asked for it, else the window.
 #include "gfx_backend.h"
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "gfx_headless.h"
 #include "gfx_internal.h"
 #include "gfx_window.h"
@@ -32,4 +36,10 @@ void gfx_present() {
 void gfx_exit(int status) {
   if (gfx_headless_active()) gfx_headless_exit(status);
   gfx_window_exit(status);
+}
+
+void gfx_not_initialised() {
+  std::fflush(stdout);
+  std::fprintf(stderr, "graphics are not initialised\n");
+  std::exit(1);
 }

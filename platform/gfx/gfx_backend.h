@@ -30,8 +30,12 @@ void gfx_stop();
 // Presents the surface if it changed, then blocks until a key arrives:
 // (scan code, CP866 character or 0). Closing the window ends the program
 // with status 0. With no graphics started it does not wait for ever: it
-// says "graphics are not initialised" on standard error and ends with 1.
+// ends as gfx_not_initialised does.
 Key gfx_read_key();
+// Where working on without a graphics screen ends: "graphics are not
+// initialised" on standard error (after what standard output holds) and
+// status 1.
+[[noreturn]] void gfx_not_initialised();
 bool gfx_key_waiting();
 void gfx_present();
 

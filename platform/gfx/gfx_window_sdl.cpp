@@ -42,6 +42,18 @@ static bool gfx_driver_shows_nothing(const char* name) {
                   std::strcmp(name, "evdev") == 0);
 }
 
+// The Wayland client library cannot connect without a runtime folder (or a
+// socket or absolute display path given outright), and trying says so on
+// standard error in a line of its own, not through SDL's log, ahead of the
+// program's own message. Without one the driver is not tried; its failure
+// was certain.
+static bool gfx_wayland_reachable() {
+  const char* socket = SDL_getenv("WAYLAND_SOCKET");
+  const char* display = SDL_getenv("WAYLAND_DISPLAY");
+  const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+  return (socket && *socket) || (display && display[0] == '/') || (runtime && runtime[0] == '/');
+}
+
 // SDL falls back to its offscreen driver when no display can be reached, and
 // a program would then wait for keys on a window nobody sees. Unless a test
 // allows it, try only drivers that show a window, and report the first
@@ -63,6 +75,7 @@ static bool gfx_init_video(std::string* error) {
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     const char* name = SDL_GetVideoDriver(i);
     if (!name || gfx_driver_shows_nothing(name)) continue;
+    if (std::strcmp(name, "wayland") == 0 && !gfx_wayland_reachable()) continue;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
     if (first_error.empty()) first_error = SDL_GetError();
@@ -235,10 +248,7 @@ static Key gfx_window_pop() {
 }
 
 Key gfx_window_read_key() {
-  if (!gfx_win.window) {  // waiting on a window that is not there would hang for ever
-    std::fprintf(stderr, "graphics are not initialised\n");
-    std::exit(1);
-  }
+  if (!gfx_win.window) gfx_not_initialised();  // waiting on a window that is not there would hang for ever
   gfx_window_present();
   SDL_Event e;
   while (gfx_win.count == 0) {

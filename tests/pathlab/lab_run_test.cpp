@@ -297,10 +297,10 @@ TEST_F(LabRun, SetUpWarnings) {
   }
 }
 
-TEST_F(LabRun, NoGraphicsGivesTheFailureLineAndStatusOne) {
+TEST_F(LabRun, NoGraphicsGivesBothFailureLinesAndStatusOne) {
   std::string out;
   EXPECT_EQ(run_lab(dir.path, Script{}, TimeOfDay{1, 2, 3, 0}, &out, "No available video device"), 1);
-  EXPECT_NE(out.find("Graphics error: No available video device\n"), std::string::npos) << out;
+  EXPECT_EQ(out, "Graphics error: No available video device\ngraphics are not initialised\n");
 }
 
 }  // namespace

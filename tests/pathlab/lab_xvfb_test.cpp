@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -212,19 +213,21 @@ TEST_F(Xvfb, TitleSetUpTwoRequestsAndTheResult) {
   std::remove((dir.path + ".final.png").c_str());
 }
 
-TEST(NoDisplay, TheFailureLineAndStatusOne) {
+// Without a display and without a runtime folder (a lab room's SSH login
+// may have neither) the console shows the lab's two lines and nothing of
+// the libraries underneath.
+TEST(NoDisplay, TheTwoFailureLinesAndStatusOne) {
   TempDir dir;
   std::string out = dir.file("lab.out");
-  pid_t lab = start_lab(dir.path, "", out);
+  pid_t lab = spawn_program({PATHLAB_BINARY}, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "DISPLAY", "XDG_RUNTIME_DIR"},
+                            out, dir.path);
   EXPECT_EQ(wait_exit(lab, 20), 1);
   std::string text = file_bytes(out);
-  // SDL may say something on standard error first; the lab's line is whole.
-  size_t at = text.find("Graphics error: ");
-  ASSERT_NE(at, std::string::npos) << text;
-  EXPECT_TRUE(at == 0 || text[at - 1] == '\n') << text;
-  size_t end = text.find('\n', at);
-  ASSERT_NE(end, std::string::npos) << text;
-  EXPECT_GT(end, at + std::string("Graphics error: ").size()) << "no error text";
+  const std::string head = "Graphics error: ", tail = "\ngraphics are not initialised\n";
+  ASSERT_EQ(text.rfind(head, 0), 0u) << text;
+  ASSERT_GT(text.size(), head.size() + tail.size()) << text;
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
 }
 
 }  // namespace
