@@ -1,6 +1,7 @@
 #include "scanlab/input_fields.h"
 
 #include <cassert>
+#include <string>
 
 #include "platform/gfx/gfx_backend.h"
 #include "scanlab/screen_kit.h"
@@ -19,13 +20,39 @@ static void field_show(const FieldPlace& p, const FieldText& f) {
   kit_text(p.x, p.y, COL_BLACK, field_text_shown(f));
 }
 
+// The note on screen, if any.
+struct FieldNote {
+  bool shown;
+  int column, row, window;
+  size_t length;
+};
+
+static FieldNote g_note;
+
+void field_note(int column, int row, std::string_view cp866_text, int window) {
+  cell_text(column, row, cp866_text, window);
+  g_note = FieldNote{true, column, row, window, cp866_text.size()};
+}
+
+static void field_note_clear() {
+  if (!g_note.shown) return;
+  g_note.shown = false;
+  cell_text(g_note.column, g_note.row, std::string(g_note.length, ' '), g_note.window);
+}
+
+static Key field_read_key() {
+  Key k = gfx_read_key();
+  field_note_clear();
+  return k;
+}
+
 using FieldKeyFn = FieldAction (*)(FieldText*, Key);
 
 // Reads keys until Enter; the final text stays on the strip.
 static void field_run(const FieldPlace& p, FieldText* f, FieldKeyFn on_key) {
   field_strip(p);
   for (;;) {
-    FieldAction a = on_key(f, gfx_read_key());
+    FieldAction a = on_key(f, field_read_key());
     if (a == FIELD_IGNORE) continue;
     if (a == FIELD_EXIT) field_exit();
     field_strip(p);

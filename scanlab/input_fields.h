@@ -3,6 +3,8 @@
 // shift state do not change what a key does. The exit key (the X key, any
 // shift state) ends the program at once with status 0.
 #pragma once
+#include <string_view>
+
 #include "scanlab/field_text.h"
 #include "scanlab/scan_model.h"
 
@@ -16,6 +18,11 @@ double number_field(int x, int y, NumberFieldStyle style, int width);
 // holds it. Anything shorter or holding other characters leaves *answer as
 // it was and answers false, so the caller asks again.
 bool bit_word_field(int x, int y, int L, LineWord* answer);
+// A note beside the fields: text written with cell_text into a window's
+// cells, there until the next key a field reads, which covers it with
+// blanks (in the window's background) before acting on the key.
+void field_note(int column, int row, std::string_view cp866_text, int window);
+
 // Stores the items from out[0] on (the caller zeroes out[]); returns the
 // number of items read.
 int list_field(int x, int y, int width, int out[LIST_MAX_ITEMS]);

@@ -1,6 +1,7 @@
 #include "scanlab/scan_dialogue.h"
 
 #include <cstdint>
+#include <string>
 
 #include "platform/base/cp866.h"
 #include "platform/gfx/gfx.h"
@@ -18,15 +19,29 @@ void count_error(ScanDialogue* d) {
   info_panel_errors(d->error_count);
 }
 
+// Why a bit word was refused, on the Dialogue's free bottom row until the
+// next key: "нужно 4 цифры 0 или 1", "нужно 5 цифр 0 или 1".
+enum { REFUSED_NOTE_COLUMN = 2, REFUSED_NOTE_ROW = 10 };
+
+static void refused_word_note(int L) {
+  std::string text(cp866("нужно ").view());
+  text += std::to_string(L);
+  text += L >= 2 && L <= 4 ? cp866(" цифры 0 или 1").view() : cp866(" цифр 0 или 1").view();
+  field_note(REFUSED_NOTE_COLUMN, REFUSED_NOTE_ROW, text, WIN_DIALOGUE);
+}
+
 // Asks one bit-word question until the answer equals `expected`. A word that
-// is not L zeros and ones is refused and asked again without an error.
-// `before` redraws what goes with each attempt.
+// is not L zeros and ones is refused, says why, and is asked again without
+// an error. `before` redraws what goes with each attempt.
 template <typename Before>
 static void ask_word(ScanDialogue* d, int x, int y, LineWord expected, Before before) {
   int L = d->ex.L;
   for (;;) {
     before();
-    if (!bit_word_field(x, y, L, &d->answer)) continue;
+    if (!bit_word_field(x, y, L, &d->answer)) {
+      refused_word_note(L);
+      continue;
+    }
     if (lineword_equal(d->answer, expected, L)) return;
     count_error(d);
   }

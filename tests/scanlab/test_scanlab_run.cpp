@@ -187,6 +187,43 @@ TEST(ScanlabRun, RefusedInputsAreAskedAgainWithoutAnError) {
   expect_grade(r, 0);
 }
 
+// A refused bit word says why on the Dialogue's bottom row (row 10, y =
+// 458), black on the window's cyan, until the next key, which the field
+// still takes.
+TEST(ScanlabRun, RefusedBitWordSaysWhyUntilTheNextKey) {
+  struct Case {
+    int R, L;
+    const char* refused;
+    const char* note;
+  } cases[] = {
+      {2, 3, "11\r", "нужно 3 цифры 0 или 1"},
+      {2, 5, "\r", "нужно 5 цифр 0 или 1"},
+  };
+  for (const Case& c : cases) {
+    ScanScript s = scan_script("0.5", c.R, c.L);
+    Script t = cut(s, "sps");
+    script_text(&t, c.refused);
+    ScanScreen a = run_scanlab(t);
+    ASSERT_TRUE(a.have_dump) << c.note;
+    const std::string note = utf8_to_cp866(c.note);
+    EXPECT_TEXT(a, 27, 458, note, BLACK);
+    int right = 27 + 8 * int(note.size()) - 1;
+    EXPECT_EQ(count_colour(a, 27, 458, right, 466, CYAN) + count_colour(a, 27, 458, right, 466, BLACK),
+              (right - 26) * 9);
+    EXPECT_EQ(count_colour(a, 360, 404, 479, 411, GREY), 15 * 64) << "the field starts blank again";
+
+    script_text(&t, "1");
+    ScanScreen b = run_scanlab(t);
+    ASSERT_TRUE(b.have_dump) << c.note;
+    EXPECT_EQ(count_colour(b, 6, 456, 512, 471, CYAN), 507 * 16) << c.note;
+    EXPECT_TEXT(b, 380, 404, "1", BLACK);
+  }
+  // An accepted word leaves the row empty.
+  ScanScript s = scan_script("0.5", 2, 3);
+  ScanScreen done = run_scanlab(cut(s, "si"));
+  EXPECT_EQ(count_colour(done, 6, 456, 512, 471, CYAN), 507 * 16);
+}
+
 TEST(ScanlabRun, FirstRunWithoutRequests) {
   // A starting number whose first run finds no change in a 2 x 2 field.
   std::string start;
