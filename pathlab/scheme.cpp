@@ -40,6 +40,30 @@ static void line_label(int panel, int x, int y, int number) {
 
 static bool first_or_last(int k, int count) { return k == 0 || k == count - 1; }
 
+// Label placement. A number is written at the first and the last line of a
+// switch, at the place the drawing rule gives; three corrections keep every
+// label readable on its own:
+// - lines 6 pixels apart carry labels 7 pixels high (or wide), so on a
+//   switch of two lines the two labels would touch: each moves one pixel
+//   away from the other;
+// - a two-digit number left of an A output line would reach the line: it
+//   moves left, to end two pixels before the line;
+// - a two-digit number right of a B input line on a switch of ten outputs
+//   would run onto the panel's right frame: it moves inward, to end one
+//   pixel inside the panel, and above (first line) or below (last line) its
+//   line, so that it does not cross the line's end.
+// Nothing else of the scheme moves.
+enum { LABEL_NUDGE = 1, LABEL_LINE_GAP = 2, LABEL_FRAME_GAP = 1 };
+
+static int label_width(int number) { return gfx_text_width(lab_number(number)); }
+static int label_height() { return gfx_text_height("0"); }
+
+// -1 for the first of two labels 6 pixels apart, +1 for the last, else 0.
+static int label_nudge(int k, int count) {
+  if (count != 2) return 0;
+  return k == 0 ? -LABEL_NUDGE : LABEL_NUDGE;
+}
+
 static void draw_link(PathLab* lab, int a, int j) {
   SchemePoint from = lab->scheme.a_outputs[a][j], to = lab->scheme.b_inputs[j][a];
   panel_line(lab->scheme_panel, from.x, from.y, to.x, to.y);
@@ -66,7 +90,8 @@ void draw_scheme(PathLab* lab) {
     small_font(GFX_UPWARDS);
     for (int i = 0; i < f.inputs_per_a; ++i) {
       SchemePoint pt = g.a_inputs[a][i];
-      if (first_or_last(i, f.inputs_per_a)) line_label(p, pt.x - 6, pt.y - 14, subscriber_number(f, a, i));
+      if (first_or_last(i, f.inputs_per_a))
+        line_label(p, pt.x - 6 + label_nudge(i, f.inputs_per_a), pt.y - 14, subscriber_number(f, a, i));
       panel_circle(p, pt.x, pt.y, 1);
       panel_line(p, pt.x, pt.y, pt.x, pt.y + 6 * f.links_per_a + 6);
     }
@@ -74,7 +99,11 @@ void draw_scheme(PathLab* lab) {
     for (int j = 0; j < f.links_per_a; ++j) {
       SchemePoint pt = g.a_outputs[a][j];
       int len = 6 * f.inputs_per_a + 6;
-      if (first_or_last(j, f.links_per_a)) line_label(p, pt.x - len - 10, pt.y - 4, link_number(f, a, j));
+      if (first_or_last(j, f.links_per_a)) {
+        int n = link_number(f, a, j), x = pt.x - len - 10, line_start = pt.x - len;
+        if (x + label_width(n) + LABEL_LINE_GAP > line_start) x = line_start - LABEL_LINE_GAP - label_width(n);
+        line_label(p, x, pt.y - 4 + label_nudge(j, f.links_per_a), n);
+      }
       panel_circle(p, pt.x, pt.y, 1);
       panel_line(p, pt.x, pt.y, pt.x - len, pt.y);
     }
@@ -84,7 +113,15 @@ void draw_scheme(PathLab* lab) {
     for (int a = 0; a < f.inputs_per_b; ++a) {
       SchemePoint pt = g.b_inputs[b][a];
       int len = 11 * f.outputs_per_b + 11;
-      if (first_or_last(a, f.inputs_per_b)) line_label(p, pt.x + len + 2, pt.y - 4, b * f.inputs_per_b + a);
+      if (first_or_last(a, f.inputs_per_b)) {
+        int n = b * f.inputs_per_b + a, x = pt.x + len + 2, y = pt.y - 4 + label_nudge(a, f.inputs_per_b);
+        int room_end = SCHEME_W - LABEL_FRAME_GAP;  // the first column the label must not reach
+        if (x + label_width(n) > room_end) {
+          x = room_end - label_width(n);
+          y = a == 0 ? pt.y - LABEL_LINE_GAP - label_height() : pt.y + LABEL_LINE_GAP;
+        }
+        line_label(p, x, y, n);
+      }
       panel_circle(p, pt.x, pt.y, 1);
       panel_line(p, pt.x, pt.y, pt.x + len, pt.y);
     }

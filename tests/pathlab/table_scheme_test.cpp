@@ -132,6 +132,66 @@ TEST_F(Screen, ABusyLinkLeavesLaterLinesSolid) {
   EXPECT_EQ(count_colour(10, 470, 200, 470, 14), 191);
 }
 
+// Rows (or columns) of the rectangle, in screen pixels, that hold a pixel of
+// the colour, counted as runs of neighbours: two labels one pixel apart
+// give two runs, two that touch give one.
+int colour_runs(int left, int top, int right, int bottom, int colour, bool rows) {
+  int runs = 0;
+  bool in_run = false;
+  for (int k = rows ? top : left; k <= (rows ? bottom : right); ++k) {
+    bool has = rows ? count_colour(left, k, right, k, colour) > 0 : count_colour(k, top, k, bottom, colour) > 0;
+    if (has && !in_run) ++runs;
+    in_run = has;
+  }
+  return runs;
+}
+
+// The line numbers stay inside the panel's interior, one pixel clear of its
+// frame, and touch no line, circle or other label; the lines keep their
+// places (the geometry tests above).
+TEST_F(Screen, SchemeLabelsStayInsideThePanelAndApart) {
+  const int LABEL = 12, FRAME_GAP = 1;
+  struct Case { int sa, sb, ipa, opb; } cases[] = {{6, 5, 10, 10}, {2, 2, 2, 2}, {3, 4, 10, 10}, {4, 2, 3, 10}};
+  for (const Case& c : cases) {
+    gfx_reset();
+    panel_pool_reset();
+    PathLab lab = lab_with(c.sa, c.sb, c.ipa, c.opb);
+    draw_scheme(&lab);
+    const Panel* panel = panel_get(lab.scheme_panel);
+    ASSERT_NE(panel, nullptr);
+    std::string field = std::to_string(c.sa) + "x" + std::to_string(c.sb) + "x" + std::to_string(c.ipa) + "x" +
+                        std::to_string(c.opb);
+    int labels = count_colour(0, 0, GFX_W - 1, GFX_H - 1, LABEL);
+    EXPECT_GT(labels, 0) << field;
+    EXPECT_EQ(count_colour(SCHEME_X, SCHEME_Y, SCHEME_X + SCHEME_W - 1 - FRAME_GAP, SCHEME_Y + panel->h - 1, LABEL),
+              labels)
+        << field << ": a label outside the panel or on its edge";
+    for (int y = SCHEME_Y; y < SCHEME_Y + panel->h; ++y)
+      for (int x = SCHEME_X; x < SCHEME_X + SCHEME_W; ++x) {
+        if (gfx_get_pixel(x, y) != LABEL) continue;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            int n = gfx_get_pixel(x + dx, y + dy);
+            EXPECT_TRUE(n == LABEL || n == 0) << field << ": a label touches colour " << n << " at " << x << "," << y;
+          }
+      }
+  }
+  // Two lines 6 pixels apart: their two labels stay apart, on every side.
+  PathLab lab = lab_with(2, 2, 2, 2);
+  draw_scheme(&lab);
+  const SchemeGeometry& g = lab.scheme;
+  for (int sw = 0; sw < 2; ++sw) {
+    SchemePoint in0 = g.a_inputs[sw][0], in1 = g.a_inputs[sw][1];  // labels above, turned upwards
+    EXPECT_EQ(colour_runs(SCHEME_X, SCHEME_Y + in0.y - 20, SCHEME_X + in1.x + 10, SCHEME_Y + in0.y - 1, LABEL, false), 2);
+    SchemePoint out0 = g.a_outputs[sw][0], out1 = g.a_outputs[sw][1];  // labels left of the lines
+    EXPECT_EQ(colour_runs(SCHEME_X, SCHEME_Y + out0.y - 8, SCHEME_X + 19, SCHEME_Y + out1.y + 8, LABEL, true), 2);
+    SchemePoint b0 = g.b_inputs[sw][0], b1 = g.b_inputs[sw][1];  // labels right of the lines
+    EXPECT_EQ(colour_runs(SCHEME_X + b0.x + 34, SCHEME_Y + b0.y - 8, SCHEME_X + SCHEME_W - 1, SCHEME_Y + b1.y + 8,
+                          LABEL, true),
+              2);
+  }
+}
+
 TEST_F(Screen, SetBoxesStandAboveTheirOutputs) {
   PathLab lab = lab_with(2, 2, 2, 3);
   draw_scheme(&lab);
