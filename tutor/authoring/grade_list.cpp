@@ -40,7 +40,7 @@ static ResultStatus grade_file_row(const ResultName& file, int n) {
   DosFile f;
   if (dos_open_read(&f, file.file) != 0) return RESULT_NOT_FOUND;
   int screen_row = GRADE_FIRST_ROW - 1 + n;
-  char number[8];
+  char number[12];
   snprintf(number, sizeof number, "%3d", n);
   text_locate(screen_row, 1, false);
   text_write(number);
