@@ -138,6 +138,15 @@ bool dos_is_open(const DosFile* f) { return f->fd >= 0; }
 static int dos_open_file(const std::string& path, int flags, int permissions, int* fd_out) {
   *fd_out = -1;
   int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, permissions);
+  if (fd < 0 && errno == EWOULDBLOCK) {
+    // A regular file under another program's lease (a file server sharing
+    // the folder): the usual open waits for the lease to be given back.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      fd = open(path.c_str(), flags | O_NOCTTY | O_CLOEXEC, permissions);
+    else
+      errno = EWOULDBLOCK;
+  }
   if (fd < 0) return errno == ENXIO ? DOS_NOT_A_FILE : errno;  // a FIFO with no reader
   struct stat st;
   int err = fstat(fd, &st) != 0 ? errno : 0;
