@@ -1,16 +1,17 @@
 // The file layer: DOS names without regard to case, CR LF text lines, 1Ah as
-// the end of a text, whole-file replacement that survives a crash, and the
-// operation counter that tests use to make operation N fail.
+// the end of a text, regular files only, whole-file replacement that
+// survives a crash, the advisory locks of runs under way, and the operation
+// counter that tests use to make operation N fail.
 //
-// Sections: fault injection, names, opening, reading, writing, folder,
-// replacing.
+// Sections: fault injection, names, opening, reading, writing, locks,
+// folder, replacing.
 #include "platform/base/dosfile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
