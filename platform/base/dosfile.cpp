@@ -1,13 +1,15 @@
 // The file layer: DOS names without regard to case, CR LF text lines, 1Ah as
-// the end of a text, whole-file replacement that survives a crash, and the
-// operation counter that tests use to make operation N fail.
+// the end of a text, regular files only, whole-file replacement that
+// survives a crash, the advisory locks of runs under way, and the operation
+// counter that tests use to make operation N fail.
 //
-// Sections: fault injection, names, opening, reading, writing, folder,
-// replacing.
+// Sections: fault injection, names, opening, reading, writing, locks,
+// folder, replacing.
 #include "platform/base/dosfile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -128,18 +130,46 @@ static void dos_init(DosFile* f, int fd, bool writing) {
 
 bool dos_is_open(const DosFile* f) { return f->fd >= 0; }
 
+// Opens a data file without waiting: a FIFO or a device behind the name
+// (a symlink to /dev/zero, say) would block in open() or never end when
+// read, so the open itself does not block, and anything but a regular file
+// is refused as a failed open (EISDIR for a folder, DOS_NOT_A_FILE for the
+// rest) before a byte is read or written. Regular files then work blocking,
+// as usual.
+static int dos_open_file(const std::string& path, int flags, int permissions, int* fd_out) {
+  *fd_out = -1;
+  int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, permissions);
+  if (fd < 0 && errno == EWOULDBLOCK) {
+    // A regular file under another program's lease (a file server sharing
+    // the folder): the usual open waits for the lease to be given back.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      fd = open(path.c_str(), flags | O_NOCTTY | O_CLOEXEC, permissions);
+    else
+      errno = EWOULDBLOCK;
+  }
+  if (fd < 0) return errno == ENXIO ? DOS_NOT_A_FILE : errno;  // a FIFO with no reader
+  struct stat st;
+  int err = fstat(fd, &st) != 0 ? errno : 0;
+  if (!err && S_ISDIR(st.st_mode)) err = EISDIR;
+  else if (!err && !S_ISREG(st.st_mode)) err = DOS_NOT_A_FILE;
+  int fl = err ? 0 : fcntl(fd, F_GETFL);
+  if (!err && (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)) err = errno;
+  if (err) {
+    close(fd);
+    return err;
+  }
+  *fd_out = fd;
+  return 0;
+}
+
 int dos_open_read(DosFile* f, std::string_view name) {
   assert(!dos_is_open(f));
   dos_init(f, -1, false);
   if (int err = dos_op()) return err;
   if (!dos_name_ok(name)) return ENOENT;
-  int fd = open(dos_resolve(name).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    return EISDIR;
-  }
+  int fd;
+  if (int err = dos_open_file(dos_resolve(name), O_RDONLY, 0, &fd)) return err;
   dos_init(f, fd, false);
   return 0;
 }
@@ -150,7 +180,7 @@ int dos_create(DosFile* f, std::string_view name, DosCreateMode mode, int permis
   if (int err = dos_op()) return err;
   if (!dos_name_ok(name)) return EINVAL;
   std::string real = dos_resolve(name);
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+  int flags = O_WRONLY | O_CREAT;
   switch (mode) {
     case DOS_TRUNCATE: flags |= O_TRUNC; break;
     case DOS_APPEND: flags |= O_APPEND; break;
@@ -160,15 +190,32 @@ int dos_create(DosFile* f, std::string_view name, DosCreateMode mode, int permis
       flags |= O_EXCL;
       break;
   }
-  int fd = open(real.c_str(), flags, permissions);
-  if (fd < 0) return errno;
+  int fd;
+  if (int err = dos_open_file(real, flags, permissions, &fd)) return err;
   dos_init(f, fd, true);
   return 0;
 }
 
+// A write that failed part-way (a full disk takes what fits, then refuses
+// the rest) must not leave half a line in the file. `done` bytes of `data`
+// reached the file, which ends with them; the file is cut back to the end of
+// the last whole line among them (CR LF), or to where `data` began, and the
+// write position follows. Returns how many bytes of `data` stay in the file.
+static size_t dos_undo_partial(int fd, const unsigned char* data, size_t done) {
+  size_t keep = done;
+  while (keep > 0 && !(keep >= 2 && data[keep - 2] == '\r' && data[keep - 1] == '\n')) --keep;
+  if (keep == done) return done;
+  off_t end = lseek(fd, 0, SEEK_CUR);
+  if (end < 0) return done;
+  off_t cut = end - off_t(done - keep);
+  if (ftruncate(fd, cut) != 0 || lseek(fd, cut, SEEK_SET) != cut) return done;
+  return keep;
+}
+
 // Writes out what the buffer of a file being written holds. On an error the
-// bytes not yet written stay at the front of the buffer, so a later try (the
-// close) can still put them after those already in the file.
+// file keeps only whole lines of it and the rest stays at the front of the
+// buffer, so a later try (the close) can still put it after those already
+// in the file.
 static int dos_drain(DosFile* f) {
   int off = 0;
   int err = 0;
@@ -181,6 +228,7 @@ static int dos_drain(DosFile* f) {
     }
     off += int(n);
   }
+  if (err) off = int(dos_undo_partial(f->fd, f->buf, size_t(off)));
   if (off > 0) memmove(f->buf, f->buf + off, size_t(f->buf_len - off));
   f->buf_len -= off;
   if (err && !f->error) f->error = err;
@@ -315,15 +363,22 @@ static int dos_put(DosFile* f, std::string_view a, std::string_view b = {}) {
     f->buf_len += int(total);
     return 0;
   }
+  // Too large for the buffer: written straight through, and on a failure
+  // the file is cut back to where this write began, so it is all or nothing.
+  size_t done = 0;
   for (std::string_view part : {a, b}) {
     for (size_t off = 0; off < part.size();) {
       ssize_t n = write(f->fd, part.data() + off, part.size() - off);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         f->error = errno;
+        off_t end = lseek(f->fd, 0, SEEK_CUR);
+        if (end >= 0 && done > 0 && ftruncate(f->fd, end - off_t(done)) == 0)
+          lseek(f->fd, end - off_t(done), SEEK_SET);
         return f->error;
       }
       off += size_t(n);
+      done += size_t(n);
     }
   }
   return 0;
@@ -345,6 +400,71 @@ int dos_write_line(DosFile* f, std::string_view line) {
     return err;
   }
   return dos_put(f, line, "\r\n");
+}
+
+//------------------------------------------------------------------------
+// Locks
+//------------------------------------------------------------------------
+
+// The lock is on one byte far past any data of a text file, not on the
+// data: a server that enforces byte-range locks (SMB) still lets others read
+// the file. It is an open-file-description lock where the kernel has them:
+// it belongs to this open file, so it conflicts with any other open of the
+// file, in this process too, and closing some other descriptor of the file
+// does not drop it. Older kernels get the classic per-process lock.
+static const off_t DOS_LOCK_BYTE = off_t(1) << 30;
+
+static int dos_fcntl_lock(int fd, int set_cmd, int ofd_cmd, struct flock* fl) {
+  fl->l_whence = SEEK_SET;
+  fl->l_start = DOS_LOCK_BYTE;
+  fl->l_len = 1;
+  fl->l_pid = 0;
+#ifdef F_OFD_SETLK
+  short type = fl->l_type;
+  if (fcntl(fd, ofd_cmd, fl) == 0) return 0;
+  if (errno != EINVAL) return errno;
+  fl->l_type = type;
+  fl->l_whence = SEEK_SET;
+  fl->l_start = DOS_LOCK_BYTE;
+  fl->l_len = 1;
+  fl->l_pid = 0;
+#else
+  (void)ofd_cmd;
+#endif
+  return fcntl(fd, set_cmd, fl) == 0 ? 0 : errno;
+}
+
+// Takes the lock without waiting: 0, EAGAIN when another open file holds it,
+// or the error of a file system that keeps no locks.
+static int dos_lock_fd(int fd) {
+  struct flock fl{};
+  fl.l_type = F_WRLCK;
+#ifdef F_OFD_SETLK
+  int err = dos_fcntl_lock(fd, F_SETLK, F_OFD_SETLK, &fl);
+#else
+  int err = dos_fcntl_lock(fd, F_SETLK, 0, &fl);
+#endif
+  return err == EACCES ? EAGAIN : err;
+}
+
+int dos_lock(DosFile* f) {
+  if (!dos_is_open(f) || !f->writing) return EBADF;
+  return dos_lock_fd(f->fd);
+}
+
+bool dos_is_locked(std::string_view name) {
+  if (!dos_name_ok(name)) return false;
+  int fd;
+  if (dos_open_file(dos_resolve(name), O_RDONLY, 0, &fd) != 0) return false;
+  struct flock fl{};
+  fl.l_type = F_RDLCK;  // would a reader's lock fit? Not beside a writer's.
+#ifdef F_OFD_GETLK
+  int err = dos_fcntl_lock(fd, F_GETLK, F_OFD_GETLK, &fl);
+#else
+  int err = dos_fcntl_lock(fd, F_GETLK, 0, &fl);
+#endif
+  close(fd);
+  return err == 0 && fl.l_type != F_UNLCK;
 }
 
 //------------------------------------------------------------------------
@@ -414,6 +534,65 @@ int64_t dos_free_bytes() {
 // Replacing a file as a whole
 //------------------------------------------------------------------------
 
+// Locks a new temporary file for its writer. False when it was removed
+// before the lock was in place (a replacement of the same file took it for
+// stale); then it must not be used.
+static bool dos_temp_claimed(int fd) {
+  int err = dos_lock_fd(fd);
+  if (err == EAGAIN) return false;
+  struct stat st;
+  return fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
+// The pid in a temporary file's name ".NAME.<pid>.<tag>.tmp", given the part
+// after ".NAME."; 0 when the rest is not of that form.
+static long dos_temp_pid(std::string_view rest) {
+  size_t dot = rest.find('.');
+  if (rest.size() < 7 || rest.substr(rest.size() - 4) != ".tmp") return 0;
+  if (dot == 0 || dot == std::string_view::npos || dot + 4 >= rest.size()) return 0;
+  long pid = 0;
+  for (char c : rest.substr(0, dot)) {
+    if (c < '0' || c > '9' || pid > 100000000) return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  std::string_view tag = rest.substr(dot + 1, rest.size() - 4 - dot - 1);
+  if (tag.empty()) return 0;
+  for (char c : tag)
+    if (c < '0' || c > '9') return 0;
+  return pid;
+}
+
+// Removes the temporary files of `base` that replacements killed before
+// their rename left behind. One is stale when nothing holds its lock; where
+// the file system keeps no locks, when no process of its pid lives here.
+// A file this process cannot open is someone else's business and stays.
+static void dos_clear_stale_temps(const std::string& dir, const std::string& base) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return;
+  std::string prefix = "." + base + ".";
+  while (dirent* e = readdir(d)) {
+    std::string_view entry(e->d_name);
+    if (entry.size() <= prefix.size() || entry.substr(0, prefix.size()) != prefix) continue;
+    long pid = dos_temp_pid(entry.substr(prefix.size()));
+    if (pid <= 0) continue;
+    std::string path = dir + std::string(entry);
+    int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    bool stale = false;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      int err = dos_lock_fd(fd);
+      if (err == 0) stale = true;
+      else if (err != EAGAIN) stale = kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    }
+    // Unlinked while the lock is held, so a writer that locks it after this
+    // sees it gone (dos_temp_claimed).
+    if (stale) unlink(path.c_str());
+    close(fd);
+  }
+  closedir(d);
+}
+
 static int dos_sync_dir(const std::string& dir) {
   int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
@@ -434,24 +613,41 @@ static int dos_replace_with(std::string_view name, std::string_view contents, in
   if (base.empty()) return EISDIR;
 
   // The temporary file is hidden (a leading dot keeps it out of dos_list)
-  // and has a name of its own, so a stale one left by a crash is ignored.
-  // It starts readable by its owner only, so the new contents are never
-  // open to others while it is written.
+  // and has a name of its own (".NAME.<pid>.<tag>.tmp"). It starts readable
+  // by its owner only, so the new contents are never open to others while
+  // it is written, and it holds the lock of dos_lock while it lives, which
+  // tells a later replacement that it is not stale.
   std::string temp;
   int fd = -1;
   if (int err = dos_op()) return err;
+  dos_clear_stale_temps(dir, base);
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     char tag[40];
     snprintf(tag, sizeof tag, ".%ld.%d.tmp", long(getpid()), int(clock() + attempt * 7919) & 0xFFFFFF);
     temp = dir + "." + base + tag;
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) return errno;
+    if (fd >= 0 && !dos_temp_claimed(fd)) {
+      // Another replacement took it for stale between the create and the
+      // lock and removed it: a new name.
+      close(fd);
+      fd = -1;
+    }
   }
   if (fd < 0) return EEXIST;
   struct stat old_st;
   int mode = permissions & 07777;
   if (keep_old && stat(real.c_str(), &old_st) == 0) {
     mode = int(old_st.st_mode & 07777);
+    // The group too, so a lesson of the course group stays readable by it
+    // whoever of the group rewrites it. The group is set before the mode,
+    // as a change of group clears the set-group-ID bit. Only the owner or
+    // a member of that group may do so; otherwise the folder's group stays.
+    struct stat temp_st;
+    if (fstat(fd, &temp_st) == 0 && temp_st.st_gid != old_st.st_gid) {
+      int refused = fchown(fd, uid_t(-1), old_st.st_gid);
+      (void)refused;  // not a member of that group: the folder's group it is
+    }
   } else if (keep_old) {
     // A new file: the permissions as open() would give them.
     mode_t mask = umask(0);
@@ -472,14 +668,17 @@ static int dos_replace_with(std::string_view name, std::string_view contents, in
   }
   if (!err) err = dos_op();
   if (!err && fsync(fd) != 0) err = errno;
+  // The lock stays until the rename is done: a second descriptor of the
+  // same open file keeps it while the first is closed (and its errors,
+  // which a network file system reports there, are heard).
+  int lock_fd = err ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (!err) err = dos_op();
   if (close(fd) != 0 && !err) err = errno;
   if (!err) err = dos_op();
   if (!err && rename(temp.c_str(), real.c_str()) != 0) err = errno;
-  if (err) {
-    unlink(temp.c_str());
-    return err;
-  }
+  if (err) unlink(temp.c_str());
+  if (lock_fd >= 0) close(lock_fd);
+  if (err) return err;
   // The new contents are in place; a failed folder sync means the rename
   // may not survive a power cut, which the caller hears about.
   if (int sync_err = dos_op()) return sync_err;

@@ -10,13 +10,24 @@
 // CR LF is still read.
 //
 // Status results are 0 for success or an errno value (ENOENT, ENOSPC, ...).
+//
+// Only regular files are data files: opening never waits (a FIFO or a
+// device behind a name would hang the program) and a name that is not a
+// regular file fails to open, with EISDIR for a folder and DOS_NOT_A_FILE
+// for anything else.
 #pragma once
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 enum { DOS_LINE_MAX = 255, DOS_RECORD = 128, DOS_BUF = 4096 };
+
+// A FIFO, a device or a socket where a data file was expected. ENXIO is
+// what the kernel itself says for an open of a socket or of a FIFO that
+// cannot be written.
+enum { DOS_NOT_A_FILE = ENXIO };
 
 enum DosCreateMode {
   DOS_TRUNCATE,   // create or truncate
@@ -44,6 +55,10 @@ int dos_create(DosFile* f, std::string_view name, DosCreateMode mode, int permis
 // up to the line end is skipped.
 bool dos_read_line(DosFile* f, std::string* line);
 bool dos_at_end(DosFile* f);  // nothing more to read
+// A write the disk takes only in part (full) is undone down to the last
+// whole line (CR LF) that reached the file, and what did not fit stays in
+// the buffer for the close to try again; a write too large for the buffer
+// is all or nothing. A file that ends in half a line is never left.
 int dos_write(DosFile* f, std::string_view bytes);
 int dos_write_line(DosFile* f, std::string_view line);  // adds CR LF
 // Writes what the buffer holds to the file now (no sync to the disk), so a
@@ -56,6 +71,18 @@ int dos_flush(DosFile* f);
 // error of the file.
 int dos_close(DosFile* f);
 bool dos_is_open(const DosFile* f);
+
+// Advisory locks: a run under way holds a lock on the file it writes, so a
+// tool of the teacher can tell it from a finished one. The lock is taken
+// without waiting and never keeps anyone from reading or writing; it ends
+// with the close (or the end of the process, a crash included). It is a
+// POSIX byte-range lock (fcntl), the kind NFS v4 and SMB carry to the
+// server, on one byte past the data. 0, EAGAIN when another open file
+// holds it, or the error of a file system without locks.
+int dos_lock(DosFile* f);
+// Whether some other open file holds the lock of dos_lock on `name`. False
+// when it cannot be told (no such file, no locks on the file system).
+bool dos_is_locked(std::string_view name);
 
 // Bytes at an offset: the file read in DOS_RECORD-byte records is built on
 // this. *got is the count read (less at the end of the file).
@@ -79,7 +106,10 @@ int64_t dos_free_bytes();
 // Replaces (or creates) a file as a whole: writes a temporary file in the
 // same folder, syncs it, renames it over the old one and syncs the folder, so
 // a crash leaves the old contents or the new, never a torn file. A file that
-// exists keeps its permissions; a new one gets `permissions`.
+// exists keeps its permissions and, where this user may set it, its group;
+// a new one gets `permissions` (less the umask). The temporary files that
+// replacements of the same file killed on the way left behind (no live
+// writer holds their lock) are removed first.
 int dos_replace(std::string_view name, std::string_view contents, int permissions = 0644);
 // The same, but the file ends with exactly `permissions` (the umask is not
 // applied) whatever the old one had: for a file whose access must be set,
@@ -99,8 +129,10 @@ int dos_replace_mode(std::string_view name, std::string_view contents, int permi
 // buffer is not written), dos_list / dos_list_into and dos_delete.
 // dos_replace and dos_replace_mode count six, in this order: create the temporary
 // file, write it, sync it, close it, rename it over the old name, sync the
-// folder. Lookups (dos_resolve, dos_exists, dos_at_end, dos_size,
-// dos_is_open, dos_free_bytes) are not counted. A failed read leaves
+// folder (clearing stale temporary files is part of the first). Lookups
+// (dos_resolve, dos_exists, dos_at_end, dos_size, dos_is_open,
+// dos_free_bytes) and the locks (dos_lock, dos_is_locked: a lock that
+// cannot be had changes nothing for the caller) are not counted. A failed read leaves
 // f->error set and dos_read_line returns false, as at the end of the file.
 enum { DOS_CRASH_EXIT = 86 };
 void dos_fault_reset();

@@ -178,6 +178,53 @@ TEST_F(Faults, AFullDiskLosesNoBufferedLine) {
   EXPECT_TRUE(got == expect);
 }
 
+// A disk that takes only part of a write (the file-size limit again, set
+// in the middle of a line) leaves whole lines in the file: the part of the
+// line that fitted is taken back. Room made before the close lets the
+// close write the rest; without it the file stays at its last whole line.
+TEST_F(Faults, AShortWriteLeavesNoHalfLine) {
+  const std::string line(10, 'a');  // 12 bytes with CR LF
+  const std::string huge(3 * DOS_BUF, 'h');
+  struct Case {
+    const char* what;
+    rlim_t limit;
+    bool room_before_close;
+    int lines;        // written before the flush (or the huge line when 0)
+    size_t expect;    // bytes in the file at the end
+  } cases[] = {
+      {"buffer cut in a line, no room", 100, false, 20, 96},
+      {"buffer cut in a line, room before the close", 100, true, 20, 240},
+      {"a line larger than the buffer, cut", 5000, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink("short.stu");
+    int status = run_in_child(dir.path.c_str(), [&] {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit rl;
+      if (getrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(2);
+      const rlim_t room = rl.rlim_cur;
+      rl.rlim_cur = c.limit;
+      if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(2);
+      DosFile f;
+      if (dos_create(&f, "short.stu", DOS_EXCLUSIVE)) _exit(3);
+      for (int i = 0; i < c.lines; ++i)
+        if (dos_write_line(&f, line)) _exit(4);
+      int err = c.lines ? dos_flush(&f) : dos_write_line(&f, huge);
+      if (err != EFBIG) _exit(5);
+      rl.rlim_cur = room;
+      if (c.room_before_close && setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(2);
+      _exit(dos_close(&f) == EFBIG ? 0 : 6);
+    });
+    EXPECT_EQ(status, 0);
+    std::string got = contents("short.stu");
+    EXPECT_EQ(got.size(), c.expect);
+    std::string expect;
+    for (size_t i = 0; i < c.expect / 12; ++i) expect += line + "\r\n";
+    EXPECT_TRUE(got == expect);
+  }
+}
+
 constexpr int REPLACE_OPS = 6;
 
 TEST_F(Faults, ReplaceCountsItsSteps) {
@@ -222,6 +269,8 @@ TEST_F(Faults, ReplaceCrashingAtEachStepLeavesOldOrNew) {
     EXPECT_EQ(dos_list("*.*"), std::vector<std::string>{"LESSON.ALB"});
     ASSERT_EQ(dos_replace("LESSON.ALB", "after\r\n"), 0);
     EXPECT_EQ(contents("LESSON.ALB"), "after\r\n");
+    // The temporary file of the killed replacement is gone with it.
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"LESSON.ALB"});
   }
 }
 

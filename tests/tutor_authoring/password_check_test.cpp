@@ -96,6 +96,17 @@ TEST_F(AccessCheck, MissingOrUndecodableFileRefusesEvenTheRightWord) {
   EXPECT_EQ(check(keys({"\r", "x"})), REFUSED);
 }
 
+// A password file that is no regular file (a FIFO would hang the open,
+// /dev/zero the reading) is refused at once as unreadable.
+TEST_F(AccessCheck, PasswordFileThatIsNoFileRefusesAtOnce) {
+  ASSERT_EQ(symlink("/dev/zero", dir.file("PAROL.AOS").c_str()), 0);
+  EXPECT_EQ(check(keys({"prepod\r", "x"})), REFUSED);
+  ASSERT_EQ(unlink(dir.file("PAROL.AOS").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir.file("parol.aos").c_str(), 0600), 0);
+  EXPECT_EQ(check(keys({"prepod\r"})), PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_NE(row(24).find("ФАЙЛ ПАРОЛЯ PAROL.AOS НЕ ЧИТАЕТСЯ - ДОСТУП ЗАКРЫТ"), std::string::npos) << row(24);
+}
+
 // The number of file operations that reading the password file takes, so a
 // fault can be aimed at the first operation after the reading.
 int password_read_ops() {

@@ -147,6 +147,46 @@ TEST_F(Review, DeleteRemovesTheFileAndAsksForThePasswordAgain) {
   EXPECT_FALSE(dir.exists("OT120001.stu"));
 }
 
+// A run under way holds the lock of its results file (here this test
+// process holds it, as the student's tutor would): the grade list marks the
+// row "идет" in the grade column, and the viewer refuses Del with a notice
+// on row 24 that the next key takes away; once the run is over the file is
+// deleted as any other.
+TEST_F(Review, ARunUnderWayIsMarkedAndNotDeleted) {
+  ASSERT_TRUE(dir.write_file("PAROL.AOS", password_file_text("pw")));
+  ASSERT_TRUE(dir.write_file("OT100000.stu", results_text("Иванов", "les1")));
+  ASSERT_TRUE(dir.write_file("OT100001.stu", results_text("Петров", "les2", false)));
+  DosFile running;
+  ASSERT_EQ(dos_create(&running, dir.file("OT100001.stu"), DOS_APPEND), 0);
+  ASSERT_EQ(dos_lock(&running), 0);
+
+  EXPECT_EQ(grades(keys({})), PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_EQ(row(4), "  1     les1          Иванов                 удовлет   5 минут     3      2");
+  EXPECT_EQ(row(5), "  2     les2          Петров                 идет");
+
+  Script s;
+  script_ext(&s, SC_RIGHT);
+  script_ext(&s, SC_DEL);
+  EXPECT_EQ(viewer(s), PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_TRUE(dir.exists("OT100001.stu"));
+  EXPECT_EQ(row(24), std::string(18, ' ') + " ФАЙЛ OT100001.STU ЗАНЯТ: ЗАНЯТИЕ ЕЩЕ ИДЕТ");
+  EXPECT_EQ(text_cell(0, 24, 19).bg, 4);
+  script_ext(&s, SC_LEFT);  // the next key clears the notice and still moves
+  EXPECT_EQ(viewer(s), PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_EQ(row(24), "");
+  EXPECT_TRUE(shows(1, 35, " Иванов"));
+
+  ASSERT_EQ(dos_close(&running), 0);  // the run is over
+  EXPECT_EQ(grades(keys({})), PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_EQ(row(5), "  2     les2          Петров");
+  Script del;
+  script_ext(&del, SC_RIGHT);
+  script_ext(&del, SC_DEL);
+  EXPECT_EQ(viewer(del), PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_FALSE(dir.exists("OT100001.stu"));
+  EXPECT_TRUE(dir.exists("OT100000.stu"));
+}
+
 TEST_F(Review, WrongPasswordAfterDeleteReturnsToTheMenu) {
   ASSERT_TRUE(dir.write_file("PAROL.AOS", password_file_text("pw")));
   results(2);

@@ -150,6 +150,7 @@ TEST(LessonIndex, EmptyFileHasNoEntry) {
 struct ParamCase {
   const char* text;
   int l, t, v, n, p;
+  bool ok = true;  // false: a question to go to is written beyond 32767
 };
 
 const ParamCase PARAM_CASES[] = {
@@ -161,7 +162,14 @@ const ParamCase PARAM_CASES[] = {
     {"", 0, 0, 0, 0, 0},
     {" 9. 3N ", 0, 0, 0, 3, 0},
     {" 12p 0100v", 0, 0, 100, 0, 12},
-    {" 999999V", 0, 0, 32767, 0, 0},
+    {" 32767V 0032767N", 0, 0, 32767, 32767, 0},
+    {" 10002V", 0, 0, 10002, 0, 0},  // the question start takes it modulo 10000
+    {" 999999V", 0, 0, 32767, 0, 0, false},
+    {" 2V 32768N", 0, 0, 2, 32767, 0, false},
+    {" 99999L", 32767, 0, 0, 0, 0, false},
+    {" 1V 40000T", 0, 32767, 1, 0, 0, false},
+    {" 2V 99999P", 0, 0, 2, 0, 32767},  // a count that large is as good as endless
+    {" 2V 99999X", 0, 0, 2, 0, 0},      // read, never used
 };
 
 class Params : public ::testing::TestWithParam<ParamCase> {};
@@ -169,7 +177,7 @@ class Params : public ::testing::TestWithParam<ParamCase> {};
 TEST_P(Params, Values) {
   const ParamCase& c = GetParam();
   BranchParams p;
-  lesson_parse_params(c.text, &p);
+  EXPECT_EQ(lesson_parse_params(c.text, &p), c.ok) << c.text;
   EXPECT_EQ(p.value[PARAM_L], c.l) << c.text;
   EXPECT_EQ(p.value[PARAM_T], c.t) << c.text;
   EXPECT_EQ(p.value[PARAM_V], c.v) << c.text;

@@ -2,6 +2,8 @@
 // self-assessment, the score box, the reports, and the results file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
 #include "platform/text/text_screen.h"
+#include "tutor/lessons/lesson_file.h"
 
 namespace {
 
@@ -194,6 +197,28 @@ TEST_F(LessonRun, WrongAnswerBranchToAMissingQuestionReportsTheJump) {
   EXPECT_EQ(screen_row(23).rfind("ошибка определения переходов", 0), 0u);
   EXPECT_EQ(asked(r.results), (std::vector<int>{1}));
   EXPECT_EQ(r.results.find(cp866("Ваша ориентировочная оценка").str()), std::string::npos);
+}
+
+// A question to go to beyond what a header can hold is refused as a broken
+// branch definition; no made-up number appears. One up to 32767 still
+// counts modulo 10000, as it always did.
+TEST_F(LessonRun, BranchValueBeyondSixteenBitsIsABrokenHeader) {
+  lesson("HUGEV", question(1, " 99999V", "\"да\"") + question(2767, "", "\"да\""));
+  Script s = start_at(12, 0, 0);
+  any_key(&s);
+  LessonRunOutcome r = run("HUGEV", s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(screen_row(23).rfind("ошибка определения переходов", 0), 0u) << screen_row(23);
+  EXPECT_EQ(screen_row(25), "Переход на несуществующий вопрос 1");
+  EXPECT_FALSE(screen_has("2767"));
+  EXPECT_EQ(asked(r.results).size(), 0u);
+
+  lesson("MODV", question(1, " 10002V", "\"да\"") + question(2, "", "\"да\""));
+  Script s2 = start_at(12, 0, 0);
+  right(&s2);
+  right(&s2);
+  LessonRunOutcome r2 = run("MODV", s2);
+  EXPECT_EQ(asked(r2.results), (std::vector<int>{1, 2}));
 }
 
 TEST_F(LessonRun, QuestionBeyondTheFourHundredIndexedIsMissing) {
@@ -470,6 +495,38 @@ TEST_F(LessonRun, FirstHeaderNumberedZero) {
   LessonRunOutcome r = run("NOL", s);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(screen_row(25), "Номер 1-ого вопроса занятия=0");
+}
+
+// A lesson larger than 32767 records of 128 bytes is read whole: the end
+// mark past that point is found and the lesson runs to its grade.
+TEST_F(LessonRun, LessonOverFourMegabytesIsReadWhole) {
+  std::string filler;  // before the first header: ignored
+  const std::string line = std::string(98, 'z') + "\r\n";
+  while (filler.size() < 4194176 - 50) filler += line;
+  std::string tail = cp866_crlf("[1]\nВопрос один\n" + std::string(200, 'q') + " $\nОтвет#\n\"да\"\n");
+  ASSERT_TRUE(dir.write_file("HUGE.alb", filler + tail));
+  ASSERT_LT(filler.size() + tail.find('$'), filler.size() + tail.size());
+  ASSERT_GT(filler.size() + tail.find('$'), 4194176u);
+  Script s = start_at(12, 0, 0);
+  right(&s);
+  any_key(&s);
+  LessonRunOutcome r = run("HUGE", s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(asked(r.results), (std::vector<int>{1}));
+  EXPECT_TRUE(has_line(r.results, "Ваша ориентировочная оценка: отлично")) << r.results;
+}
+
+// A file beyond what any lesson could be is refused whole, with the error
+// display, never cut.
+TEST_F(LessonRun, LessonFileBeyondTheLimitIsRefused) {
+  ASSERT_TRUE(dir.write_file("VAST.alb", cp866_crlf(question(1, "", "\"да\""))));
+  ASSERT_EQ(truncate(dir.file("VAST.alb").c_str(), off_t(LESSON_BYTES_MAX) + 1), 0);  // sparse
+  Script s = start_at(12, 0, 0);
+  any_key(&s);
+  LessonRunOutcome r = run("VAST", s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(screen_row(25).find("**** НЕОПОЗНАННАЯ ОШИБКА ****"), std::string::npos) << screen_row(25);
+  EXPECT_EQ(asked(r.results).size(), 0u);
 }
 
 TEST_F(LessonRun, MissingEndOfQuestionText) {

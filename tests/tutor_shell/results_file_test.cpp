@@ -2,6 +2,7 @@
 // that keeps another run's file, and the failure of each file operation.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,6 +80,26 @@ TEST_F(ResultsTest, SummaryWithoutTimeLineOverMidnightAndNothingCounted) {
                                           cp866("из них по самооценке:  0 "),
                                           cp866("неверных ответов:  0 "),
                                       }));
+}
+
+// The file of a run gets the permissions the umask allows, so the course
+// group can read and delete it, and holds its lock while the run goes on.
+TEST_F(ResultsTest, FileIsWhatTheUmaskAllowsAndLockedWhileOpen) {
+  for (mode_t mask : {mode_t(007), mode_t(022), mode_t(077)}) {
+    SCOPED_TRACE(mask);
+    mode_t old = umask(mask);
+    ResultsFile rf;
+    ASSERT_EQ(results_create(&rf, {10, 0, 0, 0}), 0);
+    umask(old);
+    struct stat st;
+    ASSERT_EQ(stat(rf.name, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    EXPECT_TRUE(dos_is_locked(rf.name));
+    std::string name = rf.name;
+    EXPECT_EQ(results_close(&rf), 0);
+    EXPECT_FALSE(dos_is_locked(name));
+    ASSERT_EQ(unlink(name.c_str()), 0);
+  }
 }
 
 TEST_F(ResultsTest, TakenNameMovesToTheNextFreeSecond) {

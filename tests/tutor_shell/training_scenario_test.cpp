@@ -263,6 +263,42 @@ TEST(TopicChoice, BadCataloguesEndInTheErrorDisplay) {
   }
 }
 
+// A catalogue or a lesson that is no regular file: a FIFO (which would wait
+// for a writer in open()) or a link to /dev/zero (which never ends) is a
+// failed open like any other, shown by the error display at once.
+TEST(TopicChoice, CatalogueOrLessonThatIsNoFileEndsInTheErrorDisplay) {
+  struct Case {
+    const char* name;
+    const char* lesson_to;  // nullptr: the catalogue is the odd one
+    bool fifo;
+  } cases[] = {
+      {"catalogue a FIFO", nullptr, true},
+      {"catalogue a link to /dev/zero", nullptr, false},
+      {"lesson a FIFO", "A1.alb", true},
+      {"lesson a link to /dev/zero", "A1.alb", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string odd = dir.file(c.lesson_to ? c.lesson_to : "Katalog.alb");
+    if (c.lesson_to) {
+      ASSERT_TRUE(dir.write_file("Katalog.alb", TWO_PAGES));
+    }
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo(odd.c_str(), 0644), 0);
+    } else {
+      ASSERT_EQ(symlink("/dev/zero", odd.c_str()), 0);
+    }
+    Script s = to_topics();
+    if (c.lesson_to) script_text(&s, "\r");
+    EXPECT_EQ(run_tutor(dir, s), PLATFORM_EXIT_SCRIPT_END);
+    EXPECT_TRUE(text_at(25, 25, ERROR_TEXT, 15, 4));
+    script_text(&s, "z");
+    EXPECT_EQ(run_tutor(dir, s), PLATFORM_EXIT_SCRIPT_END);
+    EXPECT_TRUE(text_at(10, 27, MENU_HEADING, 7, 0));
+  }
+}
+
 // A results file that cannot be created because the folder is reported
 // missing: the notice naming drive C: and a second try with the same name.
 TEST(ResultsFallback, NotFoundTriesOnceMore) {

@@ -3,14 +3,14 @@
 // and deletion.
 #include <cstdio>
 
-#include "../../platform/base/dosfile.h"
-#include "../../platform/text/text_backend.h"
-#include "../../platform/text/text_screen.h"
-#include "../shell/password.h"
-#include "../shell/screen_means.h"
-#include "result_files.h"
-#include "teacher_tools.h"
-#include "viewer_model.h"
+#include "platform/base/dosfile.h"
+#include "platform/text/text_backend.h"
+#include "platform/text/text_screen.h"
+#include "tutor/authoring/result_files.h"
+#include "tutor/authoring/teacher_tools.h"
+#include "tutor/authoring/viewer_model.h"
+#include "tutor/shell/password.h"
+#include "tutor/shell/screen_means.h"
 
 enum {
   VIEWER_TOP = 3, VIEWER_LEFT_COL = 8, VIEWER_RIGHT_COL = 73,
@@ -140,6 +140,15 @@ static ResultStatus viewer_show(const ViewerEntry& e) {
   return failed ? RESULT_ERROR : RESULT_OK;
 }
 
+// Del on the file of a run still under way (its tutor holds the lock): the
+// file stays and row 24 says why, until the next key.
+static void viewer_busy_notice(const ViewerEntry& e) {
+  std::string text = cp866(" ФАЙЛ ").str() + e.file.name + ".STU" + cp866(" ЗАНЯТ: ЗАНЯТИЕ ЕЩЕ ИДЕТ ").str();
+  if (text.size() > TEXT_COLS) text.resize(TEXT_COLS);
+  blank_row(24);
+  put_at(24, int(TEXT_COLS - text.size()) / 2 + 1, 15, 4, text);
+}
+
 // One run from the listing to Esc or a deletion. True when a file was
 // deleted and the viewer starts again.
 static bool viewer_run() {
@@ -158,8 +167,13 @@ static bool viewer_run() {
   ViewerGrid v;
   viewer_grid_init(&v, int(list.size()));
   viewer_draw_screen(list, v);
+  bool notice_shown = false;
   for (;;) {
     Key k = text_read_key();
+    if (notice_shown) {
+      viewer_draw_screen(list, v);
+      notice_shown = false;
+    }
     if (k.ch == KEY_ESC) return false;
     if (k.ch == KEY_ENTER) {
       st = viewer_show(list[size_t(viewer_entry(v) - 1)]);
@@ -170,7 +184,13 @@ static bool viewer_run() {
       continue;
     }
     if (key_is_ext(k, SC_DEL)) {
-      if (dos_delete(list[size_t(viewer_entry(v) - 1)].file.file) != 0) {
+      const ViewerEntry& e = list[size_t(viewer_entry(v) - 1)];
+      if (dos_is_locked(e.file.file)) {
+        viewer_busy_notice(e);
+        notice_shown = true;
+        continue;
+      }
+      if (dos_delete(e.file.file) != 0) {
         error_display();
         return false;
       }

@@ -2,14 +2,17 @@
 // time and the counts of right and wrong answers, 21 rows a page.
 #include <cstdio>
 
-#include "../../platform/base/dosfile.h"
-#include "../../platform/text/text_screen.h"
-#include "../shell/screen_means.h"
-#include "grade_fields.h"
-#include "result_files.h"
-#include "teacher_tools.h"
+#include "platform/base/dosfile.h"
+#include "platform/text/text_screen.h"
+#include "tutor/authoring/grade_fields.h"
+#include "tutor/authoring/result_files.h"
+#include "tutor/authoring/teacher_tools.h"
+#include "tutor/shell/screen_means.h"
 
-enum { GRADE_FIRST_ROW = 4, GRADE_PAGE_ROWS = 21 };
+enum { GRADE_FIRST_ROW = 4, GRADE_PAGE_ROWS = 21, GRADE_COLUMN = 46 };
+
+// The grade column of a run under way, as wide as the column (7).
+static constexpr auto GRADE_IN_PROGRESS = cp866("идет   ");
 
 static void grade_header() {
   text_clear();
@@ -37,7 +40,7 @@ static ResultStatus grade_file_row(const ResultName& file, int n) {
   DosFile f;
   if (dos_open_read(&f, file.file) != 0) return RESULT_NOT_FOUND;
   int screen_row = GRADE_FIRST_ROW - 1 + n;
-  char number[8];
+  char number[12];
   snprintf(number, sizeof number, "%3d", n);
   text_locate(screen_row, 1, false);
   text_write(number);
@@ -48,6 +51,12 @@ static ResultStatus grade_file_row(const ResultName& file, int n) {
   bool failed = f.error != 0;
   if (dos_close(&f) != 0) failed = true;
   grade_show_row(row, screen_row);
+  // A run still under way (its tutor holds the lock) has no grade yet: the
+  // grade column says so instead of looking like a finished run without one.
+  if (dos_is_locked(file.file)) {
+    text_locate(screen_row, GRADE_COLUMN, false);
+    text_write(GRADE_IN_PROGRESS);
+  }
   return failed ? RESULT_ERROR : RESULT_OK;
 }
 

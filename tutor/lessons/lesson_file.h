@@ -25,18 +25,22 @@
 
 enum {
   LESSON_RECORD = 128,        // bytes per record
-  LESSON_RECORDS_MAX = 32767, // record numbers are 16-bit: the format's reach
+  // The largest lesson file read (64 MiB, a thousand times any real lesson);
+  // a larger one is refused whole (EFBIG), never cut. Positions are byte
+  // offsets, so nothing else limits the size.
+  LESSON_BYTES_MAX = 64 << 20,
   LESSON_INDEX_MAX = 400,     // entries of the question index
   LESSON_VISITED = 10000,     // added to an entry's number once an N branch led to it
   LESSON_NUMBER_MAX = 9999,   // usable question numbers are 1 to 9999
 };
 
 struct LessonFile {
-  std::string bytes;  // the file as read (at most LESSON_RECORDS_MAX records)
+  std::string bytes;  // the whole file as read (at most LESSON_BYTES_MAX bytes)
 };
 
-// Reads the lesson file `name` (case-insensitive DOS name). A missing file
-// reads as an empty lesson. 0 or an errno value from the file layer.
+// Reads the whole lesson file `name` (case-insensitive DOS name). A missing
+// file reads as an empty lesson. 0, EFBIG for a file over LESSON_BYTES_MAX
+// (nothing read), or an errno value from the file layer.
 int lesson_load(LessonFile* lf, std::string_view name);
 
 //------------------------------------------------------------------------
@@ -107,11 +111,14 @@ struct BranchParams {
 extern const char LESSON_PARAM_LETTERS[PARAM_COUNT][2];
 
 // Reads the parameters of the header line whose "]" is at bracket_pos. False
-// when no CR follows the "]" within its record and the next one.
+// when no CR follows the "]" within its record and the next one, or when a
+// question to go to (L, T, V, N) is written beyond 32767.
 bool lesson_read_header(const LessonFile& lf, size_t bracket_pos, BranchParams* out);
 
-// The value of each parameter in a header's parameter text (after "]").
-void lesson_parse_params(std::string_view text, BranchParams* out);
+// The value of each parameter in a header's parameter text (after "]"); a
+// value beyond 32767 is held as 32767. False when that happened to L, T, V
+// or N: the header then names a question that it does not mean.
+bool lesson_parse_params(std::string_view text, BranchParams* out);
 
 //------------------------------------------------------------------------
 // Pieces of a question block

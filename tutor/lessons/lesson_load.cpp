@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "../../platform/base/dosfile.h"
-#include "lesson_file.h"
+#include "platform/base/dosfile.h"
+#include "tutor/lessons/lesson_file.h"
 
 enum { LOAD_CHUNK_RECORDS = 64 };
 
@@ -24,7 +24,10 @@ int lesson_load(LessonFile* lf, std::string_view name) {
     dos_close(&f);
     return EIO;
   }
-  size = std::min<int64_t>(size, int64_t(LESSON_RECORDS_MAX) * LESSON_RECORD);
+  if (size > LESSON_BYTES_MAX) {
+    dos_close(&f);
+    return EFBIG;
+  }
   lf->bytes.resize(size_t(size));
   int64_t at = 0;
   while (at < size) {

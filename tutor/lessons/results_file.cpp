@@ -1,12 +1,12 @@
 // The results file of one training run: its name, its lines and its life.
-#include "results_file.h"
+#include "tutor/lessons/results_file.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
-#include "../../platform/base/cp866.h"
-#include "../shell/number_text.h"
+#include "platform/base/cp866.h"
+#include "tutor/shell/number_text.h"
 
 enum { SECONDS_PER_DAY = 24 * 60 * 60 };
 
@@ -45,17 +45,25 @@ static void results_untrack(ResultsFile* rf) {
 
 // Students of one classroom share the folder, so two sign-ins in the same
 // second must not share a file: the name is taken with an exclusive create,
-// and a taken name moves on to the next second's name.
+// and a taken name moves on to the next second's name. The file gets what
+// the umask allows (0666 less the umask), so with a umask of 007 the
+// teacher of the course group reads and deletes it. While the run goes on
+// the file holds a lock, which tells the teacher's tools that it is not
+// finished; a file system without locks only loses that mark.
 int results_create(ResultsFile* rf, TimeOfDay t) {
   int err = EEXIST;
   for (int tries = 0; tries < SECONDS_PER_DAY && err == EEXIST; ++tries, t = next_second(t)) {
     results_file_name(t, rf->name);
-    err = dos_create(&rf->file, rf->name, DOS_EXCLUSIVE);
+    err = dos_create(&rf->file, rf->name, DOS_EXCLUSIVE, RESULTS_PERMISSIONS);
   }
   // On failure no name is kept: results_discard must never delete a file
   // that this run did not create.
-  if (err) rf->name[0] = 0;
-  else results_track(rf);
+  if (err) {
+    rf->name[0] = 0;
+  } else {
+    dos_lock(&rf->file);
+    results_track(rf);
+  }
   return err;
 }
 

@@ -3,9 +3,13 @@
 #pragma once
 #include <string_view>
 
-#include "../../platform/base/clock.h"
-#include "../../platform/base/dosfile.h"
-#include "lesson_counters.h"
+#include "platform/base/clock.h"
+#include "platform/base/dosfile.h"
+#include "tutor/lessons/lesson_counters.h"
+
+// A results file's permissions before the umask: the teacher's group reads
+// and deletes the files of the students when the umask lets it.
+enum { RESULTS_PERMISSIONS = 0666 };
 
 struct ResultsFile {
   DosFile file;
@@ -15,7 +19,9 @@ struct ResultsFile {
 // "OT" + hhmmss + ".stu" for a time of day.
 void results_file_name(TimeOfDay t, char out[16]);
 // Creates the file for a sign-in at time t without overwriting another
-// run's file: a taken name moves on to the next second's name. 0 or errno.
+// run's file: a taken name moves on to the next second's name. The file is
+// locked (dos_lock) until it is closed, the mark of a run under way.
+// 0 or errno.
 int results_create(ResultsFile* rf, TimeOfDay t);
 int results_write_surname(ResultsFile* rf, std::string_view surname);   // line 1
 int results_write_topic(ResultsFile* rf, std::string_view lesson_name); // lines 2-3
