@@ -23,11 +23,14 @@ void text_use_script(const Script& script, const char* dump_path);
 
 // Enters the text screen: the terminal (UTF-8 locale needed; a terminal
 // smaller than 80x25 shows a notice until enlarged) or the script. False with
-// a message when it cannot (not a terminal, no UTF-8, unknown terminal type);
-// the screen is not touched then. On the terminal the page sits at the top
-// left; a lone Esc counts after 25 ms; SIGINT, SIGTERM, SIGHUP and SIGQUIT
-// restore the terminal and end the process by that signal, and a crash
-// signal restores it on the way down; exit() restores it too.
+// a one-line message when it cannot (not a terminal, no UTF-8, TERM unset,
+// unknown or without cursor addressing, as "dumb"); the terminal is not
+// touched then. On the terminal the page sits at the top left; keys are read
+// from the escape sequences of the common terminals whatever TERM says; a
+// lone Esc counts after 25 ms, or after ESCDELAY milliseconds when that is
+// set; every fatal signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT, a crash, ...)
+// restores the terminal once and ends the process by that signal, whatever
+// the program was doing; exit() restores it too.
 bool text_start(std::string* error);
 
 // Draws what changed on the page shown, then blocks until a key arrives.

@@ -19,16 +19,25 @@ static constexpr uint8_t DOS_ENTER = KEY_ENTER;
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <string>
 
 #include "platform/base/cp866.h"
 #include "platform/text/text_backend_impl.h"
 #include "platform/text/text_screen.h"
 
 enum {
-  TERM_ESC_DELAY_MS = 25,  // a lone Esc counts as Esc after this long
+  TERM_ESC_DELAY_MS = 25,        // a lone Esc counts as Esc after this long (ESCDELAY changes it)
+  TERM_SEQUENCE_WAIT_MS = 500,   // at least this long for the rest of a started sequence
+  TERM_SEQUENCE_MAX = 16,        // parameter bytes kept of one sequence (the rest is read, not kept)
+  TERM_SC_F11 = 0x85,            // PC scan codes of F11 and F12
+  TERM_SC_F12 = 0x86,
+  TERM_EMERGENCY_MAX = 256,      // bytes that restore the terminal from a signal handler
+  TERM_EMERGENCY_WRITE_S = 2,    // how long a signal handler tries to write them
   TERM_PAIRS_16 = 1 + 16 * 8,
   TERM_PAIRS_8 = 64,
   TERM_READ_FAILURES_MAX = 100,
@@ -49,10 +58,14 @@ struct TermState {
   int cursor_state = -1;        // last curs_set value
   bool have_pending = false;    // a key read by text_key_waiting
   Key pending{};
+  bool have_pushback = false;   // a character read past the end of a sequence
+  wint_t pushback = 0;
+  int esc_delay_ms = TERM_ESC_DELAY_MS;
 };
 
 static TermState g_term;
-static volatile sig_atomic_t g_term_signal = 0;
+
+static void term_prepare_emergency();
 
 static const char TERM_SMALL_NOTICE[] = "Окно меньше 80x25: увеличьте окно терминала";
 
@@ -189,33 +202,23 @@ void term_present() {
 // Keys: the DOS pair for what the terminal sends
 //------------------------------------------------------------------------
 
-// Scan codes of the function keys F1-F10.
-static uint8_t term_fkey_scan(int n) { return uint8_t(SC_F1 + n - 1); }
+// The terminal's keypad mode stays off and every escape sequence is decoded
+// here from the bytes, not from the terminfo entry of TERM: over SSH or in
+// a multiplexer the keys come from whatever terminal the user sits at,
+// which need not be the one TERM names. The sequences of xterm, VT220,
+// rxvt, PuTTY, the Linux console and tmux are known; modifiers (CSI 1;5A)
+// are ignored, so Ctrl+Up is Up. A sequence that is not known is read to
+// its end and dropped, never taken as Esc followed by characters.
 
-// The DOS key for one ncurses key code, or false when it has none.
-static bool term_decode_code(int code, Key* k) {
-  switch (code) {
-    case KEY_UP: *k = key_ext(SC_UP); return true;
-    case KEY_DOWN: *k = key_ext(SC_DOWN); return true;
-    case KEY_LEFT: *k = key_ext(SC_LEFT); return true;
-    case KEY_RIGHT: *k = key_ext(SC_RIGHT); return true;
-    case KEY_HOME: case KEY_A1: *k = key_ext(SC_HOME); return true;
-    case KEY_END: case KEY_C1: *k = key_ext(SC_END); return true;
-    case KEY_NPAGE: case KEY_C3: *k = key_ext(SC_PGDN); return true;
-    case KEY_PPAGE: case KEY_A3: *k = key_ext(SC_PGUP); return true;
-    case KEY_IC: *k = key_ext(SC_INS); return true;
-    case KEY_DC: *k = key_ext(SC_DEL); return true;
-    case KEY_BTAB: *k = key_ext(SC_SHIFT_TAB); return true;
-    case KEY_BACKSPACE: *k = key_char(DOS_BACKSPACE); return true;
-    case KEY_ENTER: *k = key_char(DOS_ENTER); return true;
-    default: break;
-  }
-  for (int n = 1; n <= 10; ++n)
-    if (code == KEY_F(n)) {
-      *k = key_ext(term_fkey_scan(n));
-      return true;
-    }
-  return false;
+static const char ESC_BYTE = 27;
+
+// Scan codes of the function keys F1-F12 (F11 and F12 have their own).
+static bool term_fkey(int n, Key* k) {
+  if (n >= 1 && n <= 10) *k = key_ext(uint8_t(SC_F1 + n - 1));
+  else if (n == 11) *k = key_ext(TERM_SC_F11);
+  else if (n == 12) *k = key_ext(TERM_SC_F12);
+  else return false;
+  return true;
 }
 
 static bool term_decode_char(wint_t wc, Key* k) {
@@ -229,21 +232,31 @@ static bool term_decode_char(wint_t wc, Key* k) {
   return true;
 }
 
-[[noreturn]] static void term_die_of_signal();
+static void term_on_resize() {
+  g_term.too_small = !term_big_enough();
+  if (g_term.too_small) term_show_notice();
+  else term_redraw_all();
+  term_present();
+  term_prepare_emergency();  // the bottom row may have moved
+}
 
-// One key from the terminal; waits as long as `wait` says (blocking or
-// not). False when none came.
-static bool term_get_key(bool wait, Key* out) {
+// The rest of a sequence once its introducer has come: the terminal sends
+// a key in one write, so it is already there unless the link split it; a
+// started sequence is therefore waited for longer than a lone Esc.
+static int term_sequence_wait_ms() {
+  return g_term.esc_delay_ms > TERM_SEQUENCE_WAIT_MS ? g_term.esc_delay_ms : TERM_SEQUENCE_WAIT_MS;
+}
+
+// The next byte from the terminal within timeout_ms (-1: no limit), or -1
+// when none came in time. A resize is handled here and is no byte.
+static int term_next_byte(int timeout_ms) {
   int failures = 0;  // blocking reads that failed in a row
   for (;;) {
-    if (g_term_signal) term_die_of_signal();
-    wtimeout(stdscr, wait ? -1 : 0);
-    wint_t wc = 0;
+    wtimeout(stdscr, timeout_ms);
     errno = 0;
-    int rc = wget_wch(stdscr, &wc);
-    if (rc == ERR) {
-      if (g_term_signal) term_die_of_signal();
-      if (!wait) return false;
+    int c = wgetch(stdscr);
+    if (c == ERR) {
+      if (timeout_ms >= 0) return -1;
       if (errno == EINTR) continue;
       // A blocking read that keeps failing means the terminal is gone (a
       // hang-up without a signal): nothing more can be typed, and spinning
@@ -255,20 +268,203 @@ static bool term_get_key(bool wait, Key* out) {
       continue;
     }
     failures = 0;
-    if (rc == KEY_CODE_YES) {
-      if (wc == KEY_RESIZE) {
-        g_term.too_small = !term_big_enough();
-        if (g_term.too_small) term_show_notice();
-        else term_redraw_all();
-        term_present();
-        continue;
-      }
-      if (g_term.too_small) continue;  // nothing typed counts while the page cannot be seen
-      if (term_decode_code(int(wc), out)) return true;
+    if (c == KEY_RESIZE) {
+      term_on_resize();
       continue;
     }
-    if (g_term.too_small) continue;
-    if (term_decode_char(wc, out)) return true;
+    if (c < 0 || c > 0xFF) continue;  // no other key codes come with keypad mode off
+    return c;
+  }
+}
+
+// The next character within timeout_ms (-1: no limit), its UTF-8 bytes
+// put together here: a byte that cannot start or continue a character (a
+// terminal set to an 8-bit character set) is dropped alone, so it never
+// takes the keys after it along. False when nothing came in time.
+static bool term_next_char(int timeout_ms, wint_t* out) {
+  if (g_term.have_pushback) {
+    g_term.have_pushback = false;
+    *out = g_term.pushback;
+    return true;
+  }
+  for (;;) {
+    int b = term_next_byte(timeout_ms);
+    if (b < 0) return false;
+    if (b < 0x80) {
+      *out = wint_t(b);
+      return true;
+    }
+    int more;
+    wint_t wc;
+    if (b >= 0xC2 && b <= 0xDF) { more = 1; wc = wint_t(b & 0x1F); }
+    else if (b >= 0xE0 && b <= 0xEF) { more = 2; wc = wint_t(b & 0x0F); }
+    else if (b >= 0xF0 && b <= 0xF4) { more = 3; wc = wint_t(b & 0x07); }
+    else continue;  // not a lead byte
+    bool whole = true;
+    for (int i = 0; i < more; ++i) {
+      int c = term_next_byte(term_sequence_wait_ms());
+      if (c < 0) { whole = false; break; }
+      if ((c & 0xC0) != 0x80) {
+        whole = false;
+        if (c < 0x80) {  // a new character: read as typed
+          g_term.pushback = wint_t(c);
+          g_term.have_pushback = true;
+        }
+        break;
+      }
+      wc = (wc << 6) | wint_t(c & 0x3F);
+    }
+    if (!whole) {
+      if (g_term.have_pushback) {
+        g_term.have_pushback = false;
+        *out = g_term.pushback;
+        return true;
+      }
+      continue;
+    }
+    *out = wc;
+    return true;
+  }
+}
+
+static void term_push_back(wint_t wc) {
+  g_term.pushback = wc;
+  g_term.have_pushback = true;
+}
+
+// A key named by a CSI sequence: parameters, intermediate bytes, final byte.
+static bool term_csi_key(const std::string& params, const std::string& inter, wint_t final, Key* k) {
+  if (!inter.empty()) return false;
+  if (!params.empty() && (params[0] < '0' || params[0] > ';')) return false;  // private (<=>?): no key
+  int n = atoi(params.c_str());  // the first number; modifiers after ';' are ignored
+  switch (final) {
+    case 'A': *k = key_ext(SC_UP); return true;
+    case 'B': *k = key_ext(SC_DOWN); return true;
+    case 'C': *k = key_ext(SC_RIGHT); return true;
+    case 'D': *k = key_ext(SC_LEFT); return true;
+    case 'H': *k = key_ext(SC_HOME); return true;
+    case 'F': *k = key_ext(SC_END); return true;
+    case 'Z': *k = key_ext(SC_SHIFT_TAB); return true;
+    case 'P': return term_fkey(1, k);  // modified F1-F4 of xterm: CSI 1;2P
+    case 'Q': return term_fkey(2, k);
+    case 'R': return term_fkey(3, k);
+    case 'S': return term_fkey(4, k);
+    case '~':  // VT220, xterm, PuTTY, the Linux console, tmux
+    case '$':  // rxvt: with Shift
+    case '^':  // rxvt: with Ctrl
+    case '@':  // rxvt: with Ctrl and Shift
+      switch (n) {
+        case 1: case 7: *k = key_ext(SC_HOME); return true;  // 7, 8: rxvt
+        case 4: case 8: *k = key_ext(SC_END); return true;
+        case 2: *k = key_ext(SC_INS); return true;
+        case 3: *k = key_ext(SC_DEL); return true;
+        case 5: *k = key_ext(SC_PGUP); return true;
+        case 6: *k = key_ext(SC_PGDN); return true;
+        case 11: case 12: case 13: case 14: case 15: return term_fkey(n - 10, k);
+        case 17: case 18: case 19: case 20: case 21: return term_fkey(n - 11, k);
+        case 23: case 24: return term_fkey(n - 12, k);
+        default: return false;
+      }
+    default: return false;
+  }
+}
+
+// After ESC [ (or the one-byte CSI): read the sequence to its end.
+static bool term_read_csi(Key* k) {
+  int wait = term_sequence_wait_ms();
+  wint_t c;
+  if (!term_next_char(wait, &c)) return false;
+  if (c == '[') {  // the Linux console's F1-F5: ESC [ [ A .. ESC [ [ E
+    if (!term_next_char(wait, &c)) return false;
+    if (c >= 'A' && c <= 'E') return term_fkey(int(c - 'A') + 1, k);
+    if (c < 0x40 || c > 0x7E) term_push_back(c);
+    return false;
+  }
+  std::string params, inter;
+  for (;;) {
+    if (c >= 0x30 && c <= 0x3F) {
+      if (params.size() < TERM_SEQUENCE_MAX) params += char(c);
+    } else if (c == '$') {
+      // rxvt ends Shift+key with it; elsewhere an intermediate byte, but no
+      // key of any terminal has one, so it ends the sequence here as well.
+      break;
+    } else if (c >= 0x20 && c <= 0x2F) {
+      if (inter.size() < TERM_SEQUENCE_MAX) inter += char(c);
+    } else if (c >= 0x40 && c <= 0x7E) {
+      break;
+    } else {
+      // A control character or a non-ASCII one cannot be part of it: the
+      // broken sequence is dropped and that character read as typed.
+      term_push_back(c);
+      return false;
+    }
+    if (!term_next_char(wait, &c)) return false;
+  }
+  return term_csi_key(params, inter, c, k);
+}
+
+// After ESC O (or the one-byte SS3): cursor keys in application mode, F1-F4,
+// the numeric keypad in application mode.
+static bool term_read_ss3(Key* k) {
+  int wait = term_sequence_wait_ms();
+  wint_t c;
+  if (!term_next_char(wait, &c)) return false;
+  while ((c >= '0' && c <= '9') || c == ';')  // a modifier, as older xterms send it
+    if (!term_next_char(wait, &c)) return false;
+  switch (c) {
+    case 'A': *k = key_ext(SC_UP); return true;
+    case 'B': *k = key_ext(SC_DOWN); return true;
+    case 'C': *k = key_ext(SC_RIGHT); return true;
+    case 'D': *k = key_ext(SC_LEFT); return true;
+    case 'H': *k = key_ext(SC_HOME); return true;
+    case 'F': *k = key_ext(SC_END); return true;
+    case 'P': case 'Q': case 'R': case 'S': return term_fkey(int(c - 'P') + 1, k);
+    case 'M': *k = key_char(DOS_ENTER); return true;
+    case 'I': *k = key_char(KEY_TAB); return true;
+    case 'X': *k = key_char('='); return true;
+    default: break;
+  }
+  if (c >= 'j' && c <= 'y') {  // keypad * + , - . / 0-9
+    static const char KEYPAD[] = "*+,-./0123456789";
+    *k = key_char(uint8_t(KEYPAD[c - 'j']));
+    return true;
+  }
+  if (c < 0x40 || c > 0x7E) term_push_back(c);
+  return false;
+}
+
+// The key that starts with character wc, reading the rest of its sequence;
+// false when it gives no DOS key (dropped).
+static bool term_decode(wint_t wc, Key* k) {
+  if (wc == 0x9B) return term_read_csi(k);  // one-byte CSI and SS3 of 8-bit terminals
+  if (wc == 0x8F) return term_read_ss3(k);
+  if (wc != wint_t(ESC_BYTE)) return term_decode_char(wc, k);
+  wint_t c;
+  if (!term_next_char(g_term.esc_delay_ms, &c)) {  // nothing followed: Esc itself
+    *k = key_char(KEY_ESC);
+    return true;
+  }
+  if (c == '[') return term_read_csi(k);
+  if (c == 'O') return term_read_ss3(k);
+  if (c == wint_t(ESC_BYTE)) {  // Esc, then a new key or sequence
+    term_push_back(c);
+    *k = key_char(KEY_ESC);
+    return true;
+  }
+  return false;  // Alt with a key: no DOS key
+}
+
+// One key from the terminal; waits as long as `wait` says (blocking or
+// not). False when none came.
+static bool term_get_key(bool wait, Key* out) {
+  for (;;) {
+    wint_t wc;
+    if (!term_next_char(wait ? -1 : 0, &wc)) return false;
+    Key k{};
+    if (!term_decode(wc, &k)) continue;
+    if (g_term.too_small) continue;  // nothing typed counts while the page cannot be seen
+    *out = k;
+    return true;
   }
 }
 
@@ -293,35 +489,116 @@ bool term_key_waiting() {
   return true;
 }
 
+// ESCDELAY as ncurses reads it: a whole number of milliseconds, 0 or more;
+// anything else keeps the default.
+static int term_esc_delay_ms() {
+  const char* s = getenv("ESCDELAY");
+  if (!s || !*s) return TERM_ESC_DELAY_MS;
+  char* end = nullptr;
+  errno = 0;
+  long v = strtol(s, &end, 10);
+  if (errno != 0 || *end != 0 || v < 0 || v > INT_MAX) return TERM_ESC_DELAY_MS;
+  return int(v);
+}
+
 //------------------------------------------------------------------------
 // Signals, start and restore
 //------------------------------------------------------------------------
 
-static void term_on_signal(int sig) {
-  if (g_term_signal) {
-    // A second signal while the first is being handled: no more waiting.
-    signal(sig, SIG_DFL);
-    raise(sig);
-    return;
+// What a signal handler needs to put the terminal back without ncurses
+// (which is not safe to call there): the terminal's settings from before
+// the start and the bytes that leave the program's screen, found at start.
+struct TermEmergency {
+  volatile sig_atomic_t armed = 0;  // the terminal is ours and not yet restored
+  struct termios saved;
+  bool have_saved = false;
+  // Two copies: a resize builds the other one and then switches, so a
+  // signal never sees one half built.
+  char text[2][TERM_EMERGENCY_MAX];
+  size_t length[2] = {0, 0};
+  volatile sig_atomic_t current = 0;
+};
+
+static TermEmergency g_emergency;
+
+// A terminfo string with its padding ("$<5>") left out, appended to
+// `text` when it fits.
+static void term_emergency_add(char* text, size_t* length, const char* s) {
+  if (!s || s == (const char*)-1) return;
+  for (const char* p = s; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* close = strchr(p, '>');
+      if (close) {
+        p = close;
+        continue;
+      }
+    }
+    if (*length >= TERM_EMERGENCY_MAX) return;
+    text[(*length)++] = *p;
   }
-  g_term_signal = sig;
 }
 
-static void term_die_of_signal() {
-  int sig = int(g_term_signal);
-  term_restore();
-  signal(sig, SIG_DFL);
-  raise(sig);
-  _exit(128 + sig);
+// Builds the bytes: CAN first (it ends an escape sequence that ncurses may
+// have been halfway through), normal colours, the cursor shown, the
+// terminal's own screen back, or the cursor to the bottom row where the
+// terminal has no second screen.
+static void term_prepare_emergency() {
+  int next = 1 - int(g_emergency.current);
+  char* text = g_emergency.text[next];
+  size_t n = 0;
+  char can[] = {0x18, 0};
+  term_emergency_add(text, &n, can);
+  term_emergency_add(text, &n, tigetstr("sgr0"));
+  term_emergency_add(text, &n, tigetstr("op"));
+  term_emergency_add(text, &n, tigetstr("cnorm"));
+  const char* rmcup = tigetstr("rmcup");
+  if (rmcup && rmcup != (const char*)-1 && *rmcup) {
+    term_emergency_add(text, &n, rmcup);
+  } else {
+    const char* cup = tigetstr("cup");
+    if (cup && cup != (const char*)-1 && LINES > 0) term_emergency_add(text, &n, tiparm(cup, LINES - 1, 0));
+    term_emergency_add(text, &n, "\r\n");
+  }
+  g_emergency.length[next] = n;
+  g_emergency.current = next;
 }
 
-// A crash (a failed assert, a bad pointer) cannot wait for the key loop:
-// the terminal is put back at once, as well as it can be from a signal
-// handler, and the signal then does what it would have done.
-static void term_on_crash(int sig) {
-  term_restore();
+// Puts the terminal back from inside a signal handler, once: only
+// async-signal-safe calls. The settings first, as they never block; the
+// bytes then, with an alarm in case the terminal does not take them (its
+// output stopped, a stalled connection): the alarm ends the process too.
+static void term_emergency_restore() {
+  if (!g_emergency.armed) return;
+  g_emergency.armed = 0;
+  if (g_emergency.have_saved) tcsetattr(STDIN_FILENO, TCSANOW, &g_emergency.saved);
+  alarm(TERM_EMERGENCY_WRITE_S);
+  int cur = int(g_emergency.current);
+  size_t done = 0;
+  while (done < g_emergency.length[cur]) {
+    ssize_t n = write(STDOUT_FILENO, g_emergency.text[cur] + done, g_emergency.length[cur] - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  alarm(0);
+}
+
+// Every fatal signal: the terminal is restored, then the signal does what
+// it would have done (ends the process, a core where it makes one). Whatever
+// the program was doing (waiting for a key, caught in a slow open, in the
+// middle of drawing) it does not go on, and a second signal finds the
+// terminal already restored.
+static void term_on_signal(int sig) {
+  int saved_errno = errno;
+  term_emergency_restore();
   signal(sig, SIG_DFL);
-  raise(sig);
+  raise(sig);  // pending until unblocked: the handler blocks its own signal
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  errno = saved_errno;
+  _exit(128 + sig);  // a signal whose default is not to end the process
 }
 
 static void term_catch_signals() {
@@ -329,12 +606,16 @@ static void term_catch_signals() {
   memset(&sa, 0, sizeof sa);
   sa.sa_handler = term_on_signal;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a blocked key wait returns and ends the run
-  const int ends[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-  for (int s : ends) sigaction(s, &sa, nullptr);
-  sa.sa_handler = term_on_crash;
-  sa.sa_flags = SA_RESETHAND;
-  const int crashes[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+  sa.sa_flags = 0;
+  const int ends[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+                      SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+  for (int s : ends) {
+    struct sigaction old;
+    // A signal ignored by whoever started the program (nohup) stays ignored.
+    if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(s, &sa, nullptr);
+  }
+  const int crashes[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
   for (int s : crashes) {
     struct sigaction old;
     // A handler already there (a sanitizer's) keeps its place.
@@ -353,6 +634,13 @@ static bool term_locale_utf8(std::string* error) {
   return false;
 }
 
+// A terminal type that can place the cursor anywhere on the screen: the
+// page is drawn cell by cell. "dumb" and printing terminals cannot.
+static bool term_can_address() {
+  const char* cup = tigetstr("cup");
+  return cup && cup != (const char*)-1 && *cup;
+}
+
 bool term_start(std::string* error) {
   if (g_term.started) return true;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -360,29 +648,48 @@ bool term_start(std::string* error) {
     return false;
   }
   if (!term_locale_utf8(error)) return false;
-  term_catch_signals();
   const char* term = getenv("TERM");
-  g_term.screen = newterm(term && *term ? term : nullptr, stdout, stdin);
+  if (!term || !*term) {
+    if (error) *error = "the terminal type is not set (TERM is empty); set it to the terminal's type, e.g. TERM=xterm-256color";
+    return false;
+  }
+  g_emergency.have_saved = tcgetattr(STDIN_FILENO, &g_emergency.saved) == 0;
+  term_catch_signals();
+  g_term.screen = newterm(term, stdout, stdin);
   if (!g_term.screen) {
-    if (error) *error = std::string("the terminal type \"") + (term ? term : "") + "\" is not known";
+    if (error) *error = std::string("the terminal type \"") + term + "\" is not known";
     return false;
   }
   set_term(g_term.screen);
-  set_escdelay(TERM_ESC_DELAY_MS);
+  if (!term_can_address()) {
+    // Nothing has been drawn yet; the settings go back as they were.
+    delscreen(g_term.screen);
+    g_term.screen = nullptr;
+    if (g_emergency.have_saved) tcsetattr(STDIN_FILENO, TCSANOW, &g_emergency.saved);
+    if (error)
+      *error = std::string("the terminal type \"") + term +
+               "\" cannot place the cursor, so the screen cannot be drawn; set TERM to the terminal's type, "
+               "e.g. TERM=xterm-256color";
+    return false;
+  }
+  g_term.esc_delay_ms = term_esc_delay_ms();
+  set_escdelay(g_term.esc_delay_ms);
   cbreak();
   noecho();
   nonl();  // Enter arrives as 13, Ctrl+J as 10
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
+  keypad(stdscr, FALSE);  // escape sequences are decoded here (see Keys)
   meta(stdscr, TRUE);
   scrollok(stdscr, FALSE);
   idlok(stdscr, FALSE);
   leaveok(stdscr, FALSE);
   term_init_colours();
+  term_prepare_emergency();
   g_term.started = true;
   g_term.cursor_state = -1;
   g_term.beeps_sent = text_beep_count();
   g_term.too_small = !term_big_enough();
+  g_emergency.armed = 1;
   atexit(term_restore);
   if (g_term.too_small) term_show_notice();
   else term_redraw_all();
@@ -394,6 +701,7 @@ void term_restore() {
   g_term.started = false;
   curs_set(1);
   endwin();
+  g_emergency.armed = 0;  // a signal during endwin still found it armed
   delscreen(g_term.screen);
   g_term.screen = nullptr;
 }

@@ -1,7 +1,8 @@
 // A tiny program on the real terminal backend for the end-to-end tests: it
 // draws a few known cells and writes every key it gets as "[ch,scan]" on the
 // screen. 'q' ends it, 'a' aborts, 'b' beeps, 'p' shows page 1 until the
-// next key.
+// next key, '#' clears the keys shown so far, 'h' hangs (a busy loop that
+// reads no key, as a program caught in a slow file would).
 #include <unistd.h>
 
 #include <cstdio>
@@ -47,6 +48,7 @@ int main() {
   text_locate(4, 1, false);
   text_write("ready");
   text_locate(5, 1, true);
+  int clearings = 0;
   for (;;) {
     Key k = text_read_key();
     if (text_shown_page() == 1) text_set_pages(0, 0);
@@ -54,6 +56,25 @@ int main() {
     if (k.ch == 'a') abort();  // a crash
     if (k.ch == 'b') text_beep();
     if (k.ch == 'p') text_set_pages(0, 1);
+    if (k.ch == 'h') {
+      text_locate(4, 1, false);
+      text_write("hanging");
+      text_present();
+      volatile unsigned long spin = 0;
+      for (;;) spin = (unsigned long)spin + 1UL;
+    }
+    if (k.ch == '#') {  // row 4 then counts the clearings: "ready 1", "ready 2", ...
+      for (int r = 5; r <= 24; ++r) {
+        text_locate(r, 1, false);
+        for (int c = 1; c < 80; ++c) text_write_char(' ');  // column 80 would scroll
+      }
+      char line[32];
+      snprintf(line, sizeof line, "ready %d", ++clearings);
+      text_locate(4, 1, false);
+      text_write(line);
+      text_locate(5, 1, true);
+      continue;
+    }
     char buf[16];
     snprintf(buf, sizeof buf, "[%d,%d]", k.ch, k.scan);
     text_write(buf);

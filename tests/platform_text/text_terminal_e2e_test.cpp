@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/child_run.h"
 #include "tests/support/tmux_session.h"
@@ -101,6 +104,136 @@ TEST_F(Terminal, KeysBecomeTheDosPair) {
             "[9,0][13,0][8,0][8,0][10,0][166,0][240,0][122,0][27,0]");
 }
 
+// Bytes written to the pane as they are, as a terminal sends them
+// ("1b 5b 31 7e").
+void send_hex(TmuxSession& tm, const std::string& hex) {
+  std::vector<std::string> argv = {"tmux", "-L", tm.socket, "send-keys", "-t", "t", "-H"};
+  std::istringstream in(hex);
+  for (std::string b; in >> b;) argv.push_back(b);
+  run_command(argv);
+}
+
+struct SequenceCase {
+  const char* name;
+  const char* bytes;  // hex
+  const char* keys;   // what the probe logs for them ("" when dropped)
+};
+
+// The keys of xterm, VT220, rxvt, PuTTY, the Linux console and tmux, in
+// every form they come in; sequences that name no DOS key are dropped
+// whole, so the "." after each case is the next thing read.
+const SequenceCase SEQUENCES[] = {
+    {"CsiUp", "1b 5b 41", "[0,72]"},
+    {"CsiDown", "1b 5b 42", "[0,80]"},
+    {"CsiRight", "1b 5b 43", "[0,77]"},
+    {"CsiLeft", "1b 5b 44", "[0,75]"},
+    {"Ss3Up", "1b 4f 41", "[0,72]"},
+    {"Ss3Down", "1b 4f 42", "[0,80]"},
+    {"Ss3Right", "1b 4f 43", "[0,77]"},
+    {"Ss3Left", "1b 4f 44", "[0,75]"},
+    {"CsiHome", "1b 5b 48", "[0,71]"},
+    {"CsiEnd", "1b 5b 46", "[0,79]"},
+    {"Ss3Home", "1b 4f 48", "[0,71]"},
+    {"Ss3End", "1b 4f 46", "[0,79]"},
+    {"Vt220Home", "1b 5b 31 7e", "[0,71]"},
+    {"Vt220End", "1b 5b 34 7e", "[0,79]"},
+    {"RxvtHome", "1b 5b 37 7e", "[0,71]"},
+    {"RxvtEnd", "1b 5b 38 7e", "[0,79]"},
+    {"Insert", "1b 5b 32 7e", "[0,82]"},
+    {"Delete", "1b 5b 33 7e", "[0,83]"},
+    {"PageUp", "1b 5b 35 7e", "[0,73]"},
+    {"PageDown", "1b 5b 36 7e", "[0,81]"},
+    {"Ss3F1", "1b 4f 50", "[0,59]"},
+    {"Ss3F2", "1b 4f 51", "[0,60]"},
+    {"Ss3F4", "1b 4f 53", "[0,62]"},
+    {"Vt220F1", "1b 5b 31 31 7e", "[0,59]"},
+    {"Vt220F2", "1b 5b 31 32 7e", "[0,60]"},
+    {"F5", "1b 5b 31 35 7e", "[0,63]"},
+    {"F6", "1b 5b 31 37 7e", "[0,64]"},
+    {"F10", "1b 5b 32 31 7e", "[0,68]"},
+    {"LinuxF1", "1b 5b 5b 41", "[0,59]"},
+    {"LinuxF2", "1b 5b 5b 42", "[0,60]"},
+    {"LinuxF5", "1b 5b 5b 45", "[0,63]"},
+    {"ShiftTab", "1b 5b 5a", "[0,15]"},
+    {"CtrlUp", "1b 5b 31 3b 35 41", "[0,72]"},
+    {"ShiftEnd", "1b 5b 31 3b 32 46", "[0,79]"},
+    {"CtrlDelete", "1b 5b 33 3b 35 7e", "[0,83]"},
+    {"ShiftF1", "1b 5b 31 3b 32 50", "[0,59]"},
+    {"OldXtermCtrlUp", "1b 4f 35 41", "[0,72]"},
+    {"RxvtShiftInsert", "1b 5b 32 24", "[0,82]"},
+    {"RxvtCtrlPageDown", "1b 5b 36 5e", "[0,81]"},
+    {"KeypadEnter", "1b 4f 4d", "[13,0]"},
+    {"KeypadZero", "1b 4f 70", "[48,0]"},
+    {"KeypadNine", "1b 4f 79", "[57,0]"},
+    {"KeypadPlus", "1b 4f 6b", "[43,0]"},
+    {"EightBitCsiUp", "c2 9b 41", "[0,72]"},
+    {"EscThenASequence", "1b 1b 5b 41", "[27,0][0,72]"},
+    {"UnknownCsiDropped", "1b 5b 39 39 7a", ""},
+    {"UnknownTildeDropped", "1b 5b 31 36 7e", ""},
+    {"KeypadFiveDropped", "1b 5b 45", ""},
+    {"Ss3KeypadFiveDropped", "1b 4f 45", ""},
+    {"PrivateCsiDropped", "1b 5b 3f 31 3b 32 63", ""},
+    {"IntermediateDropped", "1b 5b 32 20 71", ""},
+    {"LongCsiDropped", "1b 5b 31 32 33 34 35 36 37 38 39 30 31 32 33 34 35 36 37 38 39 30 3b 31 32 33 7e", ""},
+    {"PasteBracketsDropped", "1b 5b 32 30 30 7e 78 1b 5b 32 30 31 7e", "[120,0]"},
+    {"AltLetterDropped", "1b 78", ""},
+    {"AltCyrillicDropped", "1b d0 b6", ""},
+    {"BrokenCsiKeepsEnter", "1b 5b 31 0d", "[13,0]"},
+    {"StrayEightBitByteAlone", "9b 41", "[65,0]"},
+};
+
+class TerminalKeyTable : public Terminal, public ::testing::WithParamInterface<const char*> {};
+
+// The same keys whatever TERM names: the whole table under each type.
+TEST_P(TerminalKeyTable, EverySequenceGivesItsDosKey) {
+  start_probe(std::string("TERM=") + GetParam());
+  ASSERT_TRUE(tm.wait_for("ready")) << tm.capture();
+  int round = 0;
+  for (const SequenceCase& c : SEQUENCES) {
+    SCOPED_TRACE(c.name);
+    tm.text("#");
+    ASSERT_TRUE(tm.wait_for("ready " + std::to_string(++round))) << tm.capture();
+    send_hex(tm, std::string(c.bytes) + " 2e");
+    ASSERT_TRUE(tm.wait_for("[46,0]", 3000)) << c.name << "\n" << tm.capture();
+    EXPECT_EQ(tm.row(5), std::string(c.keys) + "[46,0]") << c.name << " (" << c.bytes << ")";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, TerminalKeyTable,
+                         ::testing::Values("xterm-256color", "screen", "tmux-256color", "linux", "vt220", "rxvt"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                           std::string n = i.param;
+                           std::replace(n.begin(), n.end(), '-', '_');
+                           return n;
+                         });
+
+// ESCDELAY, as ncurses programs read it: how long a lone Esc waits for the
+// rest of a sequence. With a long one, a Page Down split in transit by
+// 150 ms is still Page Down, and a lone Esc takes that long to count.
+TEST_F(Terminal, EscDelayFromTheEnvironment) {
+  start_probe("ESCDELAY=1500");
+  ASSERT_TRUE(tm.wait_for("ready")) << tm.capture();
+  send_hex(tm, "1b");
+  usleep(150000);
+  send_hex(tm, "5b 36 7e 2e");
+  ASSERT_TRUE(tm.wait_for("[46,0]")) << tm.capture();
+  EXPECT_EQ(tm.row(5), "[0,81][46,0]");
+  tm.text("#");
+  ASSERT_TRUE(tm.wait_for("ready 1")) << tm.capture();
+  send_hex(tm, "1b");
+  usleep(700000);
+  EXPECT_EQ(tm.row(5), "");  // still waiting for more
+  ASSERT_TRUE(tm.wait_for("[27,0]", 5000)) << tm.capture();
+}
+
+// The default stays short whatever else ESCDELAY holds.
+TEST_F(Terminal, EscDelayNotANumberKeepsTheShortDefault) {
+  start_probe("ESCDELAY=soon");
+  ASSERT_TRUE(tm.wait_for("ready")) << tm.capture();
+  tm.keys({"Escape"});
+  EXPECT_TRUE(tm.wait_for("[27,0]", 900)) << tm.capture();
+}
+
 TEST_F(Terminal, EscapeAloneArrivesAtOnce) {
   start_ready();
   tm.keys({"Escape"});
@@ -153,6 +286,8 @@ struct SignalCase {
   const char* name;
   int sig;
   const char* exit_line;
+  bool hang = false;  // the probe is caught in a busy loop, not waiting for a key
+  int times = 1;      // how often the signal comes
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
@@ -162,9 +297,20 @@ class TerminalSignal : public Terminal, public ::testing::WithParamInterface<Sig
 TEST_P(TerminalSignal, RestoresTheTerminal) {
   const SignalCase& c = GetParam();
   start_ready();
-  if (c.sig == SIGINT) tm.keys({"C-c"});  // the terminal's own interrupt key
-  else if (c.sig == SIGABRT) tm.text("a");  // the probe aborts itself
-  else ASSERT_EQ(kill(probe_pid(), c.sig), 0);
+  if (c.hang) {
+    tm.text("h");
+    ASSERT_TRUE(tm.wait_for("hanging")) << tm.capture();
+  }
+  if (c.sig == SIGINT) {
+    // The terminal's own interrupt key; pressed twice, both arrive at once,
+    // the second while the first is being handled.
+    tm.keys(std::vector<std::string>(size_t(c.times), "C-c"));
+  } else if (c.sig == SIGABRT) {
+    tm.text("a");  // the probe aborts itself
+  } else {
+    int pid = probe_pid();
+    for (int i = 0; i < c.times; ++i) kill(pid, c.sig);  // a second one may find the probe gone
+  }
   expect_restored(c.exit_line);
 }
 
@@ -172,7 +318,13 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
                          ::testing::Values(SignalCase{"SIGTERM", SIGTERM, "EXIT=143"},
                                            SignalCase{"SIGHUP", SIGHUP, "EXIT=129"},
                                            SignalCase{"SIGINT", SIGINT, "EXIT=130"},
-                                           SignalCase{"SIGABRT", SIGABRT, "EXIT=134"}),
+                                           SignalCase{"SIGQUIT", SIGQUIT, "EXIT=131"},
+                                           SignalCase{"SIGUSR1", SIGUSR1, "EXIT=138"},
+                                           SignalCase{"SIGABRT", SIGABRT, "EXIT=134"},
+                                           SignalCase{"CtrlCDuringAHang", SIGINT, "EXIT=130", true, 1},
+                                           SignalCase{"TwoCtrlCDuringAHang", SIGINT, "EXIT=130", true, 2},
+                                           SignalCase{"SIGTERMDuringAHang", SIGTERM, "EXIT=143", true, 1},
+                                           SignalCase{"TwoSIGHUPDuringAHang", SIGHUP, "EXIT=129", true, 2}),
                          [](const ::testing::TestParamInfo<SignalCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Terminal, LocaleWithoutUtf8IsRefusedBeforeTheScreenIsTouched) {
@@ -184,6 +336,41 @@ TEST_F(Terminal, LocaleWithoutUtf8IsRefusedBeforeTheScreenIsTouched) {
   EXPECT_FALSE(dir.exists("probe.pid"));
   EXPECT_EQ(tm.row(1), "EXIT=1");
 }
+
+struct RefusedTermCase {
+  const char* name;
+  const char* env;
+  const char* message;
+};
+
+void PrintTo(const RefusedTermCase& c, std::ostream* os) { *os << c.name; }
+
+class TerminalRefused : public Terminal, public ::testing::WithParamInterface<RefusedTermCase> {};
+
+// A terminal type the screen cannot be drawn on ends the start with one line
+// on standard error and status 1, the terminal as it was.
+TEST_P(TerminalRefused, WithOneLineAndTheTerminalUntouched) {
+  const RefusedTermCase& c = GetParam();
+  ASSERT_TRUE(tm.start(dir.path, "stty -g > stty.before; " + std::string(c.env) + " '" + PROBE +
+                                     "' 2>probe.err; rc=$?; stty -g > stty.after; echo \"EXIT=$rc\"; sleep 600"));
+  ASSERT_TRUE(tm.wait_for("EXIT=1")) << tm.capture();
+  std::string err, before, after;
+  ASSERT_TRUE(dir.read_file("probe.err", &err));
+  EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_FALSE(dir.exists("probe.pid"));
+  EXPECT_EQ(tm.row(1), "EXIT=1");
+  ASSERT_TRUE(dir.read_file("stty.before", &before));
+  ASSERT_TRUE(dir.read_file("stty.after", &after));
+  EXPECT_EQ(before, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, TerminalRefused,
+    ::testing::Values(RefusedTermCase{"Dumb", "TERM=dumb", "\"dumb\" cannot place the cursor"},
+                      RefusedTermCase{"Unknown", "TERM=no-such-terminal", "\"no-such-terminal\" is not known"},
+                      RefusedTermCase{"Unset", "env -u TERM", "TERM is empty"}),
+    [](const ::testing::TestParamInfo<RefusedTermCase>& i) { return std::string(i.param.name); });
 
 TEST(TerminalStart, NoTerminalIsRefused) {
   TempDir dir;
