@@ -108,10 +108,8 @@ bool SshServer::start(const std::string& work_dir, const std::string& force_comm
         "Match Group " + gr->gr_name + "\n" +
         "    ForceCommand " + force_command + "\n" +
         "    PermitTTY yes\n"
-        "    AllowTcpForwarding no\n"
-        "    AllowStreamLocalForwarding no\n"
-        "    AllowAgentForwarding no\n"
-        "    X11Forwarding no\n"
+        "    PermitUserRC no\n"
+        "    DisableForwarding yes\n"
         "    PermitTunnel no\n";
     if (!write_text(dir + "/sshd_config", config)) {
       *why = "cannot write sshd_config";
