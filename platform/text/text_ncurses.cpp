@@ -446,12 +446,14 @@ static bool term_decode(wint_t wc, Key* k) {
   }
   if (c == '[') return term_read_csi(k);
   if (c == 'O') return term_read_ss3(k);
-  if (c == wint_t(ESC_BYTE)) {  // Esc, then a new key or sequence
+  if (c == wint_t(ESC_BYTE) || c < 0x20 || c == 0x7F) {
+    // Esc, then a new sequence or a control key (Enter, Backspace) that
+    // came close behind it: both are kept.
     term_push_back(c);
     *k = key_char(KEY_ESC);
     return true;
   }
-  return false;  // Alt with a key: no DOS key
+  return false;  // Alt with a character: no DOS key
 }
 
 // One key from the terminal; waits as long as `wait` says (blocking or

@@ -168,6 +168,8 @@ const SequenceCase SEQUENCES[] = {
     {"KeypadPlus", "1b 4f 6b", "[43,0]"},
     {"EightBitCsiUp", "c2 9b 41", "[0,72]"},
     {"EscThenASequence", "1b 1b 5b 41", "[27,0][0,72]"},
+    {"EscThenEnter", "1b 0d", "[27,0][13,0]"},
+    {"EscThenBackspace", "1b 7f", "[27,0][8,0]"},
     {"UnknownCsiDropped", "1b 5b 39 39 7a", ""},
     {"UnknownTildeDropped", "1b 5b 31 36 7e", ""},
     {"KeypadFiveDropped", "1b 5b 45", ""},
