@@ -65,6 +65,15 @@ class Classroom : public ::testing::Test {
     std::string why;
     std::string force = "cd '" + course.path + "' && exec env LANG=C.UTF-8 LC_ALL=C.UTF-8 '" + TUTOR_BINARY + "'";
     if (!ssh.start(work.path, force, &why)) GTEST_SKIP() << why;
+    // One sign-in without a terminal first: tutor answers that it needs one.
+    std::string out;
+    run_command({"sh", "-c", ssh.client_command("-T") + " 2>&1"}, &out);
+    if (out.find("must be a terminal") == std::string::npos) {
+      std::string log = ssh.log();
+      if (log.find("account is locked") != std::string::npos)
+        GTEST_SKIP() << "sshd refuses the account " << ssh.user << " (its password is locked): " << log;
+      FAIL() << "no sign-in over ssh: " << out << "\n" << log;
+    }
   }
 
   void TearDown() override {

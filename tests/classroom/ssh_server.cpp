@@ -104,7 +104,7 @@ bool SshServer::start(const std::string& work_dir, const std::string& force_comm
         "PrintLastLog no\n"
         "UseDNS no\n"
         "MaxStartups 100\n"
-        "LogLevel ERROR\n"
+        "LogLevel INFO\n"
         "Match Group " + gr->gr_name + "\n" +
         "    ForceCommand " + force_command + "\n" +
         "    PermitTTY yes\n"
