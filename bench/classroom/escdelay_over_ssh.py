@@ -152,6 +152,7 @@ with open(f"{work}/user_key.pub") as f, open(f"{work}/authorized_keys", "w") as 
     g.write(f.read())
 
 clears = 0
+sshd = None
 try:
     # 1. Whole keys through a relay that trickles every byte of the SSH
     # connection 20 ms apart, ESCDELAY=0 at the server.
@@ -206,4 +207,7 @@ try:
         sshd.wait()
 finally:
     tmux("kill-server")
+    if sshd and sshd.poll() is None:
+        sshd.terminate()
+        sshd.wait()
     subprocess.run(["rm", "-rf", work])
