@@ -3,6 +3,7 @@
 
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
+#include "platform/base/install_paths.h"
 #include "platform/gfx/console.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfx_backend.h"
@@ -94,6 +95,15 @@ std::vector<SplashTile> splash_tiles(int width, int height) {
   return tiles;
 }
 
+const char SPLASH_FILE[] = "zaklep.bmp";
+
+std::string splash_file() {
+  if (dos_exists(SPLASH_FILE)) return SPLASH_FILE;
+  std::string shared = shared_data_path(std::string("course/") + SPLASH_FILE);
+  if (!shared.empty() && dos_exists(shared)) return shared;
+  return SPLASH_FILE;
+}
+
 // The tile image lives as long as the program.
 static GfxImage g_splash_tile;
 
@@ -105,7 +115,7 @@ bool show_splash() {
   }
   gfx_set_text_style(GFX_FONT_8X8, GFX_HORIZONTAL, 1);
   SplashPicture pic;
-  if (splash_read("zaklep.bmp", &pic) != SPLASH_OK) return true;
+  if (splash_read(splash_file(), &pic) != SPLASH_OK) return true;
   GfxRgb kept[GFX_COLOURS];
   for (int i = 0; i < GFX_COLOURS; ++i) {
     kept[i] = gfx_palette(i);

@@ -1,5 +1,5 @@
 // The splash picture: a 16-colour bitmap "zaklep.bmp" from the current
-// folder, drawn while the palette is black and tiled over the whole screen,
+// folder (else the installed sample course's copy), drawn while the palette is black and tiled over the whole screen,
 // then shown at once by putting the palette back.
 #pragma once
 #include <cstddef>
@@ -38,6 +38,12 @@ int splash_row_bytes(int width);
 // any editor is either shown as it is or refused, never shown shifted.
 SplashStatus splash_decode(const uint8_t* data, size_t size, SplashPicture* out);
 SplashStatus splash_read(std::string_view name, SplashPicture* out);
+
+extern const char SPLASH_FILE[];  // "zaklep.bmp"
+// The picture to show: the course folder's, or, when the folder has none,
+// the copy of the sample course installed with the package. The folder's
+// name is returned when neither exists.
+std::string splash_file();
 
 // Top-left corners of the tiles that cover the screen, row by row.
 struct SplashTile {

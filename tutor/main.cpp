@@ -2,10 +2,13 @@
 #include <cstdio>
 #include <string>
 
-#include "../platform/text/text_backend.h"
-#include "shell/main_menu.h"
+#include "platform/text/text_backend.h"
+#include "tutor/shell/main_menu.h"
+#include "tutor/shell/tutor_args.h"
 
-int main() {
+int main(int argc, char** argv) {
+  int status = tutor_args(argc, argv);
+  if (status != TUTOR_ARGS_RUN) return status;
   std::string error;
   if (!text_start(&error)) {
     std::fprintf(stderr, "tutor: %s\n", error.c_str());

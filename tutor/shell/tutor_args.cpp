@@ -1,0 +1,105 @@
+#include "tutor/shell/tutor_args.h"
+
+#include <string>
+
+#include "platform/base/command_line.h"
+#include "tutor/shell/new_course.h"
+#include "tutor/shell/password_file.h"
+
+#define TUTOR_PASSWORD_MAX_TEXT "6"
+static_assert(PASSWORD_MAX == 6, "the help text names the password's length");
+
+static const CliProgram TUTOR = {
+    "tutor",
+    "Usage: tutor [DIR]\n"
+    "  or:  tutor --new-course DIR [--empty] [--password PASSWORD]\n"
+    "  or:  tutor --help | --version\n",
+    "The teaching system of the digital switching course, on an 80x25 text screen\n"
+    "in the terminal. Students sign in by surname, choose a lesson from the\n"
+    "catalogue and answer its questions in free text; the lesson ends with a\n"
+    "grade and every run leaves a results file. Behind the teacher's password are\n"
+    "the lesson editor, the table of grades and the results files.\n"
+    "\n"
+    "tutor works in the course folder DIR (default: the current folder).\n"
+    "\n"
+    "  --new-course DIR     make the course folder DIR (new, or an empty folder)\n"
+    "                       as a copy of the sample course installed with tutor\n"
+    "  --empty              with --new-course: a catalogue without topics and a\n"
+    "                       password file instead of the sample course\n"
+    "  --password PASSWORD  with --new-course: the teacher's password, up to\n"
+    "                       " TUTOR_PASSWORD_MAX_TEXT " characters, may be empty; for --empty without it\n"
+    "                       the password is asked twice on the terminal\n"
+    "  --help               show this help and exit\n"
+    "  --version            show the version and exit\n"
+    "\n"
+    "Files in the course folder (code page 866 text with CR LF line ends):\n"
+    "  Katalog.alb     the lesson catalogue (read)\n"
+    "  NAME.alb        the lessons (read; written by the lesson editor)\n"
+    "  OT<hhmmss>.stu  a results file for each training run (written; read and\n"
+    "                  deleted by the teacher's tools)\n"
+    "  PAROL.AOS       the teacher's password (read; written when it is changed)\n"
+    "  GOS.ISP         the lesson editor's work file (written)\n"
+    "\n"
+    "The terminal must be at least 80x25 and use a UTF-8 locale.\n"
+    "\n"
+    "Exit status: 0 when tutor ended normally or the command was done, 1 on a\n"
+    "failure (no usable terminal, DIR missing or unreadable, the new course not\n"
+    "made), 2 for a usage error.\n",
+};
+
+static int unexpected(const CliArg& a) {
+  if (a.kind == CLI_OPERAND) return cli_usage_error(TUTOR, "unexpected argument '" + std::string(a.text) + "'");
+  return cli_usage_error(TUTOR, "unrecognized option '" + std::string(a.text) + "'");
+}
+
+int tutor_args(int argc, char** argv) {
+  CliArgs args = cli_args(argc, argv);
+  NewCourse nc;
+  bool new_course_asked = false, empty_given = false;
+  std::string dir;
+  bool have_dir = false;
+  for (CliArg a = cli_next(&args); a.kind != CLI_END; a = cli_next(&args)) {
+    if (a.kind == CLI_OPERAND) {
+      if (have_dir) return unexpected(a);
+      dir = std::string(a.value);
+      have_dir = true;
+      continue;
+    }
+    if (a.kind != CLI_OPTION) return unexpected(a);
+    if ((a.name == "help" || a.name == "version" || a.name == "empty") && a.has_value)
+      return cli_usage_error(TUTOR, "option '--" + std::string(a.name) + "' takes no value");
+    if (a.name == "help") {
+      cli_print_help(TUTOR);
+      return CLI_EXIT_OK;
+    }
+    if (a.name == "version") {
+      cli_print_version(TUTOR);
+      return CLI_EXIT_OK;
+    }
+    if (a.name == "new-course") {
+      if (new_course_asked) return cli_usage_error(TUTOR, "option '--new-course' given twice");
+      if (!cli_option_value(&args, a, &nc.dir)) return cli_usage_error(TUTOR, "option '--new-course' needs a folder");
+      if (nc.dir.empty()) return cli_usage_error(TUTOR, "option '--new-course' needs a folder");
+      new_course_asked = true;
+    } else if (a.name == "empty") {
+      empty_given = true;
+    } else if (a.name == "password") {
+      if (!cli_option_value(&args, a, &nc.password)) return cli_usage_error(TUTOR, "option '--password' needs a value");
+      nc.have_password = true;
+    } else {
+      return unexpected(a);
+    }
+  }
+  if (!new_course_asked && (empty_given || nc.have_password))
+    return cli_usage_error(TUTOR, empty_given ? "option '--empty' belongs to --new-course"
+                                              : "option '--password' belongs to --new-course");
+  if (new_course_asked) {
+    if (have_dir) return cli_usage_error(TUTOR, "--new-course takes no other folder");
+    nc.empty = empty_given;
+    std::string self = argc > 0 && argv[0] ? argv[0] : "tutor";
+    nc.run_as = self.find('/') == std::string::npos ? "tutor" : self;
+    return new_course(TUTOR, nc);
+  }
+  if (have_dir && !cli_enter_folder(TUTOR, dir)) return CLI_EXIT_FAILURE;
+  return TUTOR_ARGS_RUN;
+}
