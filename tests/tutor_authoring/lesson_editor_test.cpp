@@ -234,7 +234,7 @@ TEST_F(LessonEditor, FailedRebuildShowsTheErrorDisplay) {
     lesson_editor();
   });
   EXPECT_EQ(status, PLATFORM_EXIT_SCRIPT_END);
-  EXPECT_TRUE(shows(25, 25, " **** НЕОПОЗНАННАЯ ОШИБКА **** "));
+  EXPECT_TRUE(shows(25, 25, " **** НЕТ ДОСТУПА К ФАЙЛУ les.ALB **** "));
   EXPECT_EQ(contents("LES.ALB"), three_questions);
 }
 

@@ -616,7 +616,8 @@ TEST_F(LessonRun, FailedAnswerLogShowsTheErrorAndStops) {
   any_key(&s);  // error_display's key
   LessonRunOutcome r = run("KURS", s, [] { dos_fault_at(dos_op_count() + 4, ENOSPC); });
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(screen_cells(25, 25, 31), " **** НЕОПОЗНАННАЯ ОШИБКА **** ");
+  // The disk filled up under the results file: the notice names it.
+  EXPECT_EQ(screen_cells(25, 25, 55), " **** ДИСК ЗАПОЛНЕН: ФАЙЛ OT170000.stu НЕ ЗАПИСАН **** ");
   EXPECT_FALSE(screen_has("П Р А В И Л Ь Н Ы Й"));
 }
 

@@ -10,7 +10,11 @@
 #include "tutor/lessons/finish_lesson.h"
 #include "tutor/shell/training.h"
 
-static const std::string_view ERROR_TEXT = cp866(" **** НЕОПОЗНАННАЯ ОШИБКА **** ");
+// An I/O error of the catalogue or of the results file, named in the notice.
+static bool disk_error_shown() {
+  return text_at(25, 25, cp866(" **** ОШИБКА ДИСКА: ФАЙЛ Katalog.alb **** "), 15, 4) ||
+         text_at(25, 25, cp866(" **** ОШИБКА ДИСКА: ФАЙЛ OT100000.stu **** "), 15, 4);
+}
 
 static bool any_results_file(const TempDir& dir) {
   for (const std::string& n : dir.list())
@@ -79,7 +83,7 @@ TEST(TrainingFaults, EachOperationUpToEscEndsInTheErrorDisplay) {
     // nothing for a file read to its end or thrown away; every other
     // failure is shown.
     bool harmless_close = g_fault_op == ops - 2 || g_fault_op == ops - 1;
-    EXPECT_EQ(text_at(25, 25, ERROR_TEXT, 15, 4), !harmless_close) << "op " << g_fault_op;
+    EXPECT_EQ(disk_error_shown(), !harmless_close) << "op " << g_fault_op;
     EXPECT_EQ(any_results_file(dir), g_fault_op == ops) << "op " << g_fault_op;
   }
 }
@@ -95,7 +99,7 @@ TEST(TrainingFaults, TopicLinesFailingEndInTheErrorDisplay) {
     TempDir dir;
     write_catalogue(dir);
     EXPECT_EQ(run_scripted(dir, s, training_with_fault), RUN_FAULT_REACHED) << "op " << g_fault_op;
-    EXPECT_TRUE(text_at(25, 25, ERROR_TEXT, 15, 4)) << "op " << g_fault_op;
+    EXPECT_TRUE(text_at(25, 25, cp866(" **** ОШИБКА ДИСКА: ФАЙЛ OT100000.stu **** "), 15, 4)) << "op " << g_fault_op;
     EXPECT_FALSE(any_results_file(dir)) << "op " << g_fault_op;
   }
 }
@@ -201,7 +205,8 @@ TEST(FinishLesson, WriteFailureEndsInTheErrorDisplay) {
       text_exit(ok ? 0 : 1);
     });
     EXPECT_EQ(status, 1) << "op " << op;
-    EXPECT_TRUE(text_at(25, 25, ERROR_TEXT, 15, 4)) << "op " << op;
+    EXPECT_TRUE(text_at(25, 25, cp866(" **** ДИСК ЗАПОЛНЕН: ФАЙЛ OT090000.stu НЕ ЗАПИСАН **** "), 15, 4))
+        << "op " << op;
     EXPECT_TRUE(text_at(3, 22, cp866("У Р О К   З А К О Н Ч Е Н"), 15, 0)) << "op " << op;
   }
 }

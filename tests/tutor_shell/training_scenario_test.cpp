@@ -14,6 +14,8 @@
 
 static const std::string_view CHOOSE_HEADING = cp866("Выбирайте тему занятия");
 static const std::string_view ERROR_TEXT = cp866(" **** НЕОПОЗНАННАЯ ОШИБКА **** ");
+static const std::string_view NO_CATALOGUE = cp866(" **** НЕТ ФАЙЛА Katalog.alb **** ");
+static const std::string_view NO_TOPICS = cp866(" **** НЕТ ТЕМ ЗАНЯТИЙ В ФАЙЛЕ Katalog.alb **** ");
 static const std::string_view MENU_HEADING = cp866("Выберите нужный режим работы");
 
 // Title key, menu item 1, with the clock at 09:30:15.
@@ -239,12 +241,13 @@ TEST(TopicChoice, BadCataloguesEndInTheErrorDisplay) {
   struct Case {
     const char* name;
     const char* contents;  // nullptr: no catalogue at all
+    std::string_view notice;
   } cases[] = {
-      {"no catalogue", nullptr},
-      {"no page header", "just text\r\nA1 topic\r\n"},
-      {"header only", "[1]\r\n"},
-      {"empty pages only", "[1]\r\nT\r\n[2]\r\nT2\r\n[3]\r\nT3\r\n"},
-      {"empty file", ""},
+      {"no catalogue", nullptr, NO_CATALOGUE},
+      {"no page header", "just text\r\nA1 topic\r\n", NO_TOPICS},
+      {"header only", "[1]\r\n", NO_TOPICS},
+      {"empty pages only", "[1]\r\nT\r\n[2]\r\nT2\r\n[3]\r\nT3\r\n", NO_TOPICS},
+      {"empty file", "", NO_TOPICS},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -252,7 +255,7 @@ TEST(TopicChoice, BadCataloguesEndInTheErrorDisplay) {
       ASSERT_TRUE(dir.write_file("Katalog.alb", c.contents));
     }
     EXPECT_EQ(run_tutor(dir, to_topics()), PLATFORM_EXIT_SCRIPT_END) << c.name;
-    EXPECT_TRUE(text_at(25, 25, ERROR_TEXT, 15, 4)) << c.name;
+    EXPECT_TRUE(text_at(25, 25, c.notice, 15, 4)) << c.name;
     EXPECT_TRUE(text_at(13, 18, cp866(" для продолжения работы нажмите любую клавишу "), 14, 0)) << c.name;
 
     Script s = to_topics();
@@ -318,7 +321,7 @@ TEST(ResultsFallback, NotFoundTriesOnceMore) {
   EXPECT_EQ(run_scripted(bare, to_topics(), body), PLATFORM_EXIT_SCRIPT_END);
   EXPECT_TRUE(text_at(25, 12, cp866("ОТВЕТЫ ЗАПИС"), 11, 0));
   EXPECT_TRUE(text_at(25, 64, cp866("АОС)"), 11, 0));
-  EXPECT_TRUE(text_at(25, 25, ERROR_TEXT, 15, 4));
+  EXPECT_TRUE(text_at(25, 25, NO_CATALOGUE, 15, 4));
 
   // Not found twice (the current folder was removed): the error display.
   TempDir twice;
@@ -327,7 +330,7 @@ TEST(ResultsFallback, NotFoundTriesOnceMore) {
     tutor_main();
   };
   EXPECT_EQ(run_scripted(twice, to_topics(), body2), PLATFORM_EXIT_SCRIPT_END);
-  EXPECT_TRUE(text_at(25, 25, ERROR_TEXT, 15, 4));
+  EXPECT_TRUE(text_at(25, 25, cp866(" **** НЕТ ФАЙЛА OT093015.stu **** "), 15, 4));
   EXPECT_TRUE(results_files(twice).empty());
 }
 

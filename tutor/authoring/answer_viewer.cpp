@@ -190,8 +190,8 @@ static bool viewer_run() {
         notice_shown = true;
         continue;
       }
-      if (dos_delete(e.file.file) != 0) {
-        error_display();
+      if (int err = dos_delete(e.file.file)) {
+        error_display_file(e.file.file, err);
         return false;
       }
       return true;

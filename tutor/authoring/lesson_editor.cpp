@@ -60,8 +60,8 @@ static std::string lesson_question_number(int row, std::string_view before, int 
 
 static void lesson_create(const std::string& name) {
   DosFile out;
-  if (dos_create(&out, name, DOS_TRUNCATE) != 0) {
-    error_display();
+  if (int err = dos_create(&out, name, DOS_TRUNCATE)) {
+    error_display_file(name, err);
     return;
   }
   for (int k = 1;; ++k) {
@@ -86,7 +86,7 @@ static void lesson_create(const std::string& name) {
     if (last) break;
     if (out.error) break;
   }
-  if (dos_close(&out) != 0) error_display();
+  if (int err = dos_close(&out)) error_display_file(name, err);
 }
 
 // ---------------------------------------------------------------------------
@@ -136,7 +136,7 @@ static bool lesson_edit_pass(const std::string& name) {
   // limit must never be written back.
   if (err == EFBIG) return false;
   if (err) {
-    error_display();
+    error_display_file(name, err);
     return false;
   }
   std::vector<std::string> lines = lesson_split_lines(text);
@@ -158,8 +158,8 @@ static bool lesson_edit_pass(const std::string& name) {
   lesson_find_block(lines, q, &first, &end);
 
   DosFile work;
-  if (dos_create(&work, LESSON_WORK_FILE, DOS_TRUNCATE) != 0) {
-    error_display();
+  if (int err = dos_create(&work, LESSON_WORK_FILE, DOS_TRUNCATE)) {
+    error_display_file(LESSON_WORK_FILE, err);
     return false;
   }
   std::string header = "[" + q + "] ";
@@ -167,13 +167,15 @@ static bool lesson_edit_pass(const std::string& name) {
   lesson_ask_branches(&header, last);
   lesson_write_block(&work, header, 1);
   std::string block;
-  if (dos_close(&work) != 0 || lesson_read_all(LESSON_WORK_FILE, &block) != 0) {
-    error_display();
+  int work_err = dos_close(&work);
+  if (!work_err) work_err = lesson_read_all(LESSON_WORK_FILE, &block);
+  if (work_err) {
+    error_display_file(LESSON_WORK_FILE, work_err);
     return false;
   }
   // The new lesson replaces the old one whole, or not at all.
-  if (dos_replace(name, lesson_rebuild(lines, first, end, lesson_split_lines(block))) != 0) {
-    error_display();
+  if (int err = dos_replace(name, lesson_rebuild(lines, first, end, lesson_split_lines(block)))) {
+    error_display_file(name, err);
     return false;
   }
   return true;

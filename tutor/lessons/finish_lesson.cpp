@@ -35,7 +35,7 @@ bool finish_lesson(const LessonCounters& c, TimeOfDay start, ResultsFile* rf) {
   int err = results_write_summary(rf, c, t);
   int close_err = results_close(rf);  // closed on every path; what was written stays
   if (err || close_err) {
-    error_display();
+    error_display_file(rf->name, err ? err : close_err);
     return false;
   }
 

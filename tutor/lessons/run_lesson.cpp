@@ -216,9 +216,9 @@ static NextStep ask_question(LessonRun* run) {
   // answer; the new one is typed on a clean row.
   blank_row(25);
   std::string answer = read_field(25, 1, ANSWER_MAX, false);
-  if (results_write_answer(run->rf, run->question, answer) != 0) {
+  if (int err = results_write_answer(run->rf, run->question, answer)) {
     results_close(run->rf);
-    error_display();
+    error_display_file(run->rf->name, err);
     return NEXT_STOP;
   }
 
@@ -269,9 +269,9 @@ void run_lesson(std::string_view lesson_name, ResultsFile* rf) {
   if (lesson_name_is_bare(lesson_name)) {
     std::string name(lesson_name);
     name += ".alb";
-    if (lesson_load(&run->file, name) != 0) {
+    if (int err = lesson_load(&run->file, name)) {
       results_close(rf);
-      error_display();
+      error_display_file(name, err);
       return;
     }
   }

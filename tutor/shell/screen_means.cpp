@@ -3,6 +3,11 @@
 // The two line inputs live in line_input.cpp.
 #include "screen_means.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "../../platform/text/text_backend.h"
 #include "../../platform/text/text_screen.h"
 
@@ -28,14 +33,52 @@ void put_at(int row, int col, int fg, int bg, std::string_view cp866_text) {
   text_write(cp866_text);
 }
 
-void error_display() {
+enum {
+  ERROR_ROW = 25,
+  ERROR_COL = 25,
+  ERROR_LAST_COL = TEXT_COLS - 1,  // column 80 of row 25 would scroll the screen
+  ERROR_NAME_MAX = 40,
+};
+
+void error_display_notice(std::string_view notice) {
+  notice = notice.substr(0, ERROR_LAST_COL);
+  int col = std::min<int>(ERROR_COL, ERROR_LAST_COL + 1 - int(notice.size()));
   text_set_colour(15, 4);
-  text_locate(25, 25, true);
-  text_write(cp866(" **** НЕОПОЗНАННАЯ ОШИБКА **** "));
+  text_locate(ERROR_ROW, col, true);
+  text_write(notice);
   text_set_colour(14, 0);
   text_locate(13, 18, true);
   press_any_key();
 }
+
+void error_display() { error_display_notice(cp866(" **** НЕОПОЗНАННАЯ ОШИБКА **** ")); }
+
+std::string file_failure_notice(std::string_view name, int err) {
+  std::string n(name.substr(0, ERROR_NAME_MAX));
+  const std::string_view open = cp866(" **** "), close = cp866(" **** ");
+  std::string text;
+  switch (err) {
+    case 0: return std::string(cp866(" **** НЕОПОЗНАННАЯ ОШИБКА **** "));
+    case ENOENT: text = cp866("НЕТ ФАЙЛА ").str() + n; break;
+    case EACCES:
+    case EPERM:
+    case EROFS: text = cp866("НЕТ ДОСТУПА К ФАЙЛУ ").str() + n; break;
+    case ENOSPC:
+    case EDQUOT: text = cp866("ДИСК ЗАПОЛНЕН: ФАЙЛ ").str() + n + cp866(" НЕ ЗАПИСАН").str(); break;
+    case EFBIG: text = cp866("ФАЙЛ ").str() + n + cp866(" СЛИШКОМ БОЛЬШОЙ").str(); break;
+    case EISDIR: text = n + cp866(" - ПАПКА, А НЕ ФАЙЛ").str(); break;
+    case EIO: text = cp866("ОШИБКА ДИСКА: ФАЙЛ ").str() + n; break;
+    default: {
+      // Any other cause by its errno name, which a teacher can look up.
+      const char* code = strerrorname_np(err);
+      text = cp866("ОШИБКА ФАЙЛА ").str() + n + " (" + (code ? code : std::to_string(err)) + ")";
+      break;
+    }
+  }
+  return std::string(open) + text + std::string(close);
+}
+
+void error_display_file(std::string_view name, int err) { error_display_notice(file_failure_notice(name, err)); }
 
 // Box-drawing bytes of CP866.
 enum : uint8_t {

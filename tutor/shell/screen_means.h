@@ -37,6 +37,19 @@ std::string read_reply(int row, int column, int max);
 // " **** НЕОПОЗНАННАЯ ОШИБКА **** " and the "press any key" line. The caller
 // then abandons what it was doing and returns towards the main menu.
 void error_display();
+// The error display for a failure of a file the program knows by name:
+// the same place, colours and key wait, the notice naming the file and the
+// cause (file_failure_notice). err is the failure's errno value; 0 (cause
+// unknown) gives the general notice.
+void error_display_file(std::string_view name, int err);
+// " **** НЕТ ФАЙЛА Katalog.alb **** ", " **** НЕТ ДОСТУПА К ФАЙЛУ name **** ",
+// " **** ДИСК ЗАПОЛНЕН: ФАЙЛ name НЕ ЗАПИСАН **** ", ... (CP866). A name too
+// long for the bottom row is cut.
+std::string file_failure_notice(std::string_view name, int err);
+// The error display with the caller's notice (CP866) in place of the
+// general one. A notice too long to end by column 79 from column 25 starts
+// further left.
+void error_display_notice(std::string_view notice);
 // Single-line frame with corners at (top, left) and (bottom, right).
 void draw_box(int top, int left, int right, int bottom);
 // The main menu's key-help line on row 25; leaves the colours 14 on 0.

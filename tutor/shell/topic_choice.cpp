@@ -78,8 +78,8 @@ static TopicKeyResult topic_keys(const TopicScreen& s, int* chosen) {
 // meets the end of the file starts again from the first line.
 enum TopicStep { STEP_OPEN, STEP_FIND_PAGE, STEP_TITLE, STEP_TOPICS };
 
-bool choose_topic(std::string* lesson_name, bool* failed) {
-  *failed = false;
+bool choose_topic(std::string* lesson_name, int* failure) {
+  *failure = 0;
   Catalogue cat;
   TopicScreen screen;
   std::string title;
@@ -90,7 +90,7 @@ bool choose_topic(std::string* lesson_name, bool* failed) {
   for (;;) {
     switch (step) {
       case STEP_OPEN:
-        if (catalogue_open(&cat) != 0) goto fail;
+        if ((*failure = catalogue_open(&cat)) != 0) goto fail;
         topic_screen_frame();
         shown_this_pass = false;
         step = STEP_FIND_PAGE;
@@ -100,13 +100,17 @@ bool choose_topic(std::string* lesson_name, bool* failed) {
           step = STEP_TITLE;
           break;
         }
-        if (catalogue_error(&cat) || !shown_this_pass) goto fail;
+        if ((*failure = catalogue_error(&cat)) != 0) goto fail;
+        if (!shown_this_pass) {
+          *failure = TOPIC_NONE_SHOWN;
+          goto fail;
+        }
         catalogue_close(&cat);
         step = STEP_OPEN;
         break;
       case STEP_TITLE:
         if (!catalogue_read_title(&cat, &title)) {
-          if (catalogue_error(&cat)) goto fail;
+          if ((*failure = catalogue_error(&cat)) != 0) goto fail;
           step = STEP_FIND_PAGE;
           break;
         }
@@ -115,7 +119,7 @@ bool choose_topic(std::string* lesson_name, bool* failed) {
         break;
       case STEP_TOPICS: {
         catalogue_read_topics(&cat, &screen);
-        if (catalogue_error(&cat)) goto fail;
+        if ((*failure = catalogue_error(&cat)) != 0) goto fail;
         if (screen.count == 0) {
           step = STEP_FIND_PAGE;  // the line after the empty page's end goes on
           break;
@@ -149,6 +153,5 @@ bool choose_topic(std::string* lesson_name, bool* failed) {
   }
 fail:
   catalogue_close(&cat);
-  *failed = true;
   return false;
 }

@@ -8,6 +8,7 @@
 #include "../../platform/text/text_screen.h"
 #include "../lessons/results_file.h"
 #include "../lessons/run_lesson.h"
+#include "catalogue.h"
 #include "screen_means.h"
 
 enum { SURNAME_ROW = 19, SURNAME_COL = 40, SURNAME_MAX = 22 };
@@ -25,9 +26,11 @@ static std::string sign_in() {
 }
 
 // Creates the results file; on a "not found" report the notice of the
-// fallback is shown and the same name is tried once more.
-static int create_results(ResultsFile* rf) {
+// fallback is shown and the same name is tried once more. *tried is the
+// name tried first, for the error display.
+static int create_results(ResultsFile* rf, char tried[16]) {
   TimeOfDay t = clock_now();
+  results_file_name(t, tried);
   int err = results_create(rf, t);
   if (err == ENOENT) {
     blank_row(25);
@@ -51,32 +54,47 @@ static bool lesson_name_ok(std::string_view name) {
 }
 
 // A run that fails before its lesson starts leaves nothing behind: the
-// results file is closed and deleted before the error is shown.
-static void training_failed(ResultsFile* rf) {
+// results file is closed and deleted before the error is shown, naming the
+// file when it was the one that failed (err its errno value, 0 otherwise).
+static void training_failed(ResultsFile* rf, int err) {
+  std::string name = rf->name;
   results_discard(rf);
-  error_display();
+  if (err) error_display_file(name, err);
+  else error_display();
+}
+
+// The topic choice failed: the catalogue could not be read, or it has no
+// topic to choose.
+static void catalogue_failed(int failure) {
+  if (failure == TOPIC_NONE_SHOWN)
+    error_display_notice(cp866(" **** НЕТ ТЕМ ЗАНЯТИЙ В ФАЙЛЕ ").str() + CATALOGUE_NAME + cp866(" **** ").str());
+  else
+    error_display_file(CATALOGUE_NAME, failure);
 }
 
 void training() {
   std::string surname = sign_in();
 
   ResultsFile rf;
-  if (create_results(&rf) != 0) {
-    error_display();
+  char tried[16];
+  if (int err = create_results(&rf, tried)) {
+    error_display_file(tried, err);
     return;
   }
-  if (results_write_surname(&rf, surname) != 0) return training_failed(&rf);
+  if (int err = results_write_surname(&rf, surname)) return training_failed(&rf, err);
 
   std::string lesson;
-  bool failed = false;
-  if (!choose_topic(&lesson, &failed)) {
+  int failure = 0;
+  if (!choose_topic(&lesson, &failure)) {
     // Left with Esc, or the catalogue failed. A file that cannot be deleted
     // is a failure to show as well.
-    if (results_discard(&rf) != 0 || failed) error_display();
+    std::string name = rf.name;
+    if (int err = results_discard(&rf)) error_display_file(name, err);
+    else if (failure) catalogue_failed(failure);
     return;
   }
-  if (!lesson_name_ok(lesson)) return training_failed(&rf);
-  if (results_write_topic(&rf, lesson) != 0) return training_failed(&rf);
+  if (!lesson_name_ok(lesson)) return training_failed(&rf, 0);
+  if (int err = results_write_topic(&rf, lesson)) return training_failed(&rf, err);
 
   text_set_colour(11, 0);
   text_clear();
