@@ -20,6 +20,7 @@ static constexpr uint8_t DOS_ENTER = KEY_ENTER;
 #include <stdlib.h>
 #include <string.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,6 +42,7 @@ enum {
   TERM_PAIRS_16 = 1 + 16 * 8,
   TERM_PAIRS_8 = 64,
   TERM_READ_FAILURES_MAX = 100,
+  TERM_RESIZE_WAIT_MS = 500,  // how long a size request may take to be honoured
 };
 
 //------------------------------------------------------------------------
@@ -643,6 +645,29 @@ static bool term_can_address() {
   return cup && cup != (const char*)-1 && *cup;
 }
 
+// A terminal too small for the page at the start is asked to grow to it
+// (CSI 8;rows;cols t, the window-size request xterm-like terminals honour;
+// others ignore it), and given a moment to do so before the notice goes up.
+// A dimension that is large enough already is asked for as it is. Keys
+// typed meanwhile are dropped, as they are while the notice is up.
+static void term_ask_for_size() {
+  char request[32];
+  int n = snprintf(request, sizeof request, "\033[8;%d;%dt", LINES > TEXT_ROWS ? LINES : TEXT_ROWS,
+                   COLS > TEXT_COLS ? COLS : TEXT_COLS);
+  doupdate();  // what ncurses holds goes first
+  if (write(STDOUT_FILENO, request, size_t(n)) != n) return;
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long waited = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (term_big_enough() || waited >= TERM_RESIZE_WAIT_MS) return;
+    wtimeout(stdscr, int(TERM_RESIZE_WAIT_MS - waited));
+    wgetch(stdscr);  // a KEY_RESIZE brings the new LINES and COLS
+  }
+}
+
 bool term_start(std::string* error) {
   if (g_term.started) return true;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -690,9 +715,10 @@ bool term_start(std::string* error) {
   g_term.started = true;
   g_term.cursor_state = -1;
   g_term.beeps_sent = text_beep_count();
-  g_term.too_small = !term_big_enough();
   g_emergency.armed = 1;
   atexit(term_restore);
+  if (!term_big_enough()) term_ask_for_size();
+  g_term.too_small = !term_big_enough();
   if (g_term.too_small) term_show_notice();
   else term_redraw_all();
   return true;
