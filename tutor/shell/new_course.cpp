@@ -29,7 +29,8 @@ std::string new_course_empty_catalogue() {
   std::string text;
   const std::string_view lines[] = {
            cp866("Каталог занятий. Строки до первого заголовка страницы не читаются."),
-           cp866("Страница: строка заголовка (в ней есть [ и ]), строка названия,"),
+           cp866("Страница: строка заголовка (в ней есть обе квадратные скобки),"),
+           cp866("строка названия,"),
            cp866("затем строки тем: имя занятия (файл ИМЯ.alb), пробел, описание."),
            cp866("[1]"),
            cp866("Занятия курса"),
@@ -88,11 +89,13 @@ static void tty_say(std::string_view text) {
 
 // One line typed without echo; false at the end of the input.
 static bool tty_read_hidden(std::string_view prompt, std::string* line) {
-  tty_say(prompt);
+  // The echo goes off before the prompt shows, so nothing typed after the
+  // prompt is flushed or echoed.
   termios quiet = g_tty_saved;
   quiet.c_lflag &= tcflag_t(~ECHO);
   quiet.c_lflag |= ECHONL;
   if (tcsetattr(g_tty_fd, TCSAFLUSH, &quiet) == 0) g_tty_quiet = 1;
+  tty_say(prompt);
   line->clear();
   bool got_line = false;
   char c;
