@@ -23,6 +23,7 @@
 #include "platform/base/cp866.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfx_backend.h"
+#include "pathlab/splash.h"
 #include "tests/pathlab/lab_test_kit.h"
 #include "tests/support/child_run.h"
 #include "tests/support/xvfb_display.h"
@@ -211,6 +212,46 @@ TEST_F(Xvfb, TitleSetUpTwoRequestsAndTheResult) {
   std::remove(out.c_str());
   std::remove((dir.path + ".state.png").c_str());
   std::remove((dir.path + ".final.png").c_str());
+}
+
+// pathlab DIR in a course folder without zaklep.bmp shows the sample
+// course's picture: the rows above the title dialog are the picture's tiles.
+TEST_F(Xvfb, SplashFromTheSampleCourseWhenTheFolderHasNone) {
+  TempDir bare;  // the course folder, without a picture
+  SplashPicture pic;
+  ASSERT_EQ(splash_read(source_path("course/zaklep.bmp"), &pic), SPLASH_OK);
+  std::vector<SplashTile> tiles = splash_tiles(pic.width, pic.height);
+  auto expected = [&](int x, int y) {
+    for (const SplashTile& t : tiles)
+      if (x >= t.x && x < t.x + pic.width && y >= t.y && y < t.y + pic.height)
+        return int(pic.pixels[size_t(y - t.y) * pic.width + (x - t.x)]);
+    return -1;
+  };
+  std::string out = bare.path + ".out";
+  lab = spawn_program({PATHLAB_BINARY, bare.path}, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "DISPLAY=" + display}, out, "/");
+  std::string win = xvfb_find_window(x, "^pathlab$", 20);
+  ASSERT_FALSE(win.empty()) << file_bytes(out);
+  int rows[] = {2, 40, 120};  // above the title dialog (y 150 to 260)
+  bool shown = false;
+  int lit = 0;
+  for (int tries = 0; tries < 50 && !shown; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(load_window(x, win, bare.path + ".png"));
+    int same = 0, total = 0;
+    lit = 0;
+    for (int y : rows)
+      for (int px = 0; px < GFX_W; ++px) {
+        ++total;
+        if (gfx_get_pixel(px, y) == expected(px, y)) ++same;
+        if (expected(px, y) != 0) ++lit;
+      }
+    shown = same == total;
+  }
+  EXPECT_GT(lit, 0) << "the picture is black in those rows; the check would prove nothing";
+  EXPECT_TRUE(shown) << "the sample course's picture is not on the screen";
+  EXPECT_TRUE(bare.list().empty()) << "pathlab wrote into the course folder";
+  std::remove(out.c_str());
+  std::remove((bare.path + ".png").c_str());
 }
 
 // Without a display and without a runtime folder (a lab room's SSH login
