@@ -7,9 +7,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 work=${TUTOR_WORKDIR:-$HOME/tutor-course}
 if [ ! -d "$work" ]; then
-  mkdir -p "$work"
-  cp -r "$top/course/." "$work/"
-  echo "Course copied to $work"
+  mkdir -p "$(dirname "$work")"
+  "$top/build/tutor/tutor" --new-course "$work"
 fi
 cd "$work"
 exec "$top/build/tutor/tutor"
