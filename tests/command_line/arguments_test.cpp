@@ -66,12 +66,18 @@ TEST(ProgramArguments, HelpVersionUsageErrorsAndFolders) {
     for (const std::string& a : c.args) argv.push_back(expand(a));
     ProgramRun r = run_program(argv, dir.path);
     EXPECT_EQ(r.status, c.status) << c.name << "\nout: " << r.out << "\nerr: " << r.err;
-    if (c.out_has.empty()) EXPECT_EQ(r.out, "") << c.name;
-    if (c.err_has.empty()) EXPECT_EQ(r.err, "") << c.name;
+    if (c.out_has.empty()) {
+      EXPECT_EQ(r.out, "") << c.name;
+    }
+    if (c.err_has.empty()) {
+      EXPECT_EQ(r.err, "") << c.name;
+    }
     for (const std::string& t : c.out_has) EXPECT_NE(r.out.find(expand(t)), std::string::npos) << c.name << ": " << t;
     for (const std::string& t : c.err_has) EXPECT_NE(r.err.find(expand(t)), std::string::npos) << c.name << ": " << t;
     // A failure to enter the folder is one line.
-    if (c.status == 1) EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.name << ": " << r.err;
+    if (c.status == 1) {
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.name << ": " << r.err;
+    }
   }
 }
 

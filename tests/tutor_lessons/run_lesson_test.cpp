@@ -525,7 +525,7 @@ TEST_F(LessonRun, LessonFileBeyondTheLimitIsRefused) {
   any_key(&s);
   LessonRunOutcome r = run("VAST", s);
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(screen_row(25).find("**** НЕОПОЗНАННАЯ ОШИБКА ****"), std::string::npos) << screen_row(25);
+  EXPECT_NE(screen_row(25).find("**** ФАЙЛ VAST.alb СЛИШКОМ БОЛЬШОЙ ****"), std::string::npos) << screen_row(25);
   EXPECT_EQ(asked(r.results).size(), 0u);
 }
 

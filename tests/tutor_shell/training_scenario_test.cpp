@@ -295,7 +295,10 @@ TEST(TopicChoice, CatalogueOrLessonThatIsNoFileEndsInTheErrorDisplay) {
     Script s = to_topics();
     if (c.lesson_to) script_text(&s, "\r");
     EXPECT_EQ(run_tutor(dir, s), PLATFORM_EXIT_SCRIPT_END);
-    EXPECT_TRUE(text_at(25, 25, ERROR_TEXT, 15, 4));
+    // The notice names the odd file.
+    std::string notice = cp866(" **** ").str() + (c.lesson_to ? c.lesson_to : "Katalog.alb") +
+                         cp866(" - НЕ ОБЫЧНЫЙ ФАЙЛ **** ").str();
+    EXPECT_TRUE(text_at(25, 25, notice, 15, 4));
     script_text(&s, "z");
     EXPECT_EQ(run_tutor(dir, s), PLATFORM_EXIT_SCRIPT_END);
     EXPECT_TRUE(text_at(10, 27, MENU_HEADING, 7, 0));

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/dosfile.h"
 #include "../../platform/text/text_backend.h"
 #include "../../platform/text/text_screen.h"
 
@@ -67,6 +68,7 @@ std::string file_failure_notice(std::string_view name, int err) {
     case EDQUOT: text = cp866("ДИСК ЗАПОЛНЕН: ФАЙЛ ").str() + n + cp866(" НЕ ЗАПИСАН").str(); break;
     case EFBIG: text = cp866("ФАЙЛ ").str() + n + cp866(" СЛИШКОМ БОЛЬШОЙ").str(); break;
     case EISDIR: text = n + cp866(" - ПАПКА, А НЕ ФАЙЛ").str(); break;
+    case DOS_NOT_A_FILE: text = n + cp866(" - НЕ ОБЫЧНЫЙ ФАЙЛ").str(); break;  // a FIFO, a device
     case EIO: text = cp866("ОШИБКА ДИСКА: ФАЙЛ ").str() + n; break;
     default: {
       // Any other cause by its errno name, which a teacher can look up.
