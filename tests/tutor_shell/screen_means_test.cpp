@@ -2,6 +2,8 @@
 // error display.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "screen_check.h"
 #include "tutor/shell/screen_means.h"
 #include "tutor/shell/training.h"
@@ -128,6 +130,40 @@ TEST(ErrorDisplay, NoticeAndPauseThenReturns) {
   EXPECT_TRUE(text_at(25, 25, cp866(" **** НЕОПОЗНАННАЯ ОШИБКА **** "), 15, 4));
   EXPECT_TRUE(text_at(13, 18, cp866(" для продолжения работы нажмите любую клавишу "), 14, 0));
   EXPECT_TRUE(text_cursor_shown());
+}
+
+// A failure of a named file: the notice names it and the cause, in the
+// same place and colours; one too long for the row starts further left and
+// cuts the name, never the cause.
+TEST(ErrorDisplay, NamedFileNotices) {
+  const std::string long_name(40, 'L');
+  struct Case {
+    std::string name;
+    int err;
+    int col;
+    std::string_view notice;
+  } cases[] = {
+      {"Katalog.alb", ENOENT, 25, cp866(" **** НЕТ ФАЙЛА Katalog.alb **** ")},
+      {"POLE.alb", EACCES, 25, cp866(" **** НЕТ ДОСТУПА К ФАЙЛУ POLE.alb **** ")},
+      {"OT093015.stu", ENOSPC, 25, cp866(" **** ДИСК ЗАПОЛНЕН: ФАЙЛ OT093015.stu НЕ ЗАПИСАН **** ")},
+      {"GOS.ISP", EIO, 25, cp866(" **** ОШИБКА ДИСКА: ФАЙЛ GOS.ISP **** ")},
+      {"GOS.ISP", EMLINK, 25, cp866(" **** ОШИБКА ФАЙЛА GOS.ISP (EMLINK) **** ")},
+      {"X.alb", 0, 25, cp866(" **** НЕОПОЗНАННАЯ ОШИБКА **** ")},
+      {long_name, EACCES, 8, ""},  // 72 characters: ends at column 79
+  };
+  std::string long_notice = cp866(" **** НЕТ ДОСТУПА К ФАЙЛУ ").str() + long_name + cp866(" **** ").str();
+  cases[6].notice = long_notice;
+  std::string cut = cp866(" **** ДИСК ЗАПОЛНЕН: ФАЙЛ ").str() + std::string(36, 'L') + cp866(" НЕ ЗАПИСАН **** ").str();
+  for (const Case& c : cases) {
+    Script s;
+    script_text(&s, "z");
+    start_script(s);
+    error_display_file(c.name, c.err);
+    EXPECT_TRUE(text_at(25, c.col, c.notice, 15, 4)) << c.name << " " << c.err;
+    EXPECT_TRUE(text_at(13, 18, cp866(" для продолжения работы нажмите любую клавишу "), 14, 0));
+  }
+  EXPECT_EQ(file_failure_notice(long_name, ENOSPC), cut);
+  EXPECT_EQ(cut.size(), 79u);
 }
 
 TEST(ErrorDisplay, EscThereEndsTheProgram) {

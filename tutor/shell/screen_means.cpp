@@ -54,30 +54,38 @@ void error_display_notice(std::string_view notice) {
 
 void error_display() { error_display_notice(cp866(" **** НЕОПОЗНАННАЯ ОШИБКА **** ")); }
 
-std::string file_failure_notice(std::string_view name, int err) {
-  std::string n(name.substr(0, ERROR_NAME_MAX));
-  const std::string_view open = cp866(" **** "), close = cp866(" **** ");
-  std::string text;
+// The cause of a file failure around the file's name (without the stars).
+static std::string failure_text(const std::string& n, int err) {
   switch (err) {
-    case 0: return std::string(cp866(" **** НЕОПОЗНАННАЯ ОШИБКА **** "));
-    case ENOENT: text = cp866("НЕТ ФАЙЛА ").str() + n; break;
+    case ENOENT: return cp866("НЕТ ФАЙЛА ").str() + n;
     case EACCES:
     case EPERM:
-    case EROFS: text = cp866("НЕТ ДОСТУПА К ФАЙЛУ ").str() + n; break;
+    case EROFS: return cp866("НЕТ ДОСТУПА К ФАЙЛУ ").str() + n;
     case ENOSPC:
-    case EDQUOT: text = cp866("ДИСК ЗАПОЛНЕН: ФАЙЛ ").str() + n + cp866(" НЕ ЗАПИСАН").str(); break;
-    case EFBIG: text = cp866("ФАЙЛ ").str() + n + cp866(" СЛИШКОМ БОЛЬШОЙ").str(); break;
-    case EISDIR: text = n + cp866(" - ПАПКА, А НЕ ФАЙЛ").str(); break;
-    case DOS_NOT_A_FILE: text = n + cp866(" - НЕ ОБЫЧНЫЙ ФАЙЛ").str(); break;  // a FIFO, a device
-    case EIO: text = cp866("ОШИБКА ДИСКА: ФАЙЛ ").str() + n; break;
+    case EDQUOT: return cp866("ДИСК ЗАПОЛНЕН: ФАЙЛ ").str() + n + cp866(" НЕ ЗАПИСАН").str();
+    case EFBIG: return cp866("ФАЙЛ ").str() + n + cp866(" СЛИШКОМ БОЛЬШОЙ").str();
+    case EISDIR: return n + cp866(" - ПАПКА, А НЕ ФАЙЛ").str();
+    case DOS_NOT_A_FILE: return n + cp866(" - НЕ ОБЫЧНЫЙ ФАЙЛ").str();  // a FIFO, a device
+    case EIO: return cp866("ОШИБКА ДИСКА: ФАЙЛ ").str() + n;
     default: {
       // Any other cause by its errno name, which a teacher can look up.
       const char* code = strerrorname_np(err);
-      text = cp866("ОШИБКА ФАЙЛА ").str() + n + " (" + (code ? code : std::to_string(err)) + ")";
-      break;
+      return cp866("ОШИБКА ФАЙЛА ").str() + n + " (" + (code ? code : std::to_string(err)) + ")";
     }
   }
-  return std::string(open) + text + std::string(close);
+}
+
+std::string file_failure_notice(std::string_view name, int err) {
+  if (err == 0) return std::string(cp866(" **** НЕОПОЗНАННАЯ ОШИБКА **** "));
+  const std::string_view stars = cp866(" **** ");
+  std::string n(name.substr(0, ERROR_NAME_MAX));
+  std::string notice = std::string(stars) + failure_text(n, err) + std::string(stars);
+  // A long name is cut so that the cause and the stars still fit the row.
+  if (notice.size() > size_t(ERROR_LAST_COL)) {
+    n.resize(n.size() - std::min(n.size(), notice.size() - size_t(ERROR_LAST_COL)));
+    notice = std::string(stars) + failure_text(n, err) + std::string(stars);
+  }
+  return notice;
 }
 
 void error_display_file(std::string_view name, int err) { error_display_notice(file_failure_notice(name, err)); }
