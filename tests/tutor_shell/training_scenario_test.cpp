@@ -337,6 +337,36 @@ TEST(ResultsFallback, NotFoundTriesOnceMore) {
   EXPECT_TRUE(results_files(twice).empty());
 }
 
+// A lesson the student may not read: the notice names it, and the menu
+// comes back after the key. The failure is made at each file operation in
+// turn until it is the lesson's open that fails.
+static int g_lesson_fault_op;
+
+TEST(TopicChoice, UnreadableLessonIsNamed) {
+  const std::string_view notice = cp866(" **** НЕТ ДОСТУПА К ФАЙЛУ A1.alb **** ");
+  int found = 0;
+  for (g_lesson_fault_op = 1; g_lesson_fault_op <= 40 && !found; ++g_lesson_fault_op) {
+    TempDir dir;
+    ASSERT_TRUE(dir.write_file("Katalog.alb", TWO_PAGES));
+    ASSERT_TRUE(dir.write_file("A1.alb", dos_text({"[1]", "Q $", "A #", "\"a\""})));
+    Script s = to_topics();
+    script_text(&s, "\r");  // the first topic, A1
+    auto body = [] {
+      dos_fault_reset();
+      dos_fault_at(g_lesson_fault_op, EACCES);
+      tutor_main();
+    };
+    EXPECT_EQ(run_scripted(dir, s, body), PLATFORM_EXIT_SCRIPT_END);
+    if (!text_at(25, 25, notice, 15, 4)) continue;
+    found = g_lesson_fault_op;
+    EXPECT_TRUE(text_at(13, 18, cp866(" для продолжения работы нажмите любую клавишу "), 14, 0));
+    script_text(&s, "z");
+    EXPECT_EQ(run_scripted(dir, s, body), PLATFORM_EXIT_SCRIPT_END);
+    EXPECT_TRUE(text_at(10, 27, MENU_HEADING, 7, 0));
+  }
+  EXPECT_GT(found, 0) << "no operation made the lesson unreadable";
+}
+
 // The lesson file is the lesson name plus ".alb" in the current folder: a
 // name that reaches into another folder is refused before anything opens it.
 TEST(TopicChoice, LessonNameWithAFolderIsRefused) {
