@@ -10,23 +10,32 @@ set(PACKAGE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${PACKAGE_NAME})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/course/ DESTINATION ${PACKAGE_DATA_DIR}/course)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/copyright
   DESTINATION ${PACKAGE_DOC_DIR})
-# Every page in docs/man, so each program's page is picked up once written;
-# compressed as Debian keeps man pages (gzip -n: no name or time inside, so
-# the package is the same from build to build).
+
+# gzip_for_install(source folder out_var): the file compressed into
+# build/<folder>/<name>.gz as Debian keeps man pages and changelogs (gzip -n:
+# no name or time inside, so the package is the same from build to build).
+function(gzip_for_install source folder out_var)
+  get_filename_component(name ${source} NAME)
+  set(out ${CMAKE_BINARY_DIR}/${folder}/${name}.gz)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/${folder}
+    COMMAND sh -c "gzip -9n < \"$1\" > \"$2\"" sh ${source} ${out}
+    DEPENDS ${source}
+    VERBATIM)
+  set(${out_var} ${out} PARENT_SCOPE)
+endfunction()
+
+gzip_for_install(${PROJECT_SOURCE_DIR}/docs/changelog doc changelog_gz)
+install(FILES ${changelog_gz} DESTINATION ${PACKAGE_DOC_DIR})
+# Every page in docs/man, so each program's page is picked up once written.
 file(GLOB man_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/*.1)
 set(man_outputs)
 foreach(page ${man_pages})
-  get_filename_component(name ${page} NAME)
-  set(out ${CMAKE_BINARY_DIR}/man/${name}.gz)
-  add_custom_command(
-    OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND sh -c "gzip -9n < \"$1\" > \"$2\"" sh ${page} ${out}
-    DEPENDS ${page}
-    VERBATIM)
+  gzip_for_install(${page} man out)
   list(APPEND man_outputs ${out})
 endforeach()
-add_custom_target(man_pages ALL DEPENDS ${man_outputs})
+add_custom_target(man_pages ALL DEPENDS ${man_outputs} ${changelog_gz})
 install(FILES ${man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 file(GLOB desktop_entries CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/desktop/*.desktop)
 install(FILES ${desktop_entries} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -44,6 +44,7 @@ TEST_F(Installed, EveryFileIsInItsPlace) {
   std::vector<std::string> expected = {
       DATA + "/course/Katalog.alb", DATA + "/course/PAROL.AOS", DATA + "/course/zaklep.bmp",
       "share/doc/" + PACKAGE + "/README.md", "share/doc/" + PACKAGE + "/copyright",
+      "share/doc/" + PACKAGE + "/changelog.gz",
   };
   for (const char* p : PROGRAMS) expected.push_back("share/man/man1/" + std::string(p) + ".1.gz");
   for (const char* lab : LABS) {
