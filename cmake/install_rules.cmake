@@ -6,8 +6,10 @@ set(PACKAGE_DATA_DIR ${CMAKE_INSTALL_DATADIR}/${PACKAGE_NAME})
 set(PACKAGE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${PACKAGE_NAME})
 
 # The sample course: tutor --new-course copies it and pathlab falls back on
-# its zaklep.bmp.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/course/ DESTINATION ${PACKAGE_DATA_DIR}/course)
+# its zaklep.bmp. Results files and the editor's work file, left by a run of
+# tutor in the source folder, are not part of it.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/course/ DESTINATION ${PACKAGE_DATA_DIR}/course
+  PATTERN "OT*.stu" EXCLUDE PATTERN "OT*.STU" EXCLUDE PATTERN "GOS.ISP" EXCLUDE)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/copyright
   DESTINATION ${PACKAGE_DOC_DIR})
 

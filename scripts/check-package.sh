@@ -36,6 +36,7 @@ for page in "$top"/docs/man/*.1; do
   expected+=("/usr/share/man/man1/$(basename "$page").gz")
 done
 for f in "$top"/course/*; do
+  case "$(basename "$f")" in OT*.stu|OT*.STU|GOS.ISP) continue ;; esac
   expected+=("/usr/share/switching-course/course/$(basename "$f")")
 done
 for lab in pathlab scanlab; do

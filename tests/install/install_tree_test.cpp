@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -68,8 +69,14 @@ TEST_F(Installed, SampleCourseIsTheBundledOneByteForByte) {
   ASSERT_TRUE(copy.copy_files_from(at(DATA + "/course").c_str()));
   TempDir source;
   ASSERT_TRUE(source.copy_files_from(source_path("course").c_str()));
-  ASSERT_EQ(copy.list(), source.list());
+  // A run of tutor in the source folder may have left results files or the
+  // editor's work file there; they are not installed.
+  static const std::regex left_by_a_run("OT.*\\.(stu|STU)|GOS\\.ISP");
+  std::vector<std::string> bundled;
   for (const std::string& name : source.list())
+    if (!std::regex_match(name, left_by_a_run)) bundled.push_back(name);
+  ASSERT_EQ(copy.list(), bundled);
+  for (const std::string& name : bundled)
     EXPECT_EQ(file_bytes(copy.file(name)), file_bytes(source.file(name))) << name;
 }
 
