@@ -17,8 +17,9 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || { echo "package: no project version in $build/CMakeCache.txt" >&2; exit 1; }
 
 (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
-deb=$(ls "$work"/out/switching-course_"$version"_*.deb 2>/dev/null | head -n 1)
-[ -n "$deb" ] || { cat "$work/cpack.log"; echo "package: cpack made no switching-course_$version .deb" >&2; exit 1; }
+debs=("$work"/out/switching-course_"$version"_*.deb)
+deb=${debs[0]}
+[ -f "$deb" ] || { cat "$work/cpack.log"; echo "package: cpack made no switching-course_$version .deb" >&2; exit 1; }
 echo "built $(basename "$deb")"
 
 # The file list: every program (also the ones added later beside tutor),
