@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 #include <string>
 #include <vector>
@@ -167,7 +168,9 @@ TEST_F(Installed, PathlabFromThePrefixShowsTheSplashPicture) {
   ASSERT_GT(lab, 0);
   std::string win = xvfb_find_window(x, "^pathlab$", 20);
   bool lit = false;
-  for (int tries = 0; tries < 50 && !win.empty() && !lit; ++tries) {
+  // The splash is drawn before the title window; allow a busy machine 30 s.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!win.empty() && !lit && std::chrono::steady_clock::now() < give_up) {
     std::string shot = prefix.path + "/shot.png";
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
