@@ -45,6 +45,10 @@ void gfx_present();
 
 // The surface and palette as a PNG file (the headless snapshot).
 bool gfx_write_png(const char* path);
+// A rectangle of the surface, each pixel enlarged to scale x scale (1 to
+// 16), as a PNG file: the programs' icons are drawn into the surface's
+// corner and written this way. False for a rectangle off the screen.
+bool gfx_write_png_area(const char* path, int left, int top, int width, int height, int scale);
 
 // Tests: load a finished headless run's surface and palette into this
 // process's surface. Returns the run's exit status through *status.

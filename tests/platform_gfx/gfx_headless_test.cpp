@@ -159,6 +159,39 @@ TEST_F(Headless, PngHoldsTheSurfaceThroughThePalette) {
   EXPECT_FALSE(gfx_write_png(dir.file("no/such/folder.png").c_str()));
 }
 
+// The icons' writer: a corner of the surface, each pixel a scale x scale
+// block; a rectangle reaching off the screen or a scale out of range is
+// refused and leaves no file.
+TEST_F(Headless, PngAreaEnlargesEachPixelOfTheRectangle) {
+  gfx_reset();
+  draw_picture();
+  const int left = 4, top = 6, w = 30, h = 20, scale = 3;
+  std::string path = dir.file("area.png");
+  ASSERT_TRUE(gfx_write_png_area(path.c_str(), left, top, w, h, scale));
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&img, path.c_str()));
+  ASSERT_EQ(img.width, unsigned(w * scale));
+  ASSERT_EQ(img.height, unsigned(h * scale));
+  img.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(img));
+  ASSERT_TRUE(png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr));
+  for (int y = 0; y < h * scale; ++y)
+    for (int x = 0; x < w * scale; ++x) {
+      GfxRgb c = gfx_palette(gfx_get_pixel(left + x / scale, top + y / scale));
+      const uint8_t* p = &rgb[(size_t(y) * w * scale + x) * 3];
+      ASSERT_TRUE(p[0] == c.r && p[1] == c.g && p[2] == c.b) << x << "," << y;
+    }
+  struct Bad { int left, top, w, h, scale; } bad[] = {
+      {-1, 0, 10, 10, 1}, {0, 0, GFX_W + 1, 10, 1}, {GFX_W - 5, 0, 6, 10, 1}, {0, GFX_H - 5, 10, 6, 1},
+      {0, 0, 0, 10, 1},   {0, 0, 10, 10, 0},        {0, 0, 10, 10, 17}};
+  for (const Bad& b : bad) {
+    std::string out = dir.file("bad.png");
+    EXPECT_FALSE(gfx_write_png_area(out.c_str(), b.left, b.top, b.w, b.h, b.scale)) << b.left << " " << b.scale;
+    EXPECT_FALSE(dir.exists("bad.png"));
+  }
+}
+
 TEST_F(Headless, ConsoleWaitTakesTheScriptKeyAndWriteLineIsUtf8) {
   Script s;
   script_key(&s, Key{'q', 0x10});

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds one laboratory if needed and starts it:
+#
+#   scripts/start-lab.sh pathlab|scanlab
+#
+# It runs in the working course folder of start-tutor.sh (default
+# ~/tutor-course), where pathlab finds its splash picture zaklep.bmp; before
+# that folder exists it runs in the bundled course/ (the labs write no file).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+case "${1:-}" in
+  pathlab|scanlab) lab=$1 ;;
+  *) echo "usage: $0 pathlab|scanlab" >&2; exit 2 ;;
+esac
+BUILD_TARGETS=$lab "$top/scripts/setup.sh"
+work=${TUTOR_WORKDIR:-$HOME/tutor-course}
+[ -d "$work" ] || work=$top/course
+cd "$work"
+exec "$top/build/$lab/$lab"
