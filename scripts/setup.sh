@@ -21,5 +21,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
 
+# xterm.js for tutor-web's page and the browser driver of its end-to-end
+# test, from the npm registry at the versions and hashes of
+# tutor-web/package-lock.json. Debian's nodejs lacks npm; NodeSource's has it.
+if ! command -v npm >/dev/null; then
+  $([ "$(id -u)" -ne 0 ] && echo sudo) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq npm
+fi
+[ "$top/tutor-web/node_modules/.package-lock.json" -nt "$top/tutor-web/package-lock.json" ] ||
+  npm ci --prefix "$top/tutor-web" --no-audit --no-fund
+
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_EXTRA:-}
 cmake --build "$build" -j "$(nproc)"
