@@ -9,6 +9,7 @@
 #include "tutor-web/web_server.h"
 
 #include <libwebsockets.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -459,6 +460,40 @@ static void web_hang_up_all() {
   }
 }
 
+// Binds a socket to the address once, so that an address not on this
+// machine or a port in use is reported with its cause at start-up
+// (libwebsockets would wait for such an address to appear).
+static bool web_can_bind(const WebOptions& options, std::string* error) {
+  struct sockaddr_storage ss;
+  memset(&ss, 0, sizeof ss);
+  socklen_t len = 0;
+  int family = options.listen_addr.find(':') == std::string::npos ? AF_INET : AF_INET6;
+  if (family == AF_INET) {
+    struct sockaddr_in* in = (struct sockaddr_in*)&ss;
+    in->sin_family = AF_INET;
+    in->sin_port = htons(uint16_t(options.port));
+    inet_pton(AF_INET, options.listen_addr.c_str(), &in->sin_addr);
+    len = sizeof *in;
+  } else {
+    struct sockaddr_in6* in6 = (struct sockaddr_in6*)&ss;
+    in6->sin6_family = AF_INET6;
+    in6->sin6_port = htons(uint16_t(options.port));
+    inet_pton(AF_INET6, options.listen_addr.c_str(), &in6->sin6_addr);
+    len = sizeof *in6;
+  }
+  int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    *error = strerror(errno);
+    return false;
+  }
+  int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  bool ok = bind(fd, (struct sockaddr*)&ss, len) == 0;
+  if (!ok) *error = strerror(errno);
+  close(fd);
+  return ok;
+}
+
 int web_serve(const WebOptions& options, const std::string& tutor_path, const std::string& web_dir) {
   g_web.options = &options;
   g_web.tutor_path = tutor_path;
@@ -472,6 +507,12 @@ int web_serve(const WebOptions& options, const std::string& tutor_path, const st
     g_web.slots.push_back(s);
   }
 
+  std::string bind_error;
+  if (!web_can_bind(options, &bind_error)) {
+    std::fprintf(stderr, "tutor-web: cannot listen on %s port %d: %s\n", options.listen_addr.c_str(), options.port,
+                 bind_error.c_str());
+    return 1;
+  }
   lws_set_log_level(LLL_ERR, web_lws_log);
 
   // The page's texts are UTF-8; saying so keeps a browser from guessing.
@@ -486,6 +527,11 @@ int web_serve(const WebOptions& options, const std::string& tutor_path, const st
   mount.def = "index.html";
   mount.origin_protocol = LWSMPRO_FILE;
   mount.extra_mimetypes = &mime_html;
+  // Forty tabs opening at the start of a class need not fetch xterm.js
+  // forty times: browsers keep the files and ask again after ten minutes.
+  mount.cache_max_age = 600;
+  mount.cache_reusable = 1;
+  mount.cache_revalidate = 1;
 
   struct lws_context_creation_info info;
   memset(&info, 0, sizeof info);
