@@ -249,7 +249,7 @@ test('a page from another origin gets no session; the own one and --allow-origin
   await page.close();
 });
 
-test('command line: help, version, usage errors, a missing folder, root', () => {
+test('command line: help, version, usage errors, a missing folder, a port in use, root', async () => {
   const run = (args) => spawnSync(SERVER, args, { encoding: 'utf8' });
   let r = run(['--help']);
   assert.equal(r.status, 0);
@@ -266,6 +266,10 @@ test('command line: help, version, usage errors, a missing folder, root', () => 
   r = run(['--allow-root', '/nonexistent/course']);
   assert.equal(r.status, 1);
   assert.equal(r.stderr, 'tutor-web: /nonexistent/course: No such file or directory\n');
+  const { dir, server } = await serve();
+  r = run(['--allow-root', '--listen', `127.0.0.1:${server.port}`, dir]);
+  assert.equal(r.status, 1);
+  assert.equal(r.stderr, `tutor-web: cannot listen on 127.0.0.1 port ${server.port}: Address already in use\n`);
   if (IS_ROOT) {
     r = run(['.']);
     assert.equal(r.status, 1);
