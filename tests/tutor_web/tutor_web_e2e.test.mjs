@@ -193,6 +193,20 @@ test('with --max-sessions 1 the second tab is told that every seat is taken', as
   await second.close();
 });
 
+test('stopping the server (SIGTERM) hangs up every tutor and leaves none behind', async () => {
+  const { server } = await serve();
+  const pages = [await openTutor(browser, server), await openTutor(browser, server)];
+  const pids = [await tutorPid(server, 0), await tutorPid(server, 1)];
+  await stopServer(server);
+  assert.deepEqual(server.exited, { code: 0, signal: null });
+  for (const pid of pids) assert.ok(!processExists(pid), `tutor ${pid} outlived the server`);
+  assert.equal(server.log.filter((l) => / end peer .* signal HUP$/.test(l)).length, 2, server.log.join('\n'));
+  for (const page of pages) {
+    await page.waitForFunction(() => document.body.dataset.state === 'closed');
+    await page.close();
+  }
+});
+
 // A WebSocket handshake by hand: the status code of the answer (101 when
 // the connection was taken).
 function handshake(port, origin) {
