@@ -516,7 +516,8 @@ int web_serve(const WebOptions& options, const std::string& tutor_path, const st
   lws_set_log_level(LLL_ERR, web_lws_log);
 
   // The page's texts are UTF-8; saying so keeps a browser from guessing.
-  static struct lws_protocol_vhost_options mime_css = {nullptr, nullptr, ".css", "text/css; charset=utf-8"};
+  static struct lws_protocol_vhost_options mime_txt = {nullptr, nullptr, ".txt", "text/plain; charset=utf-8"};
+  static struct lws_protocol_vhost_options mime_css = {&mime_txt, nullptr, ".css", "text/css; charset=utf-8"};
   static struct lws_protocol_vhost_options mime_js = {&mime_css, nullptr, ".js", "text/javascript; charset=utf-8"};
   static struct lws_protocol_vhost_options mime_html = {&mime_js, nullptr, ".html", "text/html; charset=utf-8"};
   static struct lws_http_mount mount;
