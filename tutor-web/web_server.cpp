@@ -296,6 +296,9 @@ static bool web_handshake_allowed(struct lws* wsi) {
   if (getsockname(lws_get_socket_fd(wsi), (struct sockaddr*)&local, &local_len) != 0) return false;
   std::vector<std::string> own = web_own_origins((struct sockaddr*)&local, g_web.port);
   if (web_origin_allowed(origin, own, g_web.options->allow_origins)) return true;
+  // The header is the peer's text: no control bytes into the log.
+  for (char* p = origin; *p; ++p)
+    if ((unsigned char)*p < 0x20 || *p == 0x7f) *p = '?';
   char peer[WEB_PEER_MAX] = "";
   lws_get_peer_simple(wsi, peer, sizeof peer);
   web_log("refused peer %s: page from origin \"%s\" (allowed: %s%s)", peer, origin, own.empty() ? "" : own[0].c_str(),

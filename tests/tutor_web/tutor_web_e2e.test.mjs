@@ -8,7 +8,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import http from 'node:http';
 import fs from 'node:fs';
 import {
-  SERVER, IS_ROOT, TITLE_READY, sleep, waitUntil, copyCourse, resultsFiles, startServer, stopServer, tutorPid,
+  SERVER, IS_ROOT, TITLE_READY, OTHER_HOST, sleep, waitUntil, copyCourse, resultsFiles, startServer, stopServer, tutorPid,
   processExists, startBrowser, stopBrowser, screenText, waitScreen, openTutor, statusText, signInToPole, answer,
 } from './tutor_web_kit.mjs';
 
@@ -246,6 +246,16 @@ test('a page from another origin gets no session; the own one and --allow-origin
     assert.equal(await handshake(server.port, origin), 101, origin);
   }
   await waitUntil(() => server.log.filter((l) => / end peer /.test(l)).length === 3, 'the three sessions to end');
+  assert.equal(server.log.filter((l) => / start peer /.test(l)).length, 3);
+
+  // The page reached under a host name the server was not told of: the
+  // page says that the server refused it.
+  const named = await browser.context.newPage();
+  await named.goto(`http://${OTHER_HOST}:${server.port}/`);
+  await named.waitForFunction(() => document.body.dataset.state === 'closed');
+  assert.equal(await statusText(named), 'Сервер не принял подключение. Сообщите преподавателю.');
+  assert.ok(server.log.some((l) => l.includes(`page from origin "http://${OTHER_HOST}:${server.port}"`)));
+  await named.close();
 
   // In the browser: a page of another origin cannot open a session either.
   const page = await browser.context.newPage();

@@ -15,6 +15,8 @@ const require = createRequire(path.join(SOURCE_ROOT, 'tutor-web', 'package.json'
 const { chromium } = require('playwright-core');
 
 export const IS_ROOT = process.getuid() === 0;
+// A host name of the loopback that the server does not know as its own.
+export const OTHER_HOST = 'lab-server.test';
 export const TITLE_READY = 'ДЛЯ ПРОДОЛЖЕНИЯ РАБОТЫ НАЖМИТЕ ЛЮБУЮ КЛАВИШУ';
 
 export function sleep(ms) {
@@ -127,6 +129,7 @@ export async function startBrowser() {
       '--disable-background-networking',
       '--disable-component-update',
       '--disable-sync',
+      `--host-resolver-rules=MAP ${OTHER_HOST} 127.0.0.1`,
     ],
     viewport: { width: 1024, height: 700 },
     timeout: 30000,

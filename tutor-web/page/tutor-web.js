@@ -45,6 +45,7 @@
     4003: 'На сервере не удалось запустить обучающую систему. Сообщите преподавателю.',
   };
   const LOST_TEXT = 'Связь с сервером прервана. Чтобы начать заново, обновите страницу.';
+  const REFUSED_TEXT = 'Сервер не принял подключение. Сообщите преподавателю.';
   const READY_TEXT = 'Если клавиши не действуют, щёлкните по экрану.';
 
   const screenEl = document.getElementById('screen');
@@ -107,7 +108,9 @@
   const ws = new WebSocket(url, 'tutor');
   ws.binaryType = 'arraybuffer';
 
+  let opened = false;
   ws.addEventListener('open', function () {
+    opened = true;
     setStatus(READY_TEXT, 'open');
     term.focus();
   });
@@ -117,7 +120,7 @@
   ws.addEventListener('close', function (event) {
     term.options.disableStdin = true;
     term.options.cursorBlink = false;
-    setStatus(CLOSE_TEXT[event.code] || LOST_TEXT, 'closed');
+    setStatus(CLOSE_TEXT[event.code] || (opened ? LOST_TEXT : REFUSED_TEXT), 'closed');
   });
 
   term.onData(function (data) {
