@@ -270,6 +270,13 @@ static int web_callback_pty(struct lws* wsi, enum lws_callback_reasons reason, v
     case LWS_CALLBACK_RAW_CLOSE_FILE:
       if (!s) return 0;
       lws_set_opaque_user_data(wsi, nullptr);
+      // The terminal is still open here and is closed right after. The
+      // kernel's hang-up wakes tutor's key read (which then fails) before
+      // it sends SIGHUP, so tutor could see a dead terminal first; the
+      // signal sent now is there before that, and tutor ends by it in
+      // every case, as on a closed terminal. (After tutor's own end this
+      // reaches nobody: it is not reaped yet, so the pid is still its.)
+      if (s->pid > 0) kill(-s->pid, SIGHUP);
       web_session_terminal_closed(s);
       // Called also while the connection itself is closing (the terminal is
       // its child): the page is told later, from the event loop, if the

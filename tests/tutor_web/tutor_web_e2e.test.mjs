@@ -115,6 +115,55 @@ test('the keys arrive as the terminal type tutor runs under names them, and move
   await waitScreen(page, 'Как называется программа, которая выполняет этот опрос?');  // SKAN's first question
 });
 
+test('the teacher\'s text editor takes Ins, F1 and F2 from the page', async () => {
+  const { server } = await serve();
+  const page = await openTutor(browser, server);
+  const line = async (text) => {
+    if (text) await page.keyboard.type(text);
+    await page.keyboard.press('Enter');
+  };
+  await page.keyboard.press('x');
+  await waitScreen(page, 'Выберите нужный режим работы');
+  await page.keyboard.press('ArrowDown');  // "Создание нового курса"
+  await page.keyboard.press('Enter');
+  await waitScreen(page, 'ВВЕДИТЕ ПАРОЛЬ:');
+  await line('prepod');
+  await waitScreen(page, 'ВЫ ХОТИТЕ ИЗМЕНИТЬ ПАРОЛЬ? (Д/Н):');
+  await page.keyboard.type('н');
+  await waitScreen(page, '[S;R] :');
+  await page.keyboard.type('S');
+  await waitScreen(page, 'СОЗДАНИЕ ФАЙЛА ЗАНЯТИЯ');
+  await line('TEACH');
+  await waitScreen(page, 'Введите номер  1  вопроса :');
+  await line('1');
+  await waitScreen(page, 'Если ответ правилен :');
+  await line('2');
+  await waitScreen(page, 'Еще будет переход по правильному ответу ?');
+  await page.keyboard.type('н');
+  for (const prompt of ['Если ответ неправилен :', 'Если нужен более легкий вопрос :',
+    'Если нужен более трудный вопрос  :', 'Количество повторений вопроса']) {
+    await waitScreen(page, prompt);
+    await line('');
+  }
+  await waitScreen(page, 'Вводите  1  вопрос');
+  await page.keyboard.press('Space');
+  await waitScreen(page, 'Копия строки');
+
+  // Two lines; F1 erases the first (the second moves up), F2 puts it back
+  // above, Home and Ins put a blank before it.
+  await line('АБВ');
+  await page.keyboard.type('ГДЕ');
+  await waitScreen(page, 'ГДЕ');
+  for (const key of ['ArrowUp', 'F1']) await page.keyboard.press(key);
+  await page.waitForFunction(() => window.term.buffer.active.getLine(0).translateToString(true).startsWith('ГДЕ'));
+  for (const key of ['F2', 'Home', 'Insert']) await page.keyboard.press(key);
+  await waitScreen(page, ' АБВ');
+  const rows = (await screenText(page)).split('\n');
+  assert.equal(rows[0], ' АБВ');
+  assert.equal(rows[1], 'ГДЕ ←');  // the end marker one cell after the line's end
+  await page.close();
+});
+
 test('two tabs at once run two tutors with a results file each', async () => {
   const { dir, server } = await serve();
   const first = await openTutor(browser, server);
