@@ -34,6 +34,7 @@ enum {
   WEB_REAP_TICK_US = 10000,     // how often a hung-up tutor is looked for
   WEB_HANGUP_GRACE_US = 3000000,  // then it is killed
   WEB_PEER_MAX = 64,
+  WEB_CLOSE_GRACE_S = 10,       // a closing connection that cannot send is cut
   WEB_RX_BUFFER = 4096,
 };
 
@@ -188,6 +189,9 @@ static void web_session_close_ws(WebSession* s, int code) {
   if (!s->ws) return;
   if (s->close_code == 0) s->close_code = code;
   lws_callback_on_writable(s->ws);
+  // A peer that has vanished may never let the rest be sent: the seat is
+  // freed all the same.
+  lws_set_timeout(s->ws, PENDING_TIMEOUT_USER_OK, WEB_CLOSE_GRACE_S);
 }
 
 static void web_session_ended_cb(lws_sorted_usec_list_t* sul) {
@@ -321,6 +325,7 @@ static void web_session_start(struct lws* wsi, WebConn* conn) {
     web_log("refused peer %s: all %d seats taken", peer, g_web.options->max_sessions);
     conn->refuse_code = WEB_CLOSE_BUSY;
     lws_callback_on_writable(wsi);
+    lws_set_timeout(wsi, PENDING_TIMEOUT_USER_OK, WEB_CLOSE_GRACE_S);
     return;
   }
   lws_get_peer_simple(wsi, s->peer, sizeof s->peer);
@@ -332,6 +337,7 @@ static void web_session_start(struct lws* wsi, WebConn* conn) {
     s->in_use = false;
     conn->refuse_code = WEB_CLOSE_FAILED;
     lws_callback_on_writable(wsi);
+    lws_set_timeout(wsi, PENDING_TIMEOUT_USER_OK, WEB_CLOSE_GRACE_S);
     return;
   }
   lws_sock_file_fd_type desc;
@@ -345,6 +351,7 @@ static void web_session_start(struct lws* wsi, WebConn* conn) {
     s->in_use = false;
     conn->refuse_code = WEB_CLOSE_FAILED;
     lws_callback_on_writable(wsi);
+    lws_set_timeout(wsi, PENDING_TIMEOUT_USER_OK, WEB_CLOSE_GRACE_S);
     return;
   }
   lws_set_opaque_user_data(pty, s);
