@@ -511,24 +511,29 @@ static bool web_can_bind(const WebOptions& options, std::string* error) {
   return ok;
 }
 
+static void web_slots_free() {
+  for (WebSession* s : g_web.slots) free(s);
+  g_web.slots.clear();
+}
+
 int web_serve(const WebOptions& options, const std::string& tutor_path, const std::string& web_dir) {
   g_web.options = &options;
   g_web.tutor_path = tutor_path;
   g_web.web_dir = web_dir;
-  for (int i = 0; i < options.max_sessions; ++i) {
-    WebSession* s = (WebSession*)calloc(1, sizeof(WebSession));
-    if (!s) {
-      std::fprintf(stderr, "tutor-web: out of memory for %d sessions\n", options.max_sessions);
-      return 1;
-    }
-    g_web.slots.push_back(s);
-  }
-
   std::string bind_error;
   if (!web_can_bind(options, &bind_error)) {
     std::fprintf(stderr, "tutor-web: cannot listen on %s port %d: %s\n", options.listen_addr.c_str(), options.port,
                  bind_error.c_str());
     return 1;
+  }
+  for (int i = 0; i < options.max_sessions; ++i) {
+    WebSession* s = (WebSession*)calloc(1, sizeof(WebSession));
+    if (!s) {
+      std::fprintf(stderr, "tutor-web: out of memory for %d sessions\n", options.max_sessions);
+      web_slots_free();
+      return 1;
+    }
+    g_web.slots.push_back(s);
   }
   lws_set_log_level(LLL_ERR, web_lws_log);
 
@@ -567,6 +572,7 @@ int web_serve(const WebOptions& options, const std::string& tutor_path, const st
   g_web.ctx = lws_create_context(&info);
   if (!g_web.ctx) {
     std::fprintf(stderr, "tutor-web: cannot start the server\n");
+    web_slots_free();
     return 1;
   }
   g_web.vhost = lws_create_vhost(g_web.ctx, &info);
@@ -574,6 +580,7 @@ int web_serve(const WebOptions& options, const std::string& tutor_path, const st
     std::fprintf(stderr, "tutor-web: cannot listen on %s port %d (in use, or not an address of this machine)\n",
                  options.listen_addr.c_str(), options.port);
     lws_context_destroy(g_web.ctx);
+    web_slots_free();
     return 1;
   }
   g_web.port = lws_get_vhost_listen_port(g_web.vhost);
@@ -596,7 +603,6 @@ int web_serve(const WebOptions& options, const std::string& tutor_path, const st
     if (lws_service(g_web.ctx, 0) < 0) break;
 
   web_hang_up_all();
-  for (WebSession* s : g_web.slots) free(s);
-  g_web.slots.clear();
+  web_slots_free();
   return 0;
 }
