@@ -97,6 +97,7 @@
       size -= 1;
       term.options.fontSize = size;
     }
+    statusEl.style.fontSize = Math.max(10, Math.min(16, size)) + 'px';
   }
   fitFont();
   window.addEventListener('resize', fitFont);
