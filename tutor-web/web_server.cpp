@@ -4,6 +4,15 @@
 // what the page sends goes to the terminal only, what tutor writes goes to
 // the page as binary messages.
 //
+// Why libwebsockets (Debian's libwebsockets-dev) and not Boost.Beast: it is
+// a C library of plain callbacks over plain records, which is how the rest
+// of this package is written, and it builds with our -fno-exceptions
+// -fno-rtti as it is (Beast's templates and Asio's error handling expect
+// exceptions to be replaceable at best). One event loop serves the page's
+// files from a mount, the WebSocket handshake with its Origin check, and
+// the terminals' descriptors, which it adopts as raw files; timers for
+// reaping and the idle limit run on the same loop, so an idle server sleeps.
+//
 // Sections: state, log, sessions and reaping, the terminal, the browser's
 // connection, the HTTP side, start and stop.
 #include "tutor-web/web_server.h"
