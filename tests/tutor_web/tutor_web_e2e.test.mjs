@@ -4,7 +4,7 @@
 // Origin check and the command line.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import http from 'node:http';
 import fs from 'node:fs';
 import {
@@ -70,32 +70,28 @@ test('a student signs in with a Cyrillic surname and answers; closing the tab ha
   assert.ok(text.includes('\r\nзвено A и звено B, промежуточные линии\r\n'), text);
 });
 
-test('the keys arrive as the terminal type tutor runs under names them, and move through the screens', async () => {
+test('the keys arrive as xterm sends them and move through the screens', async () => {
   const { server } = await serve();
   const page = await openTutor(browser, server);
   await page.keyboard.press('x');
   await waitScreen(page, 'Выберите нужный режим работы');
 
-  // tutor has switched the terminal to its keypad mode by now; what the
-  // page sends for each key must be the sequence of xterm-256color's
-  // terminfo entry, which ncurses decodes.
-  const info = execFileSync('infocmp', ['-1', '-x', 'xterm-256color']).toString();
-  const cap = (name) => {
-    const m = new RegExp('^\\s+' + name + '=([^,]*),', 'm').exec(info);
-    return m[1].replace(/\\E/g, '\x1b');
-  };
+  // What the page sends for each key: xterm's sequences, which tutor
+  // decodes itself (the cursor keys, Home and End in either cursor mode).
   await page.evaluate(() => {
     window.sent = [];
     window.term.onData((d) => window.sent.push(d));
   });
+  const app = await page.evaluate(() => window.term.modes.applicationCursorKeysMode);
+  const cursor = (c) => (app ? '\x1bO' : '\x1b[') + c;
   const keys = [
-    ['ArrowUp', 'kcuu1'], ['ArrowDown', 'kcud1'], ['ArrowLeft', 'kcub1'], ['ArrowRight', 'kcuf1'],
-    ['Home', 'khome'], ['End', 'kend'], ['PageDown', 'knp'], ['Insert', 'kich1'], ['Delete', 'kdch1'],
-    ['F1', 'kf1'], ['F2', 'kf2'],
+    ['ArrowUp', cursor('A')], ['ArrowDown', cursor('B')], ['ArrowLeft', cursor('D')], ['ArrowRight', cursor('C')],
+    ['Home', cursor('H')], ['End', cursor('F')], ['PageDown', '\x1b[6~'], ['Insert', '\x1b[2~'],
+    ['Delete', '\x1b[3~'], ['F1', '\x1bOP'], ['F2', '\x1bOQ'],
   ];
   for (const [key] of keys) await page.keyboard.press(key);
   const sent = await page.evaluate(() => window.sent);
-  assert.deepEqual(sent, keys.map(([, name]) => cap(name)));
+  assert.deepEqual(sent, keys.map(([, seq]) => seq));
 
   // The menu took them as keys (no stray characters on the screen); Enter
   // on "Обучение" after Up, Down: the arrows moved the highlight around.
@@ -115,7 +111,7 @@ test('the keys arrive as the terminal type tutor runs under names them, and move
   await waitScreen(page, 'Как называется программа, которая выполняет этот опрос?');  // SKAN's first question
 });
 
-test('the teacher\'s text editor takes Ins, F1 and F2 from the page', async () => {
+test('the teacher\'s text editor takes Ins, F1, F2, Home, End, Left and Right from the page', async () => {
   const { server } = await serve();
   const page = await openTutor(browser, server);
   const line = async (text) => {
@@ -158,8 +154,16 @@ test('the teacher\'s text editor takes Ins, F1 and F2 from the page', async () =
   await page.waitForFunction(() => window.term.buffer.active.getLine(0).translateToString(true).startsWith('ГДЕ'));
   for (const key of ['F2', 'Home', 'Insert']) await page.keyboard.press(key);
   await waitScreen(page, ' АБВ');
+  // End, Left and a letter replace the last one; Home, Right and a letter
+  // the first.
+  for (const key of ['End', 'ArrowLeft']) await page.keyboard.press(key);
+  await page.keyboard.type('Ж');
+  await waitScreen(page, ' АБЖ');
+  for (const key of ['Home', 'ArrowRight']) await page.keyboard.press(key);
+  await page.keyboard.type('Я');
+  await waitScreen(page, ' ЯБЖ');
   const rows = (await screenText(page)).split('\n');
-  assert.equal(rows[0], ' АБВ');
+  assert.equal(rows[0], ' ЯБЖ');
   assert.equal(rows[1], 'ГДЕ ←');  // the end marker one cell after the line's end
   await page.close();
 });
