@@ -24,17 +24,41 @@ cannot_install() {
   exit 1
 }
 
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
+# sudo_cmd: nothing as root, else sudo when it may be used; sudo may ask for
+# a password only when someone is there to type it.
+choose_sudo() {
   sudo_cmd=()
   if [ "$(id -u)" -ne 0 ]; then
-    # sudo may ask for a password only when someone is there to type it.
     command -v sudo >/dev/null 2>&1 || cannot_install
     sudo -n true 2>/dev/null || [ -t 0 ] || cannot_install
     sudo_cmd=(sudo)
   fi
+}
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  choose_sudo
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq || cannot_install
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" || cannot_install
+fi
+
+# xterm.js for tutor-web's page and the browser driver of its end-to-end
+# test, from the npm registry at the versions and hashes of
+# tutor-web/package-lock.json. Debian's nodejs lacks npm (NodeSource's has
+# it). A build of named targets without tutor-web (the run command) needs
+# none of it.
+needs_npm=yes
+if [ -n "${BUILD_TARGETS:-}" ]; then
+  case " $BUILD_TARGETS " in *" tutor-web "*) ;; *) needs_npm=no ;; esac
+fi
+if [ "$needs_npm" = yes ]; then
+  if ! command -v npm >/dev/null; then
+    missing=(npm)
+    choose_sudo
+    "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq npm || cannot_install
+  fi
+  [ "$top/tutor-web/node_modules/.package-lock.json" -nt "$top/tutor-web/package-lock.json" ] ||
+    npm ci --prefix "$top/tutor-web" --no-audit --no-fund
 fi
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_EXTRA:-}

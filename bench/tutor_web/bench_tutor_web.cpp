@@ -1,0 +1,312 @@
+// tutor-web on the loopback. A key press's round trip (the key in, the
+// first screen bytes back) through the server's WebSocket against the same
+// key through a plain pseudo-terminal, measured alternately in one run
+// (goal: within 2 ms of it); 40 sessions at once, all waiting at tutor's
+// title: the server's memory per session and the CPU of the server and the
+// tutors while idle (goal: 0).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <libwebsockets.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/support/bench_proc.h"
+#include "bench/support/bench_pty.h"
+#include "tests/support/child_run.h"
+
+namespace {
+
+const char TITLE_DONE[] = "КЛАВИШУ";          // last text of the title screen
+const char MENU_DONE[] = "-выбор пункта меню";  // last text of the main menu
+const char KEY_DOWN[] = "\x1bOB";               // Down in keypad-transmit mode
+const int IDLE_SESSIONS = 40;
+
+//------------------------------------------------------------------------
+// The server in a child process
+//------------------------------------------------------------------------
+
+struct WebServerProc {
+  pid_t pid = -1;
+  int err_fd = -1;  // its standard error
+  std::string log;
+  int port = 0;
+};
+
+void server_read_log(WebServerProc* s, int timeout_ms) {
+  char buf[4096];
+  pollfd p = {s->err_fd, POLLIN, 0};
+  if (poll(&p, 1, timeout_ms) <= 0) return;
+  ssize_t n = read(s->err_fd, buf, sizeof buf);
+  if (n > 0) s->log.append(buf, size_t(n));
+}
+
+bool server_start(WebServerProc* s, const std::string& folder, int max_sessions) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  s->pid = fork();
+  if (s->pid == 0) {
+    dup2(fds[1], 2);
+    close(fds[0]);
+    close(fds[1]);
+    std::string max = std::to_string(max_sessions);
+    execl(TUTOR_WEB_BINARY, "tutor-web", "--listen", "127.0.0.1:0", "--max-sessions", max.c_str(), "--allow-root",
+          folder.c_str(), (char*)nullptr);
+    _exit(127);
+  }
+  close(fds[1]);
+  s->err_fd = fds[0];
+  double end = bench_now_s() + 5;
+  const char mark[] = "listening on http://127.0.0.1:";
+  while (s->log.find(mark) == std::string::npos || s->log.find('/', s->log.find(mark) + sizeof mark) == std::string::npos) {
+    if (bench_now_s() > end) return false;
+    server_read_log(s, 10);
+  }
+  s->port = atoi(s->log.c_str() + s->log.find(mark) + sizeof mark - 1);
+  return s->port > 0;
+}
+
+void server_stop(WebServerProc* s) {
+  if (s->pid <= 0) return;
+  kill(s->pid, SIGTERM);
+  waitpid(s->pid, nullptr, 0);
+  close(s->err_fd);
+  s->pid = -1;
+}
+
+// The tutors' pids from the server's "start peer ... pid N" lines.
+std::vector<pid_t> server_tutor_pids(WebServerProc* s) {
+  server_read_log(s, 0);
+  std::vector<pid_t> pids;
+  for (size_t at = s->log.find(" start peer "); at != std::string::npos; at = s->log.find(" start peer ", at + 1)) {
+    size_t p = s->log.find(" pid ", at);
+    if (p != std::string::npos) pids.push_back(pid_t(atoi(s->log.c_str() + p + 5)));
+  }
+  return pids;
+}
+
+//------------------------------------------------------------------------
+// WebSocket clients on one libwebsockets context
+//------------------------------------------------------------------------
+
+struct WsClient {
+  struct lws* wsi = nullptr;
+  bool open = false;
+  bool closed = false;
+  std::string in;       // everything received
+  std::string pending;  // to send at the next writeable
+};
+
+int ws_client_callback(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in, size_t len) {
+  (void)user;
+  WsClient* c = (WsClient*)lws_get_opaque_user_data(wsi);
+  if (!c) return 0;
+  switch (reason) {
+    case LWS_CALLBACK_CLIENT_ESTABLISHED:
+      c->open = true;
+      break;
+    case LWS_CALLBACK_CLIENT_RECEIVE:
+      c->in.append((const char*)in, len);
+      break;
+    case LWS_CALLBACK_CLIENT_WRITEABLE:
+      if (!c->pending.empty()) {
+        unsigned char buf[LWS_PRE + 256];
+        size_t n = c->pending.size() < 256 ? c->pending.size() : 256;
+        memcpy(buf + LWS_PRE, c->pending.data(), n);
+        if (lws_write(wsi, buf + LWS_PRE, n, LWS_WRITE_TEXT) < 0) return -1;
+        c->pending.erase(0, n);
+        if (!c->pending.empty()) lws_callback_on_writable(wsi);
+      }
+      break;
+    case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
+    case LWS_CALLBACK_CLIENT_CLOSED:
+      c->closed = true;
+      c->wsi = nullptr;
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+const struct lws_protocols WS_CLIENT_PROTOCOLS[] = {
+    {"tutor", ws_client_callback, 0, 4096, 0, nullptr, 0},
+    {nullptr, nullptr, 0, 0, 0, nullptr, 0},
+};
+
+struct lws_context* ws_context() {
+  lws_set_log_level(LLL_ERR, nullptr);
+  struct lws_context_creation_info info;
+  memset(&info, 0, sizeof info);
+  info.port = CONTEXT_PORT_NO_LISTEN;
+  info.protocols = WS_CLIENT_PROTOCOLS;
+  info.gid = -1;
+  info.uid = -1;
+  return lws_create_context(&info);
+}
+
+lws_sorted_usec_list_t g_wake;
+void ws_wake(lws_sorted_usec_list_t*) {}
+
+// Services the context until `done` holds or timeout_ms has passed.
+template <typename Done>
+bool ws_service_until(struct lws_context* ctx, Done done, int timeout_ms) {
+  double end = bench_now_s() + timeout_ms / 1000.0;
+  while (!done()) {
+    double left = end - bench_now_s();
+    if (left <= 0) return false;
+    // A timer already due when the service starts is run before the wait
+    // and does not end it: at least 2 ms ahead.
+    lws_usec_t us = lws_usec_t(left * 1e6);
+    lws_sul_schedule(ctx, 0, &g_wake, ws_wake, us < 2000 ? 2000 : us);
+    lws_service(ctx, 0);
+  }
+  lws_sul_cancel(&g_wake);
+  return true;
+}
+
+bool ws_connect(struct lws_context* ctx, WsClient* c, int port) {
+  std::string host = "127.0.0.1:" + std::to_string(port);
+  struct lws_client_connect_info ci;
+  memset(&ci, 0, sizeof ci);
+  ci.context = ctx;
+  ci.address = "127.0.0.1";
+  ci.port = port;
+  ci.path = "/ws";
+  ci.host = host.c_str();
+  ci.origin = host.c_str();  // libwebsockets puts "http://" before it
+  ci.protocol = "tutor";
+  ci.opaque_user_data = c;
+  c->wsi = lws_client_connect_via_info(&ci);
+  return c->wsi && ws_service_until(ctx, [c] { return c->open || c->closed; }, 5000) && c->open;
+}
+
+bool ws_wait_for(struct lws_context* ctx, WsClient* c, const char* text, int timeout_ms = 5000) {
+  return ws_service_until(ctx, [c, text] { return c->closed || c->in.find(text) != std::string::npos; }, timeout_ms) &&
+         !c->closed;
+}
+
+// Services until nothing has come for quiet_ms.
+void ws_drain(struct lws_context* ctx, WsClient* c, int quiet_ms) {
+  for (;;) {
+    size_t before = c->in.size();
+    ws_service_until(ctx, [c, before] { return c->in.size() != before || c->closed; }, quiet_ms);
+    if (c->in.size() == before || c->closed) return;
+  }
+}
+
+void ws_send(WsClient* c, const char* bytes, size_t count) {
+  c->pending.append(bytes, count);
+  if (c->wsi) lws_callback_on_writable(c->wsi);
+}
+
+//------------------------------------------------------------------------
+// Benchmarks
+//------------------------------------------------------------------------
+
+// Down in tutor's main menu, alternately through a plain pseudo-terminal and
+// through tutor-web, each time until the first screen bytes are back.
+void BM_KeyRoundTrip(benchmark::State& state) {
+  TempDir dir;
+  BenchPty t;
+  const char* argv[] = {TUTOR_BINARY, nullptr};
+  WebServerProc server;
+  struct lws_context* ctx = ws_context();
+  WsClient c;
+  if (!bench_pty_spawn(&t, argv, dir.path) || !bench_pty_wait_for(&t, TITLE_DONE) ||
+      !bench_pty_type(&t, "x", 1) || !bench_pty_wait_for(&t, MENU_DONE)) {
+    state.SkipWithError("tutor did not reach its menu on the pseudo-terminal");
+  } else if (!ctx || !server_start(&server, dir.path, 2) || !ws_connect(ctx, &c, server.port) ||
+             !ws_wait_for(ctx, &c, TITLE_DONE)) {
+    state.SkipWithError("tutor-web did not show tutor's title");
+  } else {
+    ws_send(&c, "x", 1);
+    ws_wait_for(ctx, &c, MENU_DONE);
+    bench_pty_drain(&t, 100);
+    ws_drain(ctx, &c, 100);
+    double pty_s = 0, ws_s = 0;
+    long n = 0;
+    for (auto _ : state) {
+      double start = bench_now_s();
+      bench_pty_type(&t, KEY_DOWN, sizeof KEY_DOWN - 1);
+      while (bench_pty_read(&t, 1000) == 0) {
+      }
+      double pty_rtt = bench_now_s() - start;
+      bench_pty_drain(&t, 30);
+
+      size_t before = c.in.size();
+      start = bench_now_s();
+      ws_send(&c, KEY_DOWN, sizeof KEY_DOWN - 1);
+      ws_service_until(ctx, [&c, before] { return c.in.size() != before || c.closed; }, 1000);
+      double ws_rtt = bench_now_s() - start;
+      ws_drain(ctx, &c, 30);
+
+      pty_s += pty_rtt;
+      ws_s += ws_rtt;
+      ++n;
+      state.SetIterationTime(ws_rtt);
+    }
+    if (n > 0) {
+      state.counters["pty_ms"] = pty_s / double(n) * 1e3;
+      state.counters["websocket_ms"] = ws_s / double(n) * 1e3;
+      state.counters["extra_ms"] = (ws_s - pty_s) / double(n) * 1e3;  // goal: at most 2
+    }
+  }
+  bench_pty_end(&t);
+  if (ctx) lws_context_destroy(ctx);
+  server_stop(&server);
+}
+BENCHMARK(BM_KeyRoundTrip)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 40 tabs at tutor's title: what each adds to the server's resident memory,
+// and the CPU that the server and the tutors use in 5 s without a key.
+void BM_IdleSessions40(benchmark::State& state) {
+  TempDir dir;
+  WebServerProc server;
+  struct lws_context* ctx = ws_context();
+  std::vector<WsClient> clients(IDLE_SESSIONS);
+  for (auto _ : state) {
+    if (!ctx || !server_start(&server, dir.path, IDLE_SESSIONS)) {
+      state.SkipWithError("tutor-web did not start");
+      break;
+    }
+    usleep(200000);
+    long rss_before = bench_status_kb(server.pid, "VmRSS");
+    bool ok = true;
+    for (WsClient& c : clients) ok = ok && ws_connect(ctx, &c, server.port) && ws_wait_for(ctx, &c, TITLE_DONE);
+    if (!ok) {
+      state.SkipWithError("not every session showed tutor's title");
+      break;
+    }
+    for (WsClient& c : clients) ws_drain(ctx, &c, 50);
+    usleep(300000);
+    long rss_after = bench_status_kb(server.pid, "VmRSS");
+    std::vector<pid_t> tutors = server_tutor_pids(&server);
+    double server_cpu = bench_cpu_ms(server.pid);
+    double tutors_cpu = 0;
+    for (pid_t p : tutors) tutors_cpu += bench_cpu_ms(p);
+    sleep(5);
+    double server_idle = bench_cpu_ms(server.pid) - server_cpu;
+    double tutors_idle = 0;
+    for (pid_t p : tutors) tutors_idle += bench_cpu_ms(p);
+    tutors_idle = std::round((tutors_idle - tutors_cpu) * 1000) / 1000;  // to the microsecond
+    state.counters["sessions"] = double(tutors.size());
+    state.counters["server_kB_per_session"] = double(rss_after - rss_before) / IDLE_SESSIONS;
+    state.counters["server_rss_kB"] = double(rss_after);
+    state.counters["server_idle_cpu_ms_5s"] = server_idle;
+    state.counters["tutors_idle_cpu_ms_5s"] = tutors_idle;
+  }
+  if (ctx) lws_context_destroy(ctx);
+  server_stop(&server);
+}
+BENCHMARK(BM_IdleSessions40)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

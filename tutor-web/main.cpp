@@ -1,0 +1,72 @@
+// tutor-web: the teaching system tutor in a browser tab. Every tab gets its
+// own tutor on a pseudo-terminal in the course folder; the page is a
+// terminal of 80x25 that shows tutor's screens as a terminal does.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/base/build_info.h"
+#include "platform/base/install_paths.h"
+#include "tutor-web/web_options.h"
+#include "tutor-web/web_server.h"
+
+static int web_usage_error(const std::string& text) {
+  std::fprintf(stderr, "tutor-web: %s\nTry 'tutor-web --help' for more information.\n", text.c_str());
+  return 2;
+}
+
+static bool web_is_dir(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int main(int argc, char** argv) {
+  WebOptions options;
+  std::string error;
+  if (!web_parse_args(argc, argv, &options, &error)) return web_usage_error(error);
+  if (options.show_help) {
+    std::fputs(web_usage_text(), stdout);
+    return 0;
+  }
+  if (options.show_version) {
+    std::printf("tutor-web (%s) %s\n", PACKAGE_NAME, PACKAGE_VERSION);
+    return 0;
+  }
+  if (geteuid() == 0 && !options.allow_root) {
+    std::fprintf(stderr,
+                 "tutor-web: refusing to run as root: every student's tutor would run as root too; "
+                 "start it as an ordinary user (the systemd unit has one of its own) or give --allow-root\n");
+    return 1;
+  }
+
+  char real[PATH_MAX];
+  if (!realpath(options.course_dir.c_str(), real)) {
+    std::fprintf(stderr, "tutor-web: %s: %s\n", options.course_dir.c_str(), strerror(errno));
+    return 1;
+  }
+  if (!web_is_dir(real)) {
+    std::fprintf(stderr, "tutor-web: %s: not a folder\n", options.course_dir.c_str());
+    return 1;
+  }
+  options.course_dir = real;
+
+  std::string dir = program_dir();
+  std::string tutor = dir + "/tutor";
+  if (dir.empty() || access(tutor.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "tutor-web: %s: %s (tutor must be installed beside tutor-web)\n", tutor.c_str(),
+                 strerror(errno ? errno : ENOENT));
+    return 1;
+  }
+  std::string web_dir = shared_data_path("web");
+  if (access((web_dir + "/index.html").c_str(), R_OK) != 0 || access((web_dir + "/xterm.js").c_str(), R_OK) != 0) {
+    std::fprintf(stderr, "tutor-web: %s: the page's files are missing (index.html, xterm.js)\n", web_dir.c_str());
+    return 1;
+  }
+  return web_serve(options, tutor, web_dir);
+}

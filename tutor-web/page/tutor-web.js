@@ -1,0 +1,133 @@
+// The page of tutor-web: one terminal of 80x25 joined to a tutor on the
+// server through a WebSocket. Keys go to the server as the terminal
+// encodes them (UTF-8 text, xterm's key sequences); the server's bytes are
+// the tutor's screen output.
+'use strict';
+
+(function () {
+  const COLS = 80;
+  const ROWS = 25;
+
+  // The PC's text-mode colours in the order of the terminal's 16 colours:
+  // tutor maps DOS blue to the terminal's blue, DOS brown to its yellow,
+  // light grey to its white, and the bright ones to the bright colours.
+  const PC_THEME = {
+    foreground: '#aaaaaa',
+    background: '#000000',
+    cursor: '#aaaaaa',
+    cursorAccent: '#000000',
+    selectionBackground: '#aaaaaa',
+    selectionForeground: '#000000',
+    black: '#000000',
+    red: '#aa0000',
+    green: '#00aa00',
+    yellow: '#aa5500',
+    blue: '#0000aa',
+    magenta: '#aa00aa',
+    cyan: '#00aaaa',
+    white: '#aaaaaa',
+    brightBlack: '#555555',
+    brightRed: '#ff5555',
+    brightGreen: '#55ff55',
+    brightYellow: '#ffff55',
+    brightBlue: '#5555ff',
+    brightMagenta: '#ff55ff',
+    brightCyan: '#55ffff',
+    brightWhite: '#ffffff',
+  };
+
+  // What the page says when the connection closes, by the server's close
+  // code.
+  const CLOSE_TEXT = {
+    4000: 'Работа с обучающей системой завершена. Чтобы начать заново, обновите страницу.',
+    4001: 'Все места заняты. Попробуйте зайти позже: обновите страницу.',
+    4002: 'Сеанс закрыт: слишком долго не было нажатий клавиш. Чтобы начать заново, обновите страницу.',
+    4003: 'На сервере не удалось запустить обучающую систему. Сообщите преподавателю.',
+  };
+  const LOST_TEXT = 'Связь с сервером прервана. Чтобы начать заново, обновите страницу.';
+  const REFUSED_TEXT = 'Сервер не принял подключение. Сообщите преподавателю.';
+  const READY_TEXT = 'Если клавиши не действуют, щёлкните по экрану.';
+
+  const screenEl = document.getElementById('screen');
+  const statusEl = document.getElementById('status');
+
+  function setStatus(text, state) {
+    statusEl.textContent = text;
+    statusEl.className = state === 'closed' ? 'ended' : '';
+    document.body.dataset.state = state;
+  }
+
+  const term = new Terminal({
+    cols: COLS,
+    rows: ROWS,
+    fontFamily: '"DejaVu Sans Mono", "Liberation Mono", "Courier New", monospace',
+    fontSize: 16,
+    lineHeight: 1,
+    letterSpacing: 0,
+    theme: PC_THEME,
+    cursorStyle: 'underline',
+    cursorBlink: true,
+    scrollback: 0,
+    allowTransparency: false,
+    drawBoldTextInBrightColors: false,
+    minimumContrastRatio: 1,
+  });
+  window.term = term;
+  term.open(screenEl);
+
+  // The largest whole font size at which the 80x25 screen and the status
+  // line fit the window.
+  function fitFont() {
+    const screen = term.element && term.element.querySelector('.xterm-screen');
+    if (!screen) return;
+    const availW = window.innerWidth - 8;
+    const availH = window.innerHeight - statusEl.offsetHeight - 8;
+    let size = term.options.fontSize;
+    for (let i = 0; i < 4; ++i) {
+      const w = screen.offsetWidth;
+      const h = screen.offsetHeight;
+      if (!w || !h) return;
+      const next = Math.max(6, Math.floor(size * Math.min(availW / w, availH / h)));
+      if (next === size) break;
+      size = next;
+      term.options.fontSize = size;
+    }
+    for (let i = 0; i < 20 && size > 6; ++i) {
+      if (screen.offsetWidth <= availW && screen.offsetHeight <= availH) break;
+      size -= 1;
+      term.options.fontSize = size;
+    }
+    statusEl.style.fontSize = Math.max(10, Math.min(16, size)) + 'px';
+  }
+  fitFont();
+  window.addEventListener('resize', fitFont);
+  if (document.fonts && document.fonts.ready) document.fonts.ready.then(fitFont);
+
+  const base = location.pathname.replace(/[^/]*$/, '');
+  const url = (location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + base + 'ws';
+  setStatus('Подключение к обучающей системе…', 'connecting');
+  const ws = new WebSocket(url, 'tutor');
+  ws.binaryType = 'arraybuffer';
+
+  let opened = false;
+  ws.addEventListener('open', function () {
+    opened = true;
+    setStatus(READY_TEXT, 'open');
+    term.focus();
+  });
+  ws.addEventListener('message', function (event) {
+    if (event.data instanceof ArrayBuffer) term.write(new Uint8Array(event.data));
+  });
+  ws.addEventListener('close', function (event) {
+    term.options.disableStdin = true;
+    term.options.cursorBlink = false;
+    setStatus(CLOSE_TEXT[event.code] || (opened ? LOST_TEXT : REFUSED_TEXT), 'closed');
+  });
+
+  term.onData(function (data) {
+    if (ws.readyState === WebSocket.OPEN) ws.send(data);
+  });
+  screenEl.addEventListener('mousedown', function () {
+    term.focus();
+  });
+})();

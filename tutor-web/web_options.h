@@ -1,0 +1,33 @@
+// The command line of tutor-web: what it listens on, the course folder and
+// the limits of the sessions.
+#pragma once
+#include <string>
+#include <vector>
+
+enum {
+  WEB_DEFAULT_PORT = 8080,
+  WEB_DEFAULT_MAX_SESSIONS = 40,
+  WEB_DEFAULT_IDLE_MINUTES = 60,
+  WEB_MAX_SESSIONS_LIMIT = 1000,  // one pseudo-terminal and one tutor each
+};
+
+struct WebOptions {
+  std::string listen_addr = "127.0.0.1";  // numeric IPv4 or IPv6 address
+  int port = WEB_DEFAULT_PORT;            // 0: any free port (tests)
+  int max_sessions = WEB_DEFAULT_MAX_SESSIONS;
+  double idle_minutes = WEB_DEFAULT_IDLE_MINUTES;
+  std::vector<std::string> allow_origins;  // besides the server's own address
+  bool allow_root = false;
+  bool show_help = false;
+  bool show_version = false;
+  std::string course_dir;
+};
+
+// Reads argv into *out. False on a usage error, with the message (without
+// the program's name) in *error.
+bool web_parse_args(int argc, char** argv, WebOptions* out, std::string* error);
+// "ADDR:PORT" with ADDR a numeric IPv4 address or an IPv6 address in
+// brackets, PORT 0-65535.
+bool web_parse_listen(const std::string& text, std::string* addr, int* port);
+// The text of --help.
+const char* web_usage_text();
