@@ -530,6 +530,15 @@ int64_t dos_free_bytes() {
   return int64_t(vfs.f_bavail) * int64_t(vfs.f_frsize);
 }
 
+int dos_file_time(std::string_view name, int64_t* seconds) {
+  *seconds = 0;
+  if (!dos_name_ok(name)) return ENOENT;
+  struct stat st;
+  if (stat(dos_resolve(name).c_str(), &st) != 0) return errno;
+  *seconds = int64_t(st.st_mtime);
+  return 0;
+}
+
 //------------------------------------------------------------------------
 // Replacing a file as a whole
 //------------------------------------------------------------------------

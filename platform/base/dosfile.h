@@ -102,6 +102,8 @@ bool dos_name_matches(std::string_view pattern, std::string_view name);
 int dos_delete(std::string_view name);
 // Free bytes in the current folder, or -1.
 int64_t dos_free_bytes();
+// Last change of a file's contents, in seconds since 1970 (UTC); 0 or errno.
+int dos_file_time(std::string_view name, int64_t* seconds);
 
 // Replaces (or creates) a file as a whole: writes a temporary file in the
 // same folder, syncs it, renames it over the old one and syncs the folder, so
@@ -131,7 +133,7 @@ int dos_replace_mode(std::string_view name, std::string_view contents, int permi
 // file, write it, sync it, close it, rename it over the old name, sync the
 // folder (clearing stale temporary files is part of the first). Lookups
 // (dos_resolve, dos_exists, dos_at_end, dos_size, dos_is_open,
-// dos_free_bytes) and the locks (dos_lock, dos_is_locked: a lock that
+// dos_free_bytes, dos_file_time) and the locks (dos_lock, dos_is_locked: a lock that
 // cannot be had changes nothing for the caller) are not counted. A failed read leaves
 // f->error set and dos_read_line returns false, as at the end of the file.
 enum { DOS_CRASH_EXIT = 86 };

@@ -1,9 +1,6 @@
 // The labs' text console: CP866 lines out in UTF-8, one raw key in.
 #include "console.h"
 
-#include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,53 +10,15 @@
 #include <string>
 
 #include "../base/cp866.h"
+#include "../base/locale_text.h"
 #include "gfx_headless.h"
-
-// The character set of the terminal's locale as the environment names it
-// (LC_ALL, LC_CTYPE, LANG), or "" for UTF-8, and also for plain ASCII or an
-// unknown locale: most terminals take UTF-8, and ASCII would lose every
-// Cyrillic letter.
-static std::string console_charset() {
-  locale_t loc = newlocale(LC_CTYPE_MASK, "", locale_t(0));
-  if (!loc) return "";
-  std::string name = nl_langinfo_l(CODESET, loc);
-  freelocale(loc);
-  if (name == "UTF-8" || name == "ANSI_X3.4-1968") return "";
-  return name;
-}
 
 // A CP866 text as the terminal's character set has it, by way of the PC
 // glyphs. A character the set lacks shows as '?'; so do the glyphs of the
 // control bytes in a CP866 locale, whose set has the controls themselves
 // there, and a control byte never reaches the terminal raw.
 static std::string console_encode(std::string_view cp866_text) {
-  std::string charset = console_charset();
-  std::string utf8 = cp866_to_utf8(cp866_text);
-  if (charset.empty()) return utf8;
-  iconv_t cd = iconv_open(charset.c_str(), "UTF-8");
-  if (cd == iconv_t(-1)) return utf8;
-  std::string out;
-  char* in = utf8.data();
-  size_t in_left = utf8.size();
-  while (in_left > 0) {
-    char buf[256];
-    char* o = buf;
-    size_t o_left = sizeof buf;
-    size_t r = iconv(cd, &in, &in_left, &o, &o_left);
-    out.append(buf, size_t(o - buf));
-    if (r != size_t(-1) || errno == E2BIG) continue;
-    if (errno != EILSEQ) break;
-    // EILSEQ: no such character in the set; skip its bytes (whole UTF-8
-    // from cp866_to_utf8, so nothing else can stop the conversion).
-    out.push_back('?');
-    unsigned char lead = static_cast<unsigned char>(*in);
-    size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (len > in_left) len = in_left;
-    in += len;
-    in_left -= len;
-  }
-  iconv_close(cd);
-  return out;
+  return utf8_to_locale(cp866_to_utf8(cp866_text));
 }
 
 void console_write_line(std::string_view cp866_text) {

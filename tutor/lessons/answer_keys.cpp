@@ -6,6 +6,7 @@
 #include <cassert>
 
 #include "../../platform/base/cp866.h"
+#include "../shell/number_text.h"
 
 static constexpr auto FAULT_TEXT_NO_QUOTE = cp866("нет парной кавычки в ");
 static constexpr auto FAULT_TEXT_BAD_CHAR = cp866("недопустимый символ в файле ключей в ");
@@ -35,6 +36,12 @@ std::string_view keys_fault_text(KeysFault fault) {
   }
   assert(!"no text for this fault");
   return {};
+}
+
+std::string keys_fault_message(KeysFault fault, int question) {
+  std::string message(keys_fault_text(fault));
+  message += number_text(question);
+  return message;
 }
 
 // The two spellings of AND (Cyrillic И и) and of OR (Latin V v).

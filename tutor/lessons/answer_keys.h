@@ -41,6 +41,9 @@ KeysResult keys_evaluate(std::string_view keys, std::string_view answer);
 // The CP866 message of a fault, with its trailing blank ("... в "); the
 // question number follows it on the screen.
 std::string_view keys_fault_text(KeysFault fault);
+// The message as the runner shows it on row 24: the text and the question
+// number in the numeric screen form ("нет парной кавычки в  3 ").
+std::string keys_fault_message(KeysFault fault, int question);
 
 // A term occurs when its bytes stand contiguous in the answer; the empty
 // term occurs in every non-empty answer.

@@ -5,7 +5,6 @@
 
 #include "../../platform/base/clock.h"
 #include "../../platform/text/text_screen.h"
-#include "../shell/number_text.h"
 #include "../shell/screen_means.h"
 
 enum { SELF_ASSESSMENT_REPLY_MAX = 79, SELF_ASSESSMENT_LAST_CREDITED_SECOND = 30 };
@@ -13,8 +12,7 @@ enum { SELF_ASSESSMENT_REPLY_MAX = 79, SELF_ASSESSMENT_LAST_CREDITED_SECOND = 30
 KeysVerdict check_answer(std::string_view keys, std::string_view answer, int question) {
   KeysResult r = keys_evaluate(keys, answer);
   if (r.verdict == KEYS_FAULT) {
-    put_at(24, 1, 0, 7, keys_fault_text(r.fault));
-    text_write(number_text(question));
+    put_at(24, 1, 0, 7, keys_fault_message(r.fault, question));
   }
   return r.verdict;
 }

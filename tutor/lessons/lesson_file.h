@@ -69,6 +69,20 @@ enum LessonIndexStatus {
 // headers are indexed; the rest of the file is not looked at.
 LessonIndexStatus lesson_build_index(const LessonFile& lf, LessonIndex* index, int* last_number);
 
+// One step of that search, for readers that look past the index's limit
+// (the lesson checker). Start with a zeroed LessonScan; each call finds the
+// next header by the same record rules as lesson_build_index.
+struct LessonScan {
+  size_t record;  // from 0
+  size_t pos;     // search position, inside `record`
+};
+enum LessonScanStep {
+  LESSON_SCAN_HEADER,  // *entry and *open (the "[") are set
+  LESSON_SCAN_END,     // no more headers; a "[" cut off by the end of the file is dropped
+  LESSON_SCAN_BROKEN,  // *open is a "[" whose "]" is in neither its record nor the next
+};
+LessonScanStep lesson_scan_next(std::string_view bytes, LessonScan* scan, LessonEntry* entry, size_t* open);
+
 // Entry of question n (numbers compared modulo LESSON_VISITED), or -1. The
 // walk stops at the first entry numbered 0.
 int lesson_find(const LessonIndex& index, int n);

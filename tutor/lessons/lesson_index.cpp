@@ -43,24 +43,18 @@ static size_t find_in(std::string_view bytes, char c, size_t from, size_t to) {
   return hit ? size_t(static_cast<const char*>(hit) - bytes.data()) : std::string_view::npos;
 }
 
-LessonIndexStatus lesson_build_index(const LessonFile& lf, LessonIndex* index, int* last_number) {
-  std::string_view bytes(lf.bytes);
+LessonScanStep lesson_scan_next(std::string_view bytes, LessonScan* scan, LessonEntry* entry, size_t* open_out) {
   const size_t size = bytes.size();
   const size_t records = (size + LESSON_RECORD - 1) / LESSON_RECORD;
-  for (LessonEntry& e : index->entries) e = LessonEntry{0, 0, 0};
-  index->count = 0;
-  *last_number = 0;
-
-  size_t record = 0;  // from 0 here
-  size_t pos = 0;     // search position, inside `record`
-  while (record < records && index->count < LESSON_INDEX_MAX) {
+  while (scan->record < records) {
+    size_t record = scan->record;
     size_t record_end = std::min((record + 1) * LESSON_RECORD, size);
-    size_t open = find_in(bytes, '[', pos, record_end);
+    size_t open = find_in(bytes, '[', scan->pos, record_end);
     while (open != std::string_view::npos && !lesson_is_header_at(bytes, open))
       open = find_in(bytes, '[', open + 1, record_end);
     if (open == std::string_view::npos) {
-      ++record;
-      pos = record * LESSON_RECORD;
+      ++scan->record;
+      scan->pos = scan->record * LESSON_RECORD;
       continue;
     }
     size_t close = find_in(bytes, ']', open + 1, record_end);
@@ -68,15 +62,36 @@ LessonIndexStatus lesson_build_index(const LessonFile& lf, LessonIndex* index, i
       if (record + 1 >= records) break;  // a header cut off by the end of the file is dropped
       size_t next_end = std::min((record + 2) * LESSON_RECORD, size);
       close = find_in(bytes, ']', record_end, next_end);
-      if (close == std::string_view::npos) return LESSON_INDEX_BROKEN_HEADER;
+      if (close == std::string_view::npos) {
+        *open_out = open;
+        return LESSON_SCAN_BROKEN;
+      }
     }
     int number = lesson_header_number(bytes.substr(open + 1, close - open - 1));
-    index->entries[index->count++] =
-        LessonEntry{number, int(close / LESSON_RECORD) + 1, int(close % LESSON_RECORD) + 1};
-    *last_number = number;
-    record = close / LESSON_RECORD;
-    pos = close + 1;  // the next record when "]" was its last byte
-    if (pos % LESSON_RECORD == 0) record = pos / LESSON_RECORD;
+    *entry = LessonEntry{number, int(close / LESSON_RECORD) + 1, int(close % LESSON_RECORD) + 1};
+    *open_out = open;
+    scan->record = close / LESSON_RECORD;
+    scan->pos = close + 1;  // the next record when "]" was its last byte
+    if (scan->pos % LESSON_RECORD == 0) scan->record = scan->pos / LESSON_RECORD;
+    return LESSON_SCAN_HEADER;
+  }
+  scan->record = records;
+  return LESSON_SCAN_END;
+}
+
+LessonIndexStatus lesson_build_index(const LessonFile& lf, LessonIndex* index, int* last_number) {
+  for (LessonEntry& e : index->entries) e = LessonEntry{0, 0, 0};
+  index->count = 0;
+  *last_number = 0;
+  LessonScan scan{0, 0};
+  while (index->count < LESSON_INDEX_MAX) {
+    LessonEntry e;
+    size_t open;
+    LessonScanStep step = lesson_scan_next(lf.bytes, &scan, &e, &open);
+    if (step == LESSON_SCAN_END) break;
+    if (step == LESSON_SCAN_BROKEN) return LESSON_INDEX_BROKEN_HEADER;
+    index->entries[index->count++] = e;
+    *last_number = e.number;
   }
   return LESSON_INDEX_OK;
 }

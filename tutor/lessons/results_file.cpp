@@ -7,6 +7,7 @@
 
 #include "platform/base/cp866.h"
 #include "tutor/shell/number_text.h"
+#include "tutor/lessons/results_lines.h"
 
 enum { SECONDS_PER_DAY = 24 * 60 * 60 };
 
@@ -68,33 +69,32 @@ int results_create(ResultsFile* rf, TimeOfDay t) {
 }
 
 int results_write_surname(ResultsFile* rf, std::string_view surname) {
-  std::string line(cp866("Фамилия: "));
+  std::string line(RESULTS_SURNAME);
   line += surname;
   return dos_write_line(&rf->file, line);
 }
 
 int results_write_topic(ResultsFile* rf, std::string_view lesson_name) {
-  std::string line(cp866("Тема занятия: "));
+  std::string line(RESULTS_TOPIC);
   line += lesson_name;
   if (int err = dos_write_line(&rf->file, line)) return err;
   if (int err = dos_write_line(&rf->file, "  ")) return err;
   return dos_flush(&rf->file);  // the lesson starts: who and what are on the disk
 }
 
-static constexpr char RULE_LINE[] = "__________________________________________________________";
-static_assert(sizeof RULE_LINE - 1 == 58, "the answer log's rule is 58 underscores");
+static_assert(RESULTS_RULE.size() == 58, "the answer log's rule is 58 underscores");
 
 int results_write_answer(ResultsFile* rf, int question, std::string_view answer) {
   TimeOfDay now = clock_now();
   char time_text[16];
   std::snprintf(time_text, sizeof time_text, "%02d:%02d:%02d", now.hour, now.minute, now.second);
-  std::string line(cp866("Вопрос N"));
+  std::string line(RESULTS_QUESTION);
   line += number_text(question);
-  line += cp866("  время: ");
+  line += RESULTS_TIME;
   line += time_text;
   if (int err = dos_write_line(&rf->file, line)) return err;
   if (int err = dos_write_line(&rf->file, answer)) return err;
-  if (int err = dos_write_line(&rf->file, RULE_LINE)) return err;
+  if (int err = dos_write_line(&rf->file, RESULTS_RULE)) return err;
   // On the disk before the next screen: Esc at a pause, a crash or a closed
   // terminal loses no answer already given.
   return dos_flush(&rf->file);
@@ -108,12 +108,12 @@ static int write_labelled(ResultsFile* rf, std::string_view label, std::string_v
 
 int results_write_summary(ResultsFile* rf, const LessonCounters& c, int minutes) {
   int err = dos_write_line(&rf->file, "  ");
-  if (!err) err = write_labelled(rf, cp866("Ваша ориентировочная оценка: "), grade_word(lesson_grade(c)));
-  if (!err) err = write_labelled(rf, cp866("правильных ответов: "), number_text(c.right));
-  if (!err) err = write_labelled(rf, cp866("из них по самооценке: "), number_text(c.self_assessed));
-  if (!err) err = write_labelled(rf, cp866("неверных ответов: "), number_text(c.counted - c.right));
+  if (!err) err = write_labelled(rf, RESULTS_GRADE, grade_word(lesson_grade(c)));
+  if (!err) err = write_labelled(rf, RESULTS_RIGHT, number_text(c.right));
+  if (!err) err = write_labelled(rf, RESULTS_SELF, number_text(c.self_assessed));
+  if (!err) err = write_labelled(rf, RESULTS_WRONG, number_text(c.counted - c.right));
   if (!err && minutes >= 0)
-    err = write_labelled(rf, cp866("затраченное время: "), number_text(minutes) + minutes_word(minutes));
+    err = write_labelled(rf, RESULTS_MINUTES, number_text(minutes) + minutes_word(minutes));
   return err;
 }
 

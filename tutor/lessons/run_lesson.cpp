@@ -19,6 +19,7 @@
 #include "check_answer.h"
 #include "finish_lesson.h"
 #include "lesson_file.h"
+#include "lesson_reports.h"
 #include "lesson_screen.h"
 
 enum { ANSWER_MAX = 79, SEPARATOR_LENGTH = 78, SEPARATOR_BYTE = 176, LESSON_EXIT_BROKEN_FILE = 1 };
@@ -46,7 +47,7 @@ static bool find_question(LessonRun* run, int n) {
     run->bracket = lesson_entry_pos(run->index.entries[i]);
     return true;
   }
-  put_at(24, 1, 0, 4, cp866("несоответствие файла терминов и ключей в "));
+  put_at(24, 1, 0, 4, REPORT_NOT_IN_INDEX);
   text_write(number_text(n));
   return false;
 }
@@ -56,7 +57,7 @@ static bool find_question(LessonRun* run, int n) {
 static bool read_header(LessonRun* run, bool found) {
   if (found && lesson_read_header(run->file, run->bracket, &run->params)) return true;
   text_locate(23, 1, false);
-  text_write(cp866("ошибка определения переходов"));
+  text_write(REPORT_NO_BRANCHES);
   return false;
 }
 
@@ -73,16 +74,12 @@ static void report(LessonRun* run, std::string_view text, int fg, int bg, bool w
   text_read_key();
 }
 
-static constexpr auto REPORT_FIRST_ZERO = cp866("Номер 1-ого вопроса занятия=0");
-static constexpr auto REPORT_NO_QUESTION = cp866("Переход на несуществующий вопрос");
-static constexpr auto REPORT_NO_DOLLAR = cp866("Нет знака конца текста вопроса ($) в вопросе");
-static constexpr auto REPORT_NO_HASH = cp866("Нет знака конца правильного ответа (#) в вопросе");
 
 // A header whose "]" is in neither its record nor the next ends the
 // program. The message is left for the student to read before the terminal
 // is given back.
 [[noreturn]] static void broken_lesson_file(ResultsFile* rf, int last_number) {
-  put_at(24, 1, 0, 4, cp866("ошибка в файле терминов, после термина: "));
+  put_at(24, 1, 0, 4, REPORT_BROKEN_HEADER);
   text_write(number_text(last_number));
   results_close(rf);
   text_read_key();

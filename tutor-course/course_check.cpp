@@ -1,0 +1,787 @@
+// The lesson checker. It reads a lesson with the runner's own code (the
+// question index, the header reader, the end marks, the key checker) and
+// says, line by line, what the runner would do with it.
+//
+// Sections: lines, header lines, question blocks, branches, a lesson, the
+// catalogue, a course folder.
+#include "tutor-course/course_check.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/base/cp866.h"
+#include "platform/base/dosfile.h"
+#include "tutor/lessons/answer_keys.h"
+#include "tutor/lessons/lesson_file.h"
+#include "tutor/lessons/lesson_reports.h"
+#include "tutor/shell/catalogue.h"
+#include "tutor/shell/number_text.h"
+#include "tutor/shell/password_file.h"
+
+namespace {
+
+constexpr size_t NPOS = std::string_view::npos;
+
+enum {
+  LINE_READ_MAX = DOS_LINE_MAX,  // what a text line reads back as
+  NUMBER_SPACE = 10000,          // question numbers are taken modulo this
+  EOF_BYTE = 0x1A,
+};
+
+// "quoted" text for a message, from CP866.
+std::string quoted(std::string_view cp866_text) { return "\"" + msg_text(cp866_text) + "\""; }
+
+// A runner's report as it shows it, with the question number when given.
+std::string runner_says(std::string_view report, int question, bool with_number = true) {
+  std::string s(report);
+  if (with_number) s += number_text(question);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return "the runner shows \"" + msg_text(s) + "\"";
+}
+
+//------------------------------------------------------------------------
+// Lines
+//------------------------------------------------------------------------
+
+// Line numbers of byte positions: lines end at LF.
+struct LineMap {
+  std::vector<size_t> starts;
+  explicit LineMap(std::string_view bytes) {
+    starts.push_back(0);
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    while (const void* hit = memchr(p, '\n', size_t(end - p))) {
+      p = static_cast<const char*>(hit) + 1;
+      starts.push_back(size_t(p - bytes.data()));
+    }
+  }
+  int line_of(size_t pos) const {
+    return int(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin());
+  }
+};
+
+// End of the text proper: trailing 1Ah and zero bytes (the padding of an
+// old editor or of the last record) do not count.
+size_t text_end(std::string_view bytes) {
+  size_t end = bytes.size();
+  while (end > 0 && (bytes[end - 1] == EOF_BYTE || bytes[end - 1] == 0)) --end;
+  return end;
+}
+
+const char* control_name(unsigned char b) {
+  switch (b) {
+    case 0: return "NUL";
+    case 9: return "Tab";
+    case 13: return "CR";
+    case 0x1A: return "1Ah";
+    case 0x7F: return "DEL";
+    default: return nullptr;
+  }
+}
+
+std::string hex_byte(unsigned char b) {
+  char buf[8];
+  snprintf(buf, sizeof buf, "%02Xh", b);
+  return buf;
+}
+
+// Line ends, line lengths, byte 1Ah and control bytes: warnings only.
+void check_lines(std::string_view file, std::string_view bytes, const LineMap& lines, Findings* out) {
+  const size_t end = text_end(bytes);
+  int bare_lf = 0, bare_cr = 0, first_lf = 0, first_cr = 0;
+  bool eof_reported = false;
+  for (size_t i = 0; i < lines.starts.size(); ++i) {
+    size_t start = lines.starts[i];
+    if (start >= bytes.size()) break;
+    size_t stop = i + 1 < lines.starts.size() ? lines.starts[i + 1] - 1 : bytes.size();  // at the LF
+    bool has_lf = stop < bytes.size();
+    size_t content_end = stop;
+    if (has_lf && content_end > start && bytes[content_end - 1] == '\r') --content_end;
+    else if (has_lf && ++bare_lf == 1) first_lf = int(i + 1);
+    int line = int(i + 1);
+    if (content_end - start > LINE_READ_MAX)
+      finding_add(out, file, line, FINDING_WARNING,
+                  "line of " + std::to_string(content_end - start) +
+                      " bytes: text lines read back at most 255, the rest is lost");
+    bool control_reported = false;
+    for (size_t p = start; p < content_end && p < end; ++p) {
+      unsigned char b = static_cast<unsigned char>(bytes[p]);
+      if (b >= 0x20 && b != 0x7F) continue;
+      if (b == '\r') {
+        if (++bare_cr == 1) first_cr = line;
+        continue;
+      }
+      if (b == EOF_BYTE) {
+        if (!eof_reported)
+          finding_add(out, file, line, FINDING_WARNING,
+                      "byte 1Ah before the end of the file: text readers stop there and lose the rest");
+        eof_reported = true;
+        continue;
+      }
+      if (control_reported) continue;
+      control_reported = true;
+      const char* name = control_name(b);
+      std::string what = hex_byte(b) + (name ? std::string(" (") + name + ")" : std::string());
+      finding_add(out, file, line, FINDING_WARNING,
+                  "control byte " + what + " in column " + std::to_string(p - start + 1) +
+                      ": it shows as the PC glyph " + msg_text(std::string(1, char(b))));
+    }
+  }
+  if (bare_lf)
+    finding_add(out, file, first_lf, FINDING_WARNING,
+                "line ends in LF without CR" +
+                    (bare_lf > 1 ? " (" + std::to_string(bare_lf) + " lines)" : std::string()) +
+                    ": the files of the course end their lines in CR LF");
+  if (bare_cr)
+    finding_add(out, file, first_cr, FINDING_WARNING,
+                "CR without LF" + (bare_cr > 1 ? " (" + std::to_string(bare_cr) + " times)" : std::string()) +
+                    ": the files of the course end their lines in CR LF");
+}
+
+//------------------------------------------------------------------------
+// Header lines
+//------------------------------------------------------------------------
+
+// A header as the index scan found it.
+struct Header {
+  size_t open, close;  // "[" and "]"
+  int number;          // as the runner reads it
+  int line;
+};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string trim_blanks(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r' || s[b - 1] == '\n')) --b;
+  return std::string(s.substr(a, b - a));
+}
+
+// The question number text between "[" and "]" against what the runner reads.
+void check_number(std::string_view file, std::string_view bytes, const Header& h, bool first, Findings* out) {
+  std::string text = trim_blanks(bytes.substr(h.open + 1, h.close - h.open - 1));
+  bool has_digit = std::any_of(text.begin(), text.end(), is_digit);
+  if (!has_digit) {
+    finding_add(out, file, h.line, FINDING_ERROR,
+                "no question number between \"[\" and \"]\": it reads as 0" +
+                    std::string(first ? ", and " + runner_says(REPORT_FIRST_ZERO, 0, false)
+                                      : "; the runner's search for a question stops here, so no later "
+                                        "question can be asked"));
+    return;
+  }
+  if (h.number < 1 || h.number > LESSON_NUMBER_MAX) {
+    std::string why = "question number " + quoted(text) + " is outside 1-9999";
+    if (h.number == 0)
+      why += first ? ": " + runner_says(REPORT_FIRST_ZERO, 0, false)
+                   : ": it reads as 0, the runner's search for a question stops here, so no later "
+                     "question can be asked";
+    else if (h.number > LESSON_NUMBER_MAX)
+      why += ": the runner finds it as question " + std::to_string(h.number % NUMBER_SPACE);
+    else
+      why += ": no branch can lead to it";
+    finding_add(out, file, h.line, FINDING_ERROR, why);
+    return;
+  }
+  std::string plain = text;
+  while (plain.size() > 1 && plain[0] == '0') plain.erase(0, 1);
+  if (plain != std::to_string(h.number))
+    finding_add(out, file, h.line, FINDING_WARNING,
+                "question number " + quoted(text) + " reads as " + std::to_string(h.number));
+}
+
+struct ParamToken {
+  std::string_view text;
+  int param = -1;       // LessonParam of a well-formed token, else -1
+  long long value = 0;  // its digits, saturated
+};
+
+int param_of_letter(char c) {
+  for (int k = 0; k < PARAM_COUNT; ++k)
+    if (LESSON_PARAM_LETTERS[k][0] == c || LESSON_PARAM_LETTERS[k][1] == c) return k;
+  return -1;
+}
+
+char param_name(int k) { return LESSON_PARAM_LETTERS[k][1]; }
+
+long long digits_value(std::string_view d) {
+  long long v = 0;
+  for (char c : d) v = std::min<long long>(v * 10 + (c - '0'), 1000000000000LL);
+  return v;
+}
+
+std::vector<ParamToken> param_tokens(std::string_view text) {
+  std::vector<ParamToken> tokens;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    size_t start = i;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
+    if (i == start) break;
+    ParamToken t;
+    t.text = text.substr(start, i - start);
+    size_t d = 0;
+    while (d < t.text.size() && is_digit(t.text[d])) ++d;
+    if (d > 0 && d + 1 == t.text.size() && param_of_letter(t.text[d]) >= 0) {
+      t.param = param_of_letter(t.text[d]);
+      t.value = digits_value(t.text.substr(0, d));
+    }
+    tokens.push_back(t);
+  }
+  return tokens;
+}
+
+// What the runner reads from the parameter text against what is written.
+void check_params(std::string_view file, int line, std::string_view text, const BranchParams& p,
+                  Findings* out) {
+  std::vector<ParamToken> tokens = param_tokens(text);
+  for (const ParamToken& t : tokens)
+    if (t.param < 0)
+      finding_add(out, file, line, FINDING_WARNING,
+                  quoted(t.text) + " is not a branch parameter (a number directly followed by its "
+                                   "letter, as in 4V)");
+  for (int k = 0; k < PARAM_COUNT; ++k) {
+    std::vector<const ParamToken*> written;
+    for (const ParamToken& t : tokens)
+      if (t.param == k) written.push_back(&t);
+    int read = p.value[k];
+    std::string name(1, param_name(k));
+    if (written.size() > 1) {
+      finding_add(out, file, line, FINDING_WARNING,
+                  name + " is written more than once: the runner reads " + std::to_string(read));
+      continue;
+    }
+    if (written.empty() || written[0]->value == read) continue;
+    // The runner takes the first lower-case letter, else the first capital.
+    size_t at = text.find(LESSON_PARAM_LETTERS[k][0]);
+    if (at == NPOS) at = text.find(LESSON_PARAM_LETTERS[k][1]);
+    bool same_token = at != NPOS && text.data() + at == written[0]->text.data() + written[0]->text.size() - 1;
+    if (same_token)
+      finding_add(out, file, line, FINDING_ERROR,
+                  name + " " + std::string(written[0]->text.substr(0, written[0]->text.size() - 1)) +
+                      " is beyond what the runner keeps: it reads " + std::to_string(read));
+    else
+      finding_add(out, file, line, FINDING_ERROR,
+                  name + " reads as " + std::to_string(read) + ", not " + std::to_string(written[0]->value) +
+                      ": the runner takes the letter \"" + std::string(1, text[at]) +
+                      "\" that comes first" + (read == 0 ? " (no digits before it)" : ""));
+  }
+}
+
+//------------------------------------------------------------------------
+// Question blocks
+//------------------------------------------------------------------------
+
+// The terms of a keys text that has no quote fault: is one of them empty?
+bool has_empty_term(std::string_view keys) {
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] != '"') continue;
+    size_t close = keys.find('"', i + 1);
+    if (close == NPOS) return false;
+    if (close == i + 1) return true;
+    i = close;
+  }
+  return false;
+}
+
+// Question text, model answer and keys of one block.
+void check_block(std::string_view file, const LessonFile& lf, const LineMap& lines, const Header& h,
+                 int question, Findings* out) {
+  std::string_view bytes(lf.bytes);
+  TextRange text, answer, keys;
+  size_t answer_start;
+  if (!lesson_question_text(lf, h.close, &text, &answer_start)) {
+    size_t lf_at = bytes.find('\n', h.close);
+    std::string why;
+    if (lf_at == NPOS) why = "no line break after the header line";
+    else if (lesson_find_end_mark(bytes, lf_at + 1, '$') == NPOS)
+      why = "no \"$\" end mark of the question text before the next header line or the end of the file";
+    else why = "no line break after the line with the \"$\" end mark";
+    finding_add(out, file, h.line, FINDING_ERROR, why + ": " + runner_says(REPORT_NO_DOLLAR, question));
+    return;
+  }
+  if (!lesson_model_answer(lf, answer_start, &answer, &keys)) {
+    finding_add(out, file, lines.line_of(answer_start), FINDING_ERROR,
+                "no \"#\" end mark of the model answer before the next header line or the end of the file: " +
+                    runner_says(REPORT_NO_HASH, question));
+    return;
+  }
+  bool self_assessment;
+  std::string_view key_text = lesson_cut_keys(lesson_piece(lf, keys), &self_assessment);
+  int keys_line = lines.line_of(keys.begin < bytes.size() ? keys.begin : bytes.size() - 1);
+  // A fault of a keys text does not depend on the answer: terms only ever
+  // become one digit each. Any answer shows it.
+  KeysResult r = keys_evaluate(key_text, "");
+  if (r.verdict == KEYS_FAULT) {
+    std::string message = keys_fault_message(r.fault, question);
+    while (!message.empty() && message.back() == ' ') message.pop_back();
+    finding_add(out, file, keys_line, FINDING_ERROR,
+                msg_text(message) + " (the key checker's message: no answer to this question can be judged)");
+    return;
+  }
+  if (has_empty_term(key_text))
+    finding_add(out, file, keys_line, FINDING_WARNING,
+                "empty term \"\": it occurs in every answer that is not empty");
+}
+
+//------------------------------------------------------------------------
+// Branches
+//------------------------------------------------------------------------
+
+// The runner's lookup of a question (lesson_find) for every number at once:
+// the first entry before any entry numbered 0 whose number matches modulo
+// 10000.
+struct QuestionTable {
+  std::vector<int> entry = std::vector<int>(NUMBER_SPACE, -1);
+  explicit QuestionTable(const LessonIndex& index) {
+    for (int i = 0; i < index.count; ++i) {
+      int n = index.entries[i].number;
+      if (n == 0) break;
+      int q = n % NUMBER_SPACE;
+      if (q >= 0 && entry[size_t(q)] < 0) entry[size_t(q)] = i;
+    }
+  }
+  // The entry a branch value leads to: the next question start takes it
+  // modulo 10000 (an N branch looked up first finds the same entry).
+  int target(int value) const { return value <= 0 ? -1 : entry[size_t(value % NUMBER_SPACE)]; }
+};
+
+const int BRANCH_PARAMS[] = {PARAM_V, PARAM_N, PARAM_L, PARAM_T};
+
+struct Block {
+  bool params_ok = false;
+  BranchParams params{};
+};
+
+void check_branches(std::string_view file, const LessonIndex& index, const std::vector<Header>& headers,
+                    const std::vector<Block>& blocks, const QuestionTable& table, Findings* out) {
+  const int count = index.count;
+  // Targets of every block the runner can find.
+  for (int i = 0; i < count; ++i) {
+    if (!blocks[size_t(i)].params_ok || table.target(headers[size_t(i)].number) != i) continue;
+    const BranchParams& p = blocks[size_t(i)].params;
+    for (int k : BRANCH_PARAMS) {
+      int v = p.value[k];
+      if (v == 0) continue;
+      std::string name(1, param_name(k));
+      if (table.target(v) < 0)
+        finding_add(out, file, headers[size_t(i)].line, FINDING_ERROR,
+                    name + " " + std::to_string(v) + ": there is no question " + std::to_string(v % NUMBER_SPACE) +
+                        " in this lesson; " + runner_says(REPORT_NO_QUESTION, v % NUMBER_SPACE));
+      else if (v > LESSON_NUMBER_MAX)
+        finding_add(out, file, headers[size_t(i)].line, FINDING_WARNING,
+                    name + " " + std::to_string(v) + " leads to question " + std::to_string(v % NUMBER_SPACE) +
+                        " (branch values are taken modulo 10000)");
+    }
+  }
+  if (count == 0 || index.entries[0].number == 0) return;
+
+  // Questions reached from the first one by any branch.
+  std::vector<char> reached(size_t(count), 0);
+  std::vector<int> todo{table.target(index.entries[0].number)};
+  while (!todo.empty()) {
+    int i = todo.back();
+    todo.pop_back();
+    if (i < 0 || reached[size_t(i)]) continue;
+    reached[size_t(i)] = 1;
+    if (!blocks[size_t(i)].params_ok) continue;
+    for (int k : BRANCH_PARAMS) todo.push_back(table.target(blocks[size_t(i)].params.value[k]));
+  }
+  int first_number = index.entries[0].number % NUMBER_SPACE;
+  for (int i = 0; i < count; ++i) {
+    const Header& h = headers[size_t(i)];
+    if (reached[size_t(i)]) continue;
+    int found = h.number > 0 ? table.target(h.number) : -1;
+    if (h.number <= 0) continue;  // reported with its number
+    if (found != i && found >= 0) {
+      finding_add(out, file, h.line, FINDING_WARNING,
+                  "question " + std::to_string(h.number % NUMBER_SPACE) + " again: the runner always takes the one on line " +
+                      std::to_string(headers[size_t(found)].line) + ", this one is never asked");
+    } else if (found < 0) {
+      finding_add(out, file, h.line, FINDING_WARNING,
+                  "question " + std::to_string(h.number) +
+                      " comes after a header numbered 0: the runner never finds it");
+    } else {
+      finding_add(out, file, h.line, FINDING_WARNING,
+                  "question " + std::to_string(h.number) + " is reached by no branch from the first question (" +
+                      std::to_string(first_number) + ")");
+    }
+  }
+
+  // V chains of the reached questions that come round again: a student who
+  // answers right goes on by V and never reaches the end of the lesson.
+  std::vector<char> state(size_t(count), 0);  // 0 new, 1 on the walk, 2 done
+  for (int s = 0; s < count; ++s) {
+    if (!reached[size_t(s)] || state[size_t(s)]) continue;
+    std::vector<int> walk;
+    int i = s;
+    while (i >= 0 && state[size_t(i)] == 0) {
+      state[size_t(i)] = 1;
+      walk.push_back(i);
+      i = blocks[size_t(i)].params_ok ? table.target(blocks[size_t(i)].params.value[PARAM_V]) : -1;
+    }
+    if (i >= 0 && state[size_t(i)] == 1) {
+      auto loop_start = std::find(walk.begin(), walk.end(), i);
+      std::vector<int> loop(loop_start, walk.end());
+      int first = *std::min_element(loop.begin(), loop.end());
+      auto rot = std::find(loop.begin(), loop.end(), first);
+      std::rotate(loop.begin(), rot, loop.end());
+      std::string chain;
+      for (int q : loop) chain += std::to_string(headers[size_t(q)].number % NUMBER_SPACE) + " -> ";
+      chain += std::to_string(headers[size_t(first)].number % NUMBER_SPACE);
+      finding_add(out, file, headers[size_t(first)].line, FINDING_ERROR,
+                  "the V chain " + chain + " never ends: a student who answers right goes round and the "
+                                           "lesson cannot finish");
+    }
+    for (int q : walk) state[size_t(q)] = 2;
+  }
+}
+
+}  // namespace
+
+//------------------------------------------------------------------------
+// A lesson
+//------------------------------------------------------------------------
+
+void check_lesson(std::string_view file, std::string_view bytes, Findings* out) {
+  size_t from = out->list.size();
+  LessonFile lf{std::string(bytes)};
+  LineMap lines(bytes);
+  check_lines(file, bytes, lines, out);
+
+  // Every header line, also past the index's limit.
+  std::vector<Header> headers;
+  LessonScan scan{0, 0};
+  bool broken = false;
+  for (;;) {
+    LessonEntry e;
+    size_t open;
+    LessonScanStep step = lesson_scan_next(lf.bytes, &scan, &e, &open);
+    if (step == LESSON_SCAN_END) break;
+    if (step == LESSON_SCAN_BROKEN) {
+      int last = headers.empty() ? 0 : headers.back().number;
+      finding_add(out, file, lines.line_of(open), FINDING_ERROR,
+                  "header line broken across two 128-byte records: no \"]\" in the record of its \"[\" or "
+                  "the next one; the runner ends the program with \"" +
+                      msg_text(trim_blanks(std::string(REPORT_BROKEN_HEADER) + number_text(last))) + "\"");
+      broken = true;
+      break;
+    }
+    headers.push_back(Header{open, lesson_entry_pos(e), e.number, lines.line_of(open)});
+  }
+  if (!broken) {
+    // A "[" that starts a header line but stands after the last one found
+    // is cut off by the end of the file: the runner drops it.
+    size_t after = headers.empty() ? 0 : headers.back().close + 1;
+    for (size_t p = bytes.find('[', after); p != NPOS; p = bytes.find('[', p + 1))
+      if (lesson_is_header_at(bytes, p)) {
+        finding_add(out, file, lines.line_of(p), FINDING_ERROR,
+                    "header line without \"]\" before the end of the file: the runner drops it");
+        break;
+      }
+  }
+  if (headers.size() > LESSON_INDEX_MAX)
+    finding_add(out, file, headers[LESSON_INDEX_MAX].line, FINDING_ERROR,
+                "question block " + std::to_string(LESSON_INDEX_MAX + 1) + " of the file: the runner reads "
+                "the first 400 only, so this one and the " + std::to_string(headers.size() - LESSON_INDEX_MAX - 1) +
+                " after it are never asked");
+  if (broken) {
+    findings_sort_file(out, from);
+    return;
+  }
+
+  LessonIndex index;
+  int last_number;
+  lesson_build_index(lf, &index, &last_number);
+  if (index.count == 0)
+    finding_add(out, file, 1, FINDING_ERROR,
+                "no header line (\"[\", the question number, \"]\"): " + runner_says(REPORT_FIRST_ZERO, 0, false));
+
+  QuestionTable table(index);
+  std::vector<Block> blocks(size_t(index.count));
+  for (int i = 0; i < index.count; ++i) {
+    const Header& h = headers[size_t(i)];
+    check_number(file, bytes, h, i == 0, out);
+    int question = h.number % NUMBER_SPACE;
+    Block& b = blocks[size_t(i)];
+    b.params_ok = lesson_read_header(lf, h.close, &b.params);
+    if (!b.params_ok) {
+      finding_add(out, file, h.line, FINDING_ERROR,
+                  "the header line has no CR within the 128-byte record of its \"]\" or the next one: "
+                  "the runner reads no branches (\"" + msg_text(REPORT_NO_BRANCHES) + "\") and " +
+                      runner_says(REPORT_NO_QUESTION, question));
+    } else {
+      size_t cr = bytes.find('\r', h.close + 1);
+      check_params(file, h.line, bytes.substr(h.close + 1, cr - h.close - 1), b.params, out);
+    }
+    check_block(file, lf, lines, h, question, out);
+  }
+  check_branches(file, index, headers, blocks, table, out);
+  findings_sort_file(out, from);
+}
+
+//------------------------------------------------------------------------
+// The catalogue
+//------------------------------------------------------------------------
+
+namespace {
+
+struct TextLine {
+  std::string text;
+  int number;
+};
+
+// The lines as a text reader gets them: LF ends a line, the CR before it
+// goes, byte 1Ah ends the text, a line keeps its first 255 bytes.
+std::vector<TextLine> text_lines(std::string_view bytes) {
+  size_t eof = bytes.find(char(EOF_BYTE));
+  if (eof != NPOS) bytes = bytes.substr(0, eof);
+  std::vector<TextLine> out;
+  size_t pos = 0;
+  int number = 0;
+  while (pos < bytes.size()) {
+    size_t lf = bytes.find('\n', pos);
+    size_t stop = lf == NPOS ? bytes.size() : lf;
+    std::string_view line = bytes.substr(pos, stop - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    out.push_back(TextLine{std::string(line.substr(0, LINE_READ_MAX)), ++number});
+    pos = stop + 1;
+  }
+  return out;
+}
+
+bool dos_same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = char(x - 32);
+    if (y >= 'a' && y <= 'z') y = char(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool is_catalogue_name(std::string_view name) {
+  size_t slash = name.rfind('/');
+  if (slash != NPOS) name = name.substr(slash + 1);
+  return dos_same(name, CATALOGUE_NAME);
+}
+
+// One pass of the topic choice over the catalogue, page by page as it
+// shows them: an empty page sends the search on after the header line that
+// ended it, so the page of that header is never shown.
+void check_catalogue(std::string_view file, std::string_view bytes, const std::string* folder,
+                     std::vector<std::string>* named, Findings* out) {
+  size_t from = out->list.size();
+  LineMap map(bytes);
+  check_lines(file, bytes, map, out);
+  std::vector<TextLine> lines = text_lines(bytes);
+  size_t i = 0;
+  bool any_header = false, any_shown = false;
+  enum { FIND, TITLE, TOPICS } step = FIND;
+  int header_line = 0;       // of the page being read
+  int consumed_header = 0;   // a next page's header that ended the last page
+  std::string title;
+  for (;;) {
+    if (step == FIND) {
+      while (i < lines.size() && !catalogue_is_header(lines[i].text)) ++i;
+      if (i == lines.size()) break;
+      any_header = true;
+      header_line = lines[i++].number;
+      step = TITLE;
+    } else if (step == TITLE) {
+      if (i == lines.size()) {
+        finding_add(out, file, header_line, FINDING_WARNING, "page header line without a title line after it");
+        break;
+      }
+      title = lines[i++].text;
+      step = TOPICS;
+    } else {
+      std::vector<const TextLine*> topics;
+      consumed_header = 0;
+      while (i < lines.size()) {
+        const TextLine& l = lines[i++];
+        if (catalogue_is_header(l.text)) {
+          consumed_header = l.number;
+          break;
+        }
+        topics.push_back(&l);
+      }
+      if (topics.empty()) {
+        if (consumed_header) {
+          any_header = true;
+          finding_add(out, file, header_line, FINDING_ERROR,
+                      "page " + quoted(title) + " has no topic lines: the topic choice passes over it and "
+                      "over the page after it (line " + std::to_string(consumed_header) + ") as well");
+        } else {
+          finding_add(out, file, header_line, FINDING_WARNING, "page " + quoted(title) + " has no topic lines");
+        }
+        step = FIND;
+        continue;
+      }
+      any_shown = true;
+      for (const TextLine* t : topics) {
+        std::string name(topic_lesson_name(t->text));
+        if (name.empty()) {
+          finding_add(out, file, t->number, FINDING_ERROR,
+                      t->text.empty() ? "empty topic line: choosing it opens the lesson file \".alb\""
+                                      : "topic line begins with a blank or Tab: its lesson name is empty");
+          continue;
+        }
+        if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) {
+          finding_add(out, file, t->number, FINDING_ERROR,
+                      "lesson name " + quoted(name) + " is no bare file name: the runner opens nothing");
+          continue;
+        }
+        if (named) named->push_back(name);
+        if (folder && !dos_exists(*folder + name + ".alb"))
+          finding_add(out, file, t->number, FINDING_ERROR,
+                      "lesson " + quoted(name) + " has no lesson file " + msg_text(name) + ".alb");
+      }
+      if (!consumed_header) break;
+      header_line = consumed_header;
+      step = TITLE;  // the next page's header line is read already
+    }
+  }
+  if (!any_header)
+    finding_add(out, file, 0, FINDING_ERROR,
+                "no page header line (a line holding both \"[\" and \"]\"): the topic choice has nothing to show");
+  else if (!any_shown)
+    finding_add(out, file, 0, FINDING_ERROR, "no page with a topic line: the topic choice has nothing to show");
+  findings_sort_file(out, from);
+}
+
+//------------------------------------------------------------------------
+// Files and a course folder
+//------------------------------------------------------------------------
+
+int read_whole_file(const std::string& name, std::string* bytes) {
+  bytes->clear();
+  DosFile f;
+  if (int err = dos_open_read(&f, name)) return err;
+  int64_t size = dos_size(&f);
+  if (size < 0) {
+    dos_close(&f);
+    return EIO;
+  }
+  bytes->resize(size_t(size));
+  int64_t at = 0;
+  int err = 0;
+  while (at < size) {
+    int want = int(std::min<int64_t>(size - at, 1 << 20));
+    int got = 0;
+    if ((err = dos_read_at(&f, at, bytes->data() + at, want, &got)) != 0) break;
+    if (got == 0) break;  // the file shrank while it was read
+    at += got;
+  }
+  bytes->resize(size_t(at));
+  int close_err = dos_close(&f);
+  if (!err) err = close_err;
+  if (err) bytes->clear();
+  return err;
+}
+
+static std::string cannot_read(int err) { return std::string("cannot be read: ") + strerror(err); }
+
+void check_file(const std::string& name_given, Findings* out) {
+  std::string name = name_given;
+  if (!dos_exists(name) && name.size() > 0 && !dos_same(name.substr(name.size() - std::min<size_t>(4, name.size())), ".alb"))
+    if (dos_exists(name + ".alb")) name += ".alb";
+  std::string bytes;
+  if (int err = read_whole_file(name, &bytes)) {
+    finding_add(out, name_given, 0, FINDING_ERROR, cannot_read(err));
+    return;
+  }
+  if (is_catalogue_name(name)) {
+    size_t slash = name.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    check_catalogue(name, bytes, &folder, nullptr, out);
+  } else {
+    check_lesson(name, bytes, out);
+  }
+}
+
+void check_folder(const std::string& folder, const std::string& shown, Findings* out) {
+  char old[4096];
+  if (!getcwd(old, sizeof old) || chdir(folder.c_str()) != 0) {
+    finding_add(out, folder, 0, FINDING_ERROR, std::string("cannot open the folder: ") + strerror(errno));
+    return;
+  }
+  std::vector<std::string> lessons;
+  if (int err = dos_list_into("*.ALB", &lessons)) {
+    finding_add(out, folder, 0, FINDING_ERROR, std::string("cannot list the folder: ") + strerror(err));
+  }
+  std::vector<std::string> named;
+  bool have_catalogue = false;
+  for (const std::string& f : lessons) {
+    if (!is_catalogue_name(f)) continue;
+    have_catalogue = true;
+    std::string bytes;
+    if (int err = read_whole_file(f, &bytes)) finding_add(out, shown + f, 0, FINDING_ERROR, cannot_read(err));
+    else {
+      std::string here;
+      check_catalogue(shown + f, bytes, &here, &named, out);
+    }
+    break;
+  }
+  if (!have_catalogue)
+    finding_add(out, shown + CATALOGUE_NAME, 0, FINDING_ERROR, "no catalogue: students cannot choose a lesson");
+  for (const std::string& f : lessons) {
+    if (is_catalogue_name(f)) continue;
+    std::string bytes;
+    if (int err = read_whole_file(f, &bytes)) {
+      finding_add(out, shown + f, 0, FINDING_ERROR, cannot_read(err));
+      continue;
+    }
+    check_lesson(shown + f, bytes, out);
+    std::string base = f.substr(0, f.size() - 4);
+    bool is_named = std::any_of(named.begin(), named.end(), [&](const std::string& n) { return dos_same(n, base); });
+    if (have_catalogue && !is_named)
+      finding_add(out, shown + f, 0, FINDING_WARNING,
+                  std::string("no topic line of ") + CATALOGUE_NAME + " names this lesson: students cannot choose it");
+  }
+
+  std::string password;
+  switch (password_read(&password)) {
+    case PASSWORD_OK:
+      if (password.empty())
+        finding_add(out, shown + PASSWORD_FILE, 0, FINDING_WARNING,
+                    "the password is empty: Enter alone opens the teacher's menu items");
+      break;
+    case PASSWORD_MISSING:
+      finding_add(out, shown + PASSWORD_FILE, 0, FINDING_ERROR,
+                  "missing: tutor refuses the teacher's menu items without it");
+      break;
+    case PASSWORD_UNREADABLE:
+      finding_add(out, shown + PASSWORD_FILE, 0, FINDING_ERROR,
+                  "cannot be read: tutor refuses the teacher's menu items");
+      break;
+    case PASSWORD_UNDECODABLE:
+      finding_add(out, shown + PASSWORD_FILE, 0, FINDING_ERROR,
+                  "holds a value that is no encoded character: tutor refuses the teacher's menu items");
+      break;
+  }
+
+  std::vector<std::string> results;
+  dos_list_into("*.STU", &results);
+  for (const std::string& f : results) {
+    DosFile file;
+    int err = dos_open_read(&file, f);
+    if (!err) {
+      std::string line;
+      while (dos_read_line(&file, &line)) {}
+      err = file.error;
+      int close_err = dos_close(&file);
+      if (!err) err = close_err;
+    }
+    if (err) finding_add(out, shown + f, 0, FINDING_ERROR, cannot_read(err));
+  }
+  if (chdir(old) != 0) finding_add(out, folder, 0, FINDING_ERROR, "cannot go back to the folder it started in");
+}

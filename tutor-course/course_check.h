@@ -1,0 +1,34 @@
+// The offline lesson checker: everything the runner would stumble over in a
+// lesson, the catalogue, the password file and the results files of a
+// course folder, found before a student meets it.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tutor-course/course_findings.h"
+
+// A lesson's bytes (CP866). `file` names it in the findings.
+void check_lesson(std::string_view file, std::string_view bytes, Findings* out);
+
+// The catalogue's bytes. With `folder` set (the folder holding it, "" for
+// the current one, else ending in "/"), every lesson a topic line names must
+// have its file there; *named gets the lesson names of the topic lines the
+// topic choice shows.
+void check_catalogue(std::string_view file, std::string_view bytes, const std::string* folder,
+                     std::vector<std::string>* named, Findings* out);
+
+// A course folder: every lesson file, the catalogue, "PAROL.AOS" and every
+// results file. `shown` is the folder as the user gave it ("" for the
+// current one), put before each file name.
+void check_folder(const std::string& folder, const std::string& shown, Findings* out);
+
+// One file given by name (a lesson, or the catalogue when it is named
+// "Katalog.alb"); a name without ".alb" that names no file gets it added.
+void check_file(const std::string& name, Findings* out);
+
+// The whole file through the file layer; 0 or errno.
+int read_whole_file(const std::string& name, std::string* bytes);
+
+// True when `name` (its last part) is the catalogue's name, any case.
+bool is_catalogue_name(std::string_view name);

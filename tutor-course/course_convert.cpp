@@ -1,0 +1,103 @@
+// Converting course files between UTF-8 and CP866.
+#include "tutor-course/course_convert.h"
+
+#include <cstdio>
+
+#include "platform/base/cp866.h"
+
+namespace {
+
+// One UTF-8 sequence at s[*i]: its code point, or -1 (one byte taken) when
+// it is malformed, overlong, a surrogate or past U+10FFFF.
+long next_code_point(std::string_view s, size_t* i) {
+  unsigned char b = static_cast<unsigned char>(s[*i]);
+  int len;
+  long c;
+  if (b < 0x80) {
+    *i += 1;
+    return b;
+  }
+  if ((b & 0xE0) == 0xC0) len = 2, c = b & 0x1F;
+  else if ((b & 0xF0) == 0xE0) len = 3, c = b & 0x0F;
+  else if ((b & 0xF8) == 0xF0) len = 4, c = b & 0x07;
+  else {
+    *i += 1;
+    return -1;
+  }
+  if (*i + size_t(len) > s.size()) {
+    *i += 1;
+    return -1;
+  }
+  for (int k = 1; k < len; ++k) {
+    unsigned char cb = static_cast<unsigned char>(s[*i + size_t(k)]);
+    if ((cb & 0xC0) != 0x80) {
+      *i += 1;
+      return -1;
+    }
+    c = (c << 6) | (cb & 0x3F);
+  }
+  static const long MIN_FOR_LEN[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < MIN_FOR_LEN[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    *i += 1;
+    return -1;
+  }
+  *i += size_t(len);
+  return c;
+}
+
+}  // namespace
+
+bool import_text(std::string_view utf8, std::string* out, std::vector<ConvertProblem>* problems) {
+  out->clear();
+  problems->clear();
+  out->reserve(utf8.size());
+  size_t i = 0;
+  if (utf8.substr(0, 3) == "\xEF\xBB\xBF") i = 3;  // a byte-order mark
+  int line = 1, column = 0;
+  while (i < utf8.size()) {
+    size_t at = i;
+    long c = next_code_point(utf8, &i);
+    ++column;
+    if (c == '\n') {
+      out->append("\r\n");
+      ++line;
+      column = 0;
+      continue;
+    }
+    if (c == '\r' && i < utf8.size() && utf8[i] == '\n') continue;  // CR LF: the LF writes both
+    if (c < 0) {
+      char buf[64];
+      snprintf(buf, sizeof buf, "byte %02Xh is not UTF-8", static_cast<unsigned char>(utf8[at]));
+      problems->push_back(ConvertProblem{line, column, buf});
+      continue;
+    }
+    int b = cp866_from_unicode(char32_t(c));
+    if (b < 0) {
+      char buf[80];
+      snprintf(buf, sizeof buf, "U+%04lX \"%.*s\" has no CP866 code", c, int(i - at), utf8.data() + at);
+      problems->push_back(ConvertProblem{line, column, buf});
+      continue;
+    }
+    out->push_back(char(b));
+  }
+  return problems->empty();
+}
+
+std::string export_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out.push_back('\n');
+      ++i;
+    } else if (b == '\t' || b == 0) {
+      out.push_back(char(b));
+    } else {
+      char buf[4];
+      int n = cp866_glyph_utf8(b, buf);
+      out.append(buf, size_t(n));
+    }
+  }
+  return out;
+}

@@ -1,0 +1,23 @@
+// UTF-8 text to a CP866 CR LF course file and back.
+//
+// export writes every byte so that import gives it back: CR LF becomes LF,
+// a Tab stays a Tab, byte 0 is U+0000, and every other byte is its PC glyph
+// (a bare CR or LF, byte 1Ah and the other control bytes included), which
+// import maps back to the same byte.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ConvertProblem {
+  int line, column;  // from 1; the column counts characters
+  std::string text;  // UTF-8
+};
+
+// UTF-8 with LF or CR LF line ends (a byte-order mark at the start is
+// dropped) to CP866 with CR LF. False, with every problem listed, when a
+// character has no CP866 code or a byte is no UTF-8.
+bool import_text(std::string_view utf8, std::string* cp866_out, std::vector<ConvertProblem>* problems);
+
+// CP866 CR LF to UTF-8 with LF line ends.
+std::string export_text(std::string_view cp866_text);

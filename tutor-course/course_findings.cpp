@@ -1,0 +1,42 @@
+// Collecting and printing findings.
+#include "tutor-course/course_findings.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/base/cp866.h"
+
+void finding_add(Findings* f, std::string_view file, int line, FindingKind kind, std::string text) {
+  f->list.push_back(Finding{std::string(file), line, kind, std::move(text)});
+  if (kind == FINDING_ERROR) ++f->errors;
+  else ++f->warnings;
+}
+
+std::string finding_line(const Finding& f) {
+  std::string s = f.file;
+  if (f.line > 0) s += ":" + std::to_string(f.line);
+  s += f.kind == FINDING_ERROR ? ": error: " : ": warning: ";
+  s += f.text;
+  return s;
+}
+
+void findings_sort_file(Findings* f, size_t from) {
+  std::stable_sort(f->list.begin() + long(from), f->list.end(),
+                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
+}
+
+std::string msg_text(std::string_view cp866_text) {
+  std::string out;
+  for (char c : cp866_text) {
+    if (c == 0) {
+      out += "\\0";
+      continue;
+    }
+    char buf[4];
+    int n = cp866_glyph_utf8(static_cast<unsigned char>(c), buf);
+    out.append(buf, size_t(n));
+  }
+  return out;
+}
+
+std::string msg_number(long long n) { return std::to_string(n); }

@@ -1,0 +1,34 @@
+// Findings of the lesson checker: one line each, GNU style, so editors jump
+// to the place: "POLE.alb:12: error: text" ("FILE: error: text" for a
+// finding about a file as a whole).
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum FindingKind { FINDING_ERROR, FINDING_WARNING };
+
+struct Finding {
+  std::string file;  // as shown to the user
+  int line;          // from 1; 0 for the file as a whole
+  FindingKind kind;
+  std::string text;  // UTF-8
+};
+
+struct Findings {
+  std::vector<Finding> list;
+  int errors = 0, warnings = 0;
+};
+
+void finding_add(Findings* f, std::string_view file, int line, FindingKind kind, std::string text);
+// "FILE:LINE: error: text" in UTF-8, without a line break.
+std::string finding_line(const Finding& f);
+// The findings of one file in line order (file-level ones first), keeping
+// the order of those on the same line.
+void findings_sort_file(Findings* f, size_t from);
+
+// A CP866 text as UTF-8 for a message; control bytes show as their PC
+// glyphs, so nothing reaches a terminal raw.
+std::string msg_text(std::string_view cp866_text);
+// The number in the runner's numeric screen form with the blanks taken off.
+std::string msg_number(long long n);

@@ -1,0 +1,353 @@
+// The grade rows and the key-tuning report over the results files.
+#include "tutor-course/course_results.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+#include <map>
+#include <unordered_map>
+
+#include "platform/base/cp866.h"
+#include "platform/base/dosfile.h"
+#include "tutor/lessons/answer_keys.h"
+#include "tutor/lessons/lesson_file.h"
+
+namespace {
+
+// A file read line by line into the results reader; false with *err set
+// when it cannot be read. With `topic` set, reading stops once the topic
+// line shows another lesson.
+bool read_results(const std::string& name, ResultsRecord* rec, int* err, const std::string* topic = nullptr,
+                  bool* other_lesson = nullptr);
+
+bool dos_same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = char(x - 32);
+    if (y >= 'a' && y <= 'z') y = char(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool read_results(const std::string& name, ResultsRecord* rec, int* err, const std::string* topic,
+                  bool* other_lesson) {
+  DosFile f;
+  if ((*err = dos_open_read(&f, name)) != 0) return false;
+  ResultsReader r;
+  results_reader_start(&r, rec);
+  std::string line;
+  if (other_lesson) *other_lesson = false;
+  while (dos_read_line(&f, &line)) {
+    results_reader_line(&r, line);
+    if (topic && rec->has_topic) {
+      if (!dos_same(rec->topic, *topic)) {
+        *other_lesson = true;
+        break;
+      }
+      topic = nullptr;
+    }
+  }
+  *err = f.error;
+  int close_err = dos_close(&f);
+  if (!*err) *err = close_err;
+  return *err == 0;
+}
+
+std::string number_or_empty(bool has, double v) {
+  if (!has) return "";
+  char buf[32];
+  if (v == std::floor(v) && std::fabs(v) < 1e15) snprintf(buf, sizeof buf, "%.0f", v);
+  else snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+// The cells of one row, UTF-8.
+std::vector<std::string> grade_cells(const GradeEntry& e) {
+  const ResultsRecord& r = e.record;
+  time_t t = time_t(e.mtime);
+  struct tm tm {};
+  localtime_r(&t, &tm);
+  char date[16], clock[16];
+  strftime(date, sizeof date, "%Y-%m-%d", &tm);
+  strftime(clock, sizeof clock, "%H:%M:%S", &tm);
+  return {cp866_to_utf8(r.topic),
+          cp866_to_utf8(r.surname),
+          cp866_to_utf8(r.grade),
+          number_or_empty(r.has_minutes, r.minutes),
+          number_or_empty(r.has_totals, r.right),
+          number_or_empty(r.has_totals, r.wrong),
+          number_or_empty(r.has_totals, r.self_assessed),
+          e.file,
+          date,
+          clock};
+}
+
+const char* const GRADE_HEADER[] = {"Тема занятия", "Фамилия",  "Оценка", "Минут", "Правильных",
+                                    "Неверных",     "По самооценке", "Файл", "Дата", "Время"};
+constexpr size_t GRADE_COLUMNS = sizeof GRADE_HEADER / sizeof GRADE_HEADER[0];
+
+size_t utf8_length(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+}  // namespace
+
+std::vector<GradeEntry> read_grade_entries(std::vector<ReadFailure>* failures) {
+  std::vector<std::string> names;
+  std::vector<GradeEntry> out;
+  if (int err = dos_list_into("*.STU", &names)) {
+    failures->push_back(ReadFailure{".", err});
+    return out;
+  }
+  out.reserve(names.size());
+  for (const std::string& n : names) {
+    GradeEntry e;
+    e.file = n;
+    int64_t mtime = 0;
+    int err = dos_file_time(n, &mtime);
+    if (!err) read_results(n, &e.record, &err);
+    if (err) {
+      failures->push_back(ReadFailure{n, err});
+      continue;
+    }
+    e.mtime = mtime;
+    out.push_back(std::move(e));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const GradeEntry& a, const GradeEntry& b) {
+    return a.mtime != b.mtime ? a.mtime < b.mtime : a.file < b.file;
+  });
+  return out;
+}
+
+std::string csv_field(const std::string& s) {
+  bool quote = s.find_first_of(",\"\r\n") != std::string::npos ||
+               (!s.empty() && (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' || s.back() == '\t'));
+  if (!quote) return s;
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+static void csv_row(std::string* out, const std::vector<std::string>& cells) {
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i) *out += ',';
+    *out += csv_field(cells[i]);
+  }
+  *out += "\r\n";
+}
+
+std::string grades_csv(const std::vector<GradeEntry>& entries) {
+  std::string out;
+  out.reserve(entries.size() * 120 + 200);
+  csv_row(&out, std::vector<std::string>(GRADE_HEADER, GRADE_HEADER + GRADE_COLUMNS));
+  for (const GradeEntry& e : entries) csv_row(&out, grade_cells(e));
+  return out;
+}
+
+// A cell for the text table: a line feed in a surname would break the row.
+static std::string table_cell(std::string s) {
+  for (char& c : s)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  return s;
+}
+
+std::string grades_table(const std::vector<GradeEntry>& entries) {
+  std::vector<std::vector<std::string>> rows;
+  rows.emplace_back(GRADE_HEADER, GRADE_HEADER + GRADE_COLUMNS);
+  for (const GradeEntry& e : entries) {
+    rows.push_back(grade_cells(e));
+    for (std::string& c : rows.back()) c = table_cell(c);
+  }
+  std::vector<size_t> width(GRADE_COLUMNS, 0);
+  for (const auto& r : rows)
+    for (size_t i = 0; i < GRADE_COLUMNS; ++i) width[i] = std::max(width[i], utf8_length(r[i]));
+  // Numbers stand right-aligned, words left-aligned.
+  auto numeric = [](size_t col) { return col >= 3 && col <= 6; };
+  std::string out;
+  for (const auto& r : rows) {
+    std::string line;
+    for (size_t i = 0; i < GRADE_COLUMNS; ++i) {
+      std::string pad(width[i] - utf8_length(r[i]), ' ');
+      if (i) line += "  ";
+      line += numeric(i) && &r != &rows[0] ? pad + r[i] : r[i] + pad;
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  return out;
+}
+
+//------------------------------------------------------------------------
+// The key-tuning report
+//------------------------------------------------------------------------
+
+const char* verdict_word(AnswerVerdict v) {
+  switch (v) {
+    case VERDICT_WRONG: return "wrong";
+    case VERDICT_FAULT: return "keys fault";
+    case VERDICT_RIGHT: return "right";
+    case VERDICT_NO_QUESTION: return "no such question";
+  }
+  return "";
+}
+
+namespace {
+
+// Today's keys of every question of the lesson, looked up as the runner
+// does.
+struct LessonKeys {
+  LessonFile lf;
+  LessonIndex index;
+  bool indexed = false;
+  // The keys text of entry i (cut before "&"), or not found.
+  bool keys_of(int question, std::string_view* keys) const {
+    int i = lesson_find(index, question);
+    if (i < 0) return false;
+    TextRange text, answer, k;
+    size_t answer_start;
+    size_t bracket = lesson_entry_pos(index.entries[i]);
+    if (!lesson_question_text(lf, bracket, &text, &answer_start)) return false;
+    if (!lesson_model_answer(lf, answer_start, &answer, &k)) return false;
+    bool self;
+    *keys = lesson_cut_keys(lesson_piece(lf, k), &self);
+    return true;
+  }
+};
+
+}  // namespace
+
+AnswerReport answers_report(const std::string& lesson_name, const std::string& lesson_bytes,
+                            std::vector<ReadFailure>* failures) {
+  AnswerReport report;
+  LessonKeys keys;
+  keys.lf.bytes = lesson_bytes;
+  int last;
+  keys.indexed = lesson_build_index(keys.lf, &keys.index, &last) == LESSON_INDEX_OK;
+
+  struct Seen {
+    int runs = 0;
+    int last_file = -1;
+  };
+  std::map<int, std::unordered_map<std::string, Seen>> by_question;
+  std::vector<std::string> names;
+  if (int err = dos_list_into("*.STU", &names)) failures->push_back(ReadFailure{".", err});
+  ResultsRecord rec;
+  for (size_t f = 0; f < names.size(); ++f) {
+    int err;
+    bool other = false;
+    if (!read_results(names[f], &rec, &err, &lesson_name, &other)) {
+      failures->push_back(ReadFailure{names[f], err});
+      continue;
+    }
+    if (other || !rec.has_topic) continue;
+    ++report.files;
+    for (const ResultsAnswer& a : rec.answers) {
+      Seen& s = by_question[a.question][a.text];
+      if (s.last_file != int(f)) {
+        s.last_file = int(f);
+        ++s.runs;
+      }
+    }
+  }
+
+  // The lesson's order first, then numbers the lesson no longer has.
+  std::vector<int> order;
+  for (int i = 0; keys.indexed && i < keys.index.count; ++i) {
+    int q = keys.index.entries[i].number % LESSON_VISITED;
+    if (keys.index.entries[i].number == 0) break;
+    if (lesson_find(keys.index, q) == i) order.push_back(q);
+  }
+  for (const auto& [q, answers] : by_question)
+    if (std::find(order.begin(), order.end(), q) == order.end()) order.push_back(q);
+
+  for (int q : order) {
+    auto it = by_question.find(q);
+    if (it == by_question.end()) continue;
+    report.questions.push_back(q);
+    std::string_view k;
+    bool found = keys.indexed && keys.keys_of(q, &k);
+    std::vector<AnswerRow> rows;
+    for (const auto& [answer, seen] : it->second) {
+      AnswerRow row{q, answer, seen.runs, VERDICT_NO_QUESTION, ""};
+      if (found) {
+        KeysResult r = keys_evaluate(k, answer);
+        if (r.verdict == KEYS_FAULT) {
+          row.verdict = VERDICT_FAULT;
+          row.message = keys_fault_message(r.fault, q);
+          while (!row.message.empty() && row.message.back() == ' ') row.message.pop_back();
+        } else {
+          row.verdict = r.verdict == KEYS_RIGHT ? VERDICT_RIGHT : VERDICT_WRONG;
+        }
+      }
+      rows.push_back(std::move(row));
+    }
+    std::sort(rows.begin(), rows.end(), [](const AnswerRow& a, const AnswerRow& b) {
+      if (a.verdict != b.verdict) return a.verdict < b.verdict;
+      if (a.runs != b.runs) return a.runs > b.runs;
+      return a.answer < b.answer;
+    });
+    report.rows.insert(report.rows.end(), rows.begin(), rows.end());
+  }
+  return report;
+}
+
+static std::string verdict_text(const AnswerRow& r) {
+  return r.verdict == VERDICT_FAULT ? cp866_to_utf8(r.message) : verdict_word(r.verdict);
+}
+
+std::string answers_csv(const AnswerReport& r) {
+  std::string out;
+  csv_row(&out, {"question", "verdict", "runs", "answer"});
+  for (const AnswerRow& row : r.rows)
+    csv_row(&out, {std::to_string(row.question), verdict_text(row), std::to_string(row.runs), cp866_to_utf8(row.answer)});
+  return out;
+}
+
+// The first line of a question's text, for the report's headings.
+static std::string question_heading(const LessonFile& lf, const LessonIndex& index, int q) {
+  int i = lesson_find(index, q);
+  if (i < 0) return "";
+  TextRange text;
+  size_t answer_start;
+  if (!lesson_question_text(lf, lesson_entry_pos(index.entries[i]), &text, &answer_start)) return "";
+  std::string_view t = lesson_piece(lf, text);
+  t = t.substr(0, t.find_first_of("\r\n"));
+  if (t.size() > 60) t = t.substr(0, 60);
+  return cp866_to_utf8(t);
+}
+
+std::string answers_table(const AnswerReport& r, const std::string& lesson_bytes) {
+  LessonFile lf{lesson_bytes};
+  LessonIndex index;
+  int last;
+  bool indexed = lesson_build_index(lf, &index, &last) == LESSON_INDEX_OK;
+  std::string out;
+  size_t row = 0;
+  for (int q : r.questions) {
+    if (!out.empty()) out += "\n";
+    std::string heading = indexed ? question_heading(lf, index, q) : "";
+    out += "Question " + std::to_string(q) + (heading.empty() ? "" : ": " + heading) + "\n";
+    for (; row < r.rows.size() && r.rows[row].question == q; ++row) {
+      const AnswerRow& a = r.rows[row];
+      char runs[16];
+      snprintf(runs, sizeof runs, "%5d", a.runs);
+      std::string answer = cp866_to_utf8(a.answer);
+      for (char& c : answer)
+        if (c == '\n') c = ' ';
+      std::string v = verdict_text(a);
+      size_t len = 0;
+      for (unsigned char c : v) len += (c & 0xC0) != 0x80;
+      out += std::string(runs) + "  " + v + std::string(len < 10 ? 10 - len : 1, ' ') + "\"" + answer + "\"\n";
+    }
+  }
+  return out;
+}

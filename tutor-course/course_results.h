@@ -1,0 +1,59 @@
+// Reports over the results files of a course folder: the grade list as a
+// table or CSV, and the key-tuning report that judges every recorded answer
+// of a lesson again with today's keys.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "tutor/lessons/results_read.h"
+
+struct GradeEntry {
+  std::string file;     // the name in the folder
+  long long mtime = 0;  // last change, seconds since 1970
+  ResultsRecord record;
+};
+
+struct ReadFailure {
+  std::string file;
+  int err;
+};
+
+// Every results file ("*.STU") of the current folder, oldest first (by the
+// time of its last change, then by name). Files that cannot be read are
+// left out and listed in *failures.
+std::vector<GradeEntry> read_grade_entries(std::vector<ReadFailure>* failures);
+
+// The rows: topic, surname, grade, minutes, right, wrong, self-assessed,
+// file, date, time. UTF-8. CSV (RFC 4180, CR LF rows, a header row) or an
+// aligned text table.
+std::string grades_csv(const std::vector<GradeEntry>& entries);
+std::string grades_table(const std::vector<GradeEntry>& entries);
+
+// One RFC 4180 field: quoted when it holds a comma, a double quote, CR, LF
+// or a blank at either end; a double quote inside is doubled.
+std::string csv_field(const std::string& utf8);
+
+// The key-tuning report.
+enum AnswerVerdict { VERDICT_WRONG, VERDICT_FAULT, VERDICT_RIGHT, VERDICT_NO_QUESTION };
+
+struct AnswerRow {
+  int question;
+  std::string answer;  // CP866, as typed
+  int runs;            // how many results files hold it for this question
+  AnswerVerdict verdict;
+  std::string message;  // CP866: the key checker's message for VERDICT_FAULT
+};
+
+struct AnswerReport {
+  std::vector<int> questions;  // in the lesson's order; questions no longer in it after
+  std::vector<AnswerRow> rows; // by question, then wrong first, most frequent first
+  int files = 0;               // results files of the lesson
+};
+
+// Judges every answer recorded for `lesson_name` (no regard to case) in the
+// results files of the current folder with the keys of `lesson_bytes`.
+AnswerReport answers_report(const std::string& lesson_name, const std::string& lesson_bytes,
+                            std::vector<ReadFailure>* failures);
+std::string answers_csv(const AnswerReport& r);
+std::string answers_table(const AnswerReport& r, const std::string& lesson_bytes);
+const char* verdict_word(AnswerVerdict v);
