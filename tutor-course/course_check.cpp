@@ -91,7 +91,8 @@ std::string hex_byte(unsigned char b) {
 }
 
 // Line ends, line lengths, byte 1Ah and control bytes: warnings only.
-void check_lines(std::string_view file, std::string_view bytes, const LineMap& lines, Findings* out) {
+void check_lines(std::string_view file, std::string_view bytes, const LineMap& lines, bool tab_allowed,
+                 Findings* out) {
   const size_t end = text_end(bytes);
   int bare_lf = 0, bare_cr = 0, first_lf = 0, first_cr = 0;
   bool eof_reported = false;
@@ -111,7 +112,7 @@ void check_lines(std::string_view file, std::string_view bytes, const LineMap& l
     bool control_reported = false;
     for (size_t p = start; p < content_end && p < end; ++p) {
       unsigned char b = static_cast<unsigned char>(bytes[p]);
-      if (b >= 0x20 && b != 0x7F) continue;
+      if ((b >= 0x20 && b != 0x7F) || (b == '\t' && tab_allowed)) continue;
       if (b == '\r') {
         if (++bare_cr == 1) first_cr = line;
         continue;
@@ -452,7 +453,7 @@ void check_lesson(std::string_view file, std::string_view bytes, Findings* out) 
   size_t from = out->list.size();
   LessonFile lf{std::string(bytes)};
   LineMap lines(bytes);
-  check_lines(file, bytes, lines, out);
+  check_lines(file, bytes, lines, false, out);
 
   // Every header line, also past the index's limit.
   std::vector<Header> headers;
@@ -488,8 +489,11 @@ void check_lesson(std::string_view file, std::string_view bytes, Findings* out) 
   if (headers.size() > LESSON_INDEX_MAX)
     finding_add(out, file, headers[LESSON_INDEX_MAX].line, FINDING_ERROR,
                 "question block " + std::to_string(LESSON_INDEX_MAX + 1) + " of the file: the runner reads "
-                "the first 400 only, so this one and the " + std::to_string(headers.size() - LESSON_INDEX_MAX - 1) +
-                " after it are never asked");
+                "the first 400 only, so " +
+                    (headers.size() == LESSON_INDEX_MAX + 1
+                         ? std::string("it is never asked")
+                         : "this one and the " + std::to_string(headers.size() - LESSON_INDEX_MAX - 1) +
+                               " after it are never asked"));
   if (broken) {
     findings_sort_file(out, from);
     return;
@@ -518,8 +522,9 @@ void check_lesson(std::string_view file, std::string_view bytes, Findings* out) 
     } else {
       size_t cr = bytes.find('\r', h.close + 1);
       check_params(file, h.line, bytes.substr(h.close + 1, cr - h.close - 1), b.params, out);
+      // Without its branches the runner stops before the block's text.
+      check_block(file, lf, lines, h, question, out);
     }
-    check_block(file, lf, lines, h, question, out);
   }
   check_branches(file, index, headers, blocks, table, out);
   findings_sort_file(out, from);
@@ -581,7 +586,7 @@ void check_catalogue(std::string_view file, std::string_view bytes, const std::s
                      std::vector<std::string>* named, Findings* out) {
   size_t from = out->list.size();
   LineMap map(bytes);
-  check_lines(file, bytes, map, out);
+  check_lines(file, bytes, map, true, out);  // a Tab ends a topic line's lesson name
   std::vector<TextLine> lines = text_lines(bytes);
   size_t i = 0;
   bool any_header = false, any_shown = false;
@@ -694,6 +699,7 @@ void check_file(const std::string& name_given, Findings* out) {
   std::string name = name_given;
   if (!dos_exists(name) && name.size() > 0 && !dos_same(name.substr(name.size() - std::min<size_t>(4, name.size())), ".alb"))
     if (dos_exists(name + ".alb")) name += ".alb";
+  name = dos_resolve(name);  // the file's own spelling in the findings
   std::string bytes;
   if (int err = read_whole_file(name, &bytes)) {
     finding_add(out, name_given, 0, FINDING_ERROR, cannot_read(err));

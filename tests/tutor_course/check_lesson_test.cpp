@@ -1,0 +1,164 @@
+// The lesson checker on a table of small faulty lessons: each must give
+// exactly its findings (line, kind and a piece of the text), and the
+// bundled lessons none.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/base/cp866.h"
+#include "tests/support/child_run.h"
+#include "tutor-course/course_check.h"
+#include "tutor/lessons/answer_keys.h"
+#include "tutor/lessons/lesson_file.h"
+
+namespace {
+
+struct Expect {
+  int line;
+  FindingKind kind;
+  const char* piece;  // UTF-8, somewhere in the text
+};
+
+constexpr FindingKind E = FINDING_ERROR;
+constexpr FindingKind W = FINDING_WARNING;
+
+struct LessonCase {
+  const char* name;
+  std::string utf8;  // the lesson, converted to CP866 for the check
+  std::vector<Expect> expect;
+};
+
+// A sound block: [n] params, a question, a model answer, keys.
+std::string block(const std::string& header, const std::string& keys = "\"a\"") {
+  return header + "\r\nQ $\r\nA #\r\n" + keys + "\r\n";
+}
+
+std::string many_blocks(int n) {
+  std::string s;
+  for (int i = 1; i <= n; ++i) s += block("[" + std::to_string(i) + "] " + std::to_string(i < n ? i + 1 : 0) + "V");
+  return s;
+}
+
+std::vector<LessonCase> cases() {
+  std::string filler(126, 'x');  // with its CR LF, the "[" of the next line is the record's last byte
+  return {
+      {"sound", block("[1] 2V") + block("[2]"), {}},
+      {"no header line", "just text\r\n", {{1, E, "Номер 1-ого вопроса занятия=0"}}},
+      {"first question numbered 0", block("[0] 2V") + block("[2]"),
+       {{1, E, "Номер 1-ого вопроса занятия=0"}}},
+      {"no digits in a later header", block("[1] 2V") + block("[x]"),
+       {{1, E, "no question 2"}, {5, E, "no question number"}}},
+      {"number above 9999", block("[1] 5V") + block("[10005]"), {{5, E, "finds it as question 5"}}},
+      {"number written as a fraction", block("[1] 3V") + block("[2.6]"), {{5, W, "reads as 3"}}},
+      {"the same number twice", block("[1] 2V") + block("[2]") + block("[2]"), {{9, W, "the one on line 5"}}},
+      {"broken header across two records",
+       filler + "\r\n[" + std::string(200, '7') + "\r\nQ $\r\nA #\r\n\"a\"\r\n",
+       {{2, E, "or the next one; the runner ends the program with \"ошибка в файле терминов, после термина:  0\""}}},
+      {"header line without its CR", "[1] 0V" + std::string(260, ' ') + "\r\nQ $\r\nA #\r\n\"a\"\r\n",
+       {{1, W, "line of 266 bytes"}, {1, E, "no CR within the 128-byte record"}}},
+      {"header cut off by the end of the file", block("[1]") + "[2", {{5, E, "before the end of the file"}}},
+      {"more than 400 questions", many_blocks(401),
+       {{1597, E, "V 401: there is no question 401"}, {1601, E, "the first 400 only, so it is never asked"}}},
+      {"no dollar end mark", "[1]\r\nQ\r\nA #\r\n\"a\"\r\n", {{1, E, "Нет знака конца текста вопроса ($) в вопросе 1"}}},
+      {"dollar with text after it is no end mark", "[1]\r\nPrice $5\r\nA #\r\n\"a\"\r\n",
+       {{1, E, "no \"$\" end mark"}}},
+      {"header without CR", "[1]", {{1, E, "no CR within"}}},
+      {"no line break after the header", "[1] \r", {{1, W, "CR without LF"}, {1, E, "no line break after the header line"}}},
+      {"no hash end mark", "[1]\r\nQ $\r\nA\r\n\"a\"\r\n" + block("[2]"),
+       {{3, E, "Нет знака конца правильного ответа (#) в вопросе 1"}, {5, W, "reached by no branch"}}},
+      {"V to a missing question", block("[1] 7V"), {{1, E, "V 7: there is no question 7"}}},
+      {"N to a missing question", block("[1] 8N"), {{1, E, "Переход на несуществующий вопрос 8"}}},
+      {"L to a missing question", block("[1] 9L"), {{1, E, "L 9"}}},
+      {"T to a missing question", block("[1] 6T"), {{1, E, "T 6"}}},
+      {"branch above 9999 leads modulo 10000", block("[1] 10002V") + block("[2]"), {{1, W, "leads to question 2"}}},
+      {"unreachable question", block("[1]") + block("[2]"), {{5, W, "question 2 is reached by no branch"}}},
+      {"reached by N, L and T", block("[1] 2N 3L 4T") + block("[2]") + block("[3]") + block("[4]"), {}},
+      {"V chain that never ends", block("[1] 2V") + block("[2] 3V") + block("[3] 2V"),
+       {{5, E, "the V chain 2 -> 3 -> 2 never ends"}}},
+      {"V chain back to the first", block("[1] 1V 2N") + block("[2]"), {{1, E, "1 -> 1 never ends"}}},
+      {"parameter shadowed by a word", block("[1] next 2N") + block("[2]"),
+       {{1, W, "\"next\" is not a branch parameter"}, {1, E, "N reads as 0, not 2"}, {5, W, "reached by no branch"}}},
+      {"lower-case letter looked up first", block("[1] 5V 3v") + block("[3]") + block("[5]"),
+       {{1, W, "V is written more than once: the runner reads 3"}, {9, W, "question 5 is reached by no branch"}}},
+      {"value beyond what the runner keeps", block("[1] 99999P"), {{1, E, "P 99999 is beyond what the runner keeps: it reads 32767"}}},
+      {"key: no closing quote", block("[1]", "\"a"), {{4, E, "нет парной кавычки в  1"}}},
+      {"key: bad character", block("[1]", "\"a\" + \"b\""), {{4, E, "недопустимый символ в файле ключей в  1"}}},
+      {"key: tab outside terms", block("[1]", "\"a\"\tV \"b\""),
+       {{4, W, "control byte 09h (Tab)"}, {4, E, "недопустимый символ в файле ключей в  1"}}},
+      {"key: no closing paren", block("[1]", "(\"a\" V \"b\""), {{4, E, "не хватает скобки ) в  1"}}},
+      {"key: nested parens", block("[1]", "((\"a\"))"), {{4, E, "вложенные скобки в  1"}}},
+      {"key: empty group", block("[1]", "\"a\" V ()"), {{4, E, "между скобок нет ключевого слова в  1"}}},
+      {"key: bad group", block("[1]", "(\"a\" V)"), {{4, E, "ошибка внутри круглых скобок в  1"}}},
+      {"key: bad operator", block("[1]", "\"a\" \"b\" \"c\""), {{4, E, "неверный знак логического действия в  1"}}},
+      {"key: extra paren", block("[1]", "\"a\")"), {{4, E, "лишняя скобка ) в  1"}}},
+      {"key: bad minus", block("[1]", "\"a\" V -"), {{4, E, "ошибка применения знака - в  1"}}},
+      {"key: odd length", block("[1]", "\"a\" V"), {{4, E, "ошибка нечетности в файле ключей в  1"}}},
+      {"key: message names the question", block("[1] 12V") + block("[12]", "\"a\" И"),
+       {{8, E, "ошибка нечетности в файле ключей в  12"}}},
+      {"key: fault after the ampersand is ignored", block("[1]", "\"a\" & \"b"), {}},
+      {"key: empty term", block("[1]", "\"\" V \"a\""), {{4, W, "empty term"}}},
+      {"long line", "[1]\r\n" + std::string(300, 'z') + " $\r\nA #\r\n\"a\"\r\n", {{2, W, "line of 302 bytes"}}},
+      {"bare LF line ends", "[1]\nQ $\nA #\n\"a\"\n",
+       {{1, W, "LF without CR (4 lines)"}, {1, E, "Переход на несуществующий вопрос 1"}}},
+      {"bare CR", "[1]\r\nQ\rQ $\r\nA #\r\n\"a\"\r\n", {{2, W, "CR without LF"}}},
+      {"byte 1Ah before the end", "[1]\r\nQ\x1a $\r\nA #\r\n\"a\"\r\n", {{2, W, "byte 1Ah before the end"}}},
+      {"byte 1Ah and zeros at the very end are padding", block("[1]") + "\x1a\x1a", {}},
+      {"control byte in the text", "[1]\r\nQ\x07 $\r\nA #\r\n\"a\"\r\n", {{2, W, "control byte 07h in column 2"}}},
+  };
+}
+
+std::string describe(const Findings& f) {
+  std::string s;
+  for (const Finding& x : f.list) s += "  " + finding_line(x) + "\n";
+  return s;
+}
+
+class FaultyLesson : public ::testing::TestWithParam<LessonCase> {};
+
+TEST_P(FaultyLesson, GivesExactlyItsFindings) {
+  const LessonCase& c = GetParam();
+  Findings f;
+  check_lesson("L.alb", utf8_to_cp866(c.utf8), &f);
+  ASSERT_EQ(f.list.size(), c.expect.size()) << describe(f);
+  for (size_t i = 0; i < c.expect.size(); ++i) {
+    const Finding& got = f.list[i];
+    EXPECT_EQ(got.file, "L.alb");
+    EXPECT_EQ(got.line, c.expect[i].line) << describe(f);
+    EXPECT_EQ(got.kind, c.expect[i].kind) << describe(f);
+    EXPECT_NE(got.text.find(c.expect[i].piece), std::string::npos) << c.expect[i].piece << "\n" << describe(f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FaultyLesson, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<LessonCase>& info) {
+                           std::string n;
+                           for (char c : std::string(info.param.name)) n += isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return n;
+                         });
+
+// Every one of the ten key messages is in the table, worded as the runner
+// shows it.
+TEST(FaultyLessonTable, CoversEveryKeyMessage) {
+  std::vector<LessonCase> all = cases();
+  for (int k = KEYS_FAULT_NONE + 1; k < KEYS_FAULT_COUNT; ++k) {
+    std::string message = cp866_to_utf8(keys_fault_message(KeysFault(k), 1));
+    message.pop_back();  // the trailing blank of the number form
+    bool found = false;
+    for (const LessonCase& c : all)
+      for (const Expect& e : c.expect) found = found || message == e.piece;
+    EXPECT_TRUE(found) << message;
+  }
+}
+
+TEST(BundledCourse, EveryLessonChecksClean) {
+  for (const char* name : {"POLE.alb", "SKAN.alb", "PRIEM.alb"}) {
+    std::string bytes = file_bytes(source_path(std::string("course/") + name));
+    ASSERT_FALSE(bytes.empty()) << name;
+    Findings f;
+    check_lesson(name, bytes, &f);
+    EXPECT_TRUE(f.list.empty()) << describe(f);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// UTF-8 import and export: lossless round trips, line ends, characters
+// with no CP866 code.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/base/cp866.h"
+#include "tests/support/child_run.h"
+#include "tutor-course/course_convert.h"
+
+namespace {
+
+std::vector<std::string> bundled_files() {
+  std::vector<std::string> names;
+  DIR* d = opendir(source_path("course").c_str());
+  if (!d) return names;
+  while (dirent* e = readdir(d))
+    if (e->d_name[0] != '.') names.push_back(e->d_name);
+  closedir(d);
+  return names;
+}
+
+TEST(Convert, ExportThenImportGivesBackEveryBundledFile) {
+  std::vector<std::string> names = bundled_files();
+  ASSERT_GE(names.size(), 6u);  // the catalogue, three lessons, the password file, the splash picture
+  for (const std::string& n : names) {
+    std::string bytes = file_bytes(source_path("course/" + n));
+    ASSERT_FALSE(bytes.empty()) << n;
+    std::string back;
+    std::vector<ConvertProblem> problems;
+    ASSERT_TRUE(import_text(export_text(bytes), &back, &problems)) << n;
+    EXPECT_EQ(back, bytes) << n;
+  }
+}
+
+TEST(Convert, EveryByteComesBack) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(char(b));
+  all += "\r\n\r\r\n\n\r";  // CR LF, bare CR, CR before CR LF, bare LF, CR at the end
+  std::string back;
+  std::vector<ConvertProblem> problems;
+  ASSERT_TRUE(import_text(export_text(all), &back, &problems));
+  EXPECT_EQ(back, all);
+}
+
+TEST(Convert, ExportGivesLfLinesAndReadableText) {
+  std::string lesson = utf8_to_cp866("[1] 2V\r\nВопрос\t$\r\nОтвет #\r\n\"ключ\" И \"слово\"");
+  EXPECT_EQ(export_text(lesson), "[1] 2V\nВопрос\t$\nОтвет #\n\"ключ\" И \"слово\"");
+}
+
+TEST(Convert, LfAndCrLfInputGiveTheSameLesson) {
+  std::string a, b;
+  std::vector<ConvertProblem> p;
+  ASSERT_TRUE(import_text("[1]\nТекст $\nОтвет #\n\"к\"\n", &a, &p));
+  ASSERT_TRUE(import_text("[1]\r\nТекст $\r\nОтвет #\r\n\"к\"\r\n", &b, &p));
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a, utf8_to_cp866("[1]\r\nТекст $\r\nОтвет #\r\n\"к\"\r\n"));
+}
+
+TEST(Convert, ByteOrderMarkIsDropped) {
+  std::string out;
+  std::vector<ConvertProblem> p;
+  ASSERT_TRUE(import_text("\xEF\xBB\xBF[1]\n", &out, &p));
+  EXPECT_EQ(out, "[1]\r\n");
+}
+
+TEST(Convert, CharactersWithoutCp866CodeAreListedWithLineAndColumn) {
+  std::string out;
+  std::vector<ConvertProblem> p;
+  EXPECT_FALSE(import_text("[1]\nСнег ☃ и €\nok\n\xff\n", &out, &p));
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p[0].line, 2);
+  EXPECT_EQ(p[0].column, 6);
+  EXPECT_NE(p[0].text.find("U+2603"), std::string::npos);
+  EXPECT_EQ(p[1].line, 2);
+  EXPECT_EQ(p[1].column, 10);
+  EXPECT_NE(p[1].text.find("U+20AC"), std::string::npos);
+  EXPECT_EQ(p[2].line, 4);
+  EXPECT_EQ(p[2].column, 1);
+  EXPECT_NE(p[2].text.find("not UTF-8"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// Reading results files back, the grade rows as CSV and as a table, and the
+// key-tuning report on a folder of results files with known answers.
+#include <gtest/gtest.h>
+
+#include <sys/time.h>
+
+#include <string>
+
+#include "platform/base/cp866.h"
+#include "tests/support/in_temp_dir.h"
+#include "tutor-course/course_results.h"
+#include "tutor/lessons/results_read.h"
+
+namespace {
+
+// A results file as tutor writes it (UTF-8 here, CP866 on the disk).
+std::string results(const std::string& surname, const std::string& topic,
+                    const std::vector<std::pair<int, std::string>>& answers, bool totals = true) {
+  std::string s = "Фамилия: " + surname + "\r\nТема занятия: " + topic + "\r\n  \r\n";
+  for (const auto& [q, a] : answers)
+    s += "Вопрос N " + std::to_string(q) + "   время: 10:00:0" + std::to_string(q % 10) + "\r\n" + a +
+         "\r\n__________________________________________________________\r\n";
+  if (totals)
+    s += "  \r\nВаша ориентировочная оценка: хорошо\r\nправильных ответов:  3 \r\n"
+         "из них по самооценке:  1 \r\nневерных ответов:  1 \r\nзатраченное время:  12 минут\r\n";
+  return utf8_to_cp866(s);
+}
+
+class ResultsFolder : public InTempDir {
+ protected:
+  void write(const std::string& name, const std::string& bytes, long mtime) {
+    ASSERT_TRUE(dir.write_file(name, bytes));
+    struct timeval tv[2] = {{mtime, 0}, {mtime, 0}};
+    ASSERT_EQ(utimes(dir.file(name).c_str(), tv), 0);
+  }
+};
+
+TEST(ResultsRead, AnswersThatLookLikeLabelsStayAnswers) {
+  ResultsRecord r;
+  results_parse(results("Петров", "POLE", {{1, "Ваша ориентировочная оценка: отлично"}, {2, "Фамилия: Иванов"}}, false), &r);
+  EXPECT_EQ(r.surname, utf8_to_cp866("Петров"));
+  ASSERT_EQ(r.answers.size(), 2u);
+  EXPECT_EQ(r.answers[0].question, 1);
+  EXPECT_EQ(r.answers[0].time, "10:00:01");
+  EXPECT_EQ(r.answers[1].text, utf8_to_cp866("Фамилия: Иванов"));
+  EXPECT_FALSE(r.has_totals);
+}
+
+TEST(ResultsRead, AnswerWithALineFeedComesBackWhole) {
+  ResultsRecord r;
+  results_parse(results("X", "POLE", {{3, "first\r\nsecond"}}), &r);
+  ASSERT_EQ(r.answers.size(), 1u);
+  EXPECT_EQ(r.answers[0].text, "first\nsecond");
+  EXPECT_TRUE(r.has_totals);
+  EXPECT_EQ(r.right, 3);
+  EXPECT_EQ(r.self_assessed, 1);
+  EXPECT_EQ(r.wrong, 1);
+  EXPECT_EQ(r.minutes, 12);
+}
+
+TEST_F(ResultsFolder, CsvQuotesTheSurnameAndLeavesABrokenOffRunEmpty) {
+  write("OT120000.stu", results("Иванов, \"Ваня\" Пётр", "POLE", {{1, "a"}}), 2000000000);
+  write("OT090000.stu", results("Сидорова", "SKAN", {{1, "b"}}, false), 1000000000);
+  std::vector<ReadFailure> failures;
+  std::vector<GradeEntry> e = read_grade_entries(&failures);
+  EXPECT_TRUE(failures.empty());
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(e[0].file, "OT090000.stu");  // oldest first, whatever the names say
+  std::string csv = grades_csv(e);
+  std::vector<std::string> rows;
+  for (size_t pos = 0; pos < csv.size();) {
+    size_t end = csv.find("\r\n", pos);
+    ASSERT_NE(end, std::string::npos) << "every row ends in CR LF";
+    rows.push_back(csv.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], "Тема занятия,Фамилия,Оценка,Минут,Правильных,Неверных,По самооценке,Файл,Дата,Время");
+  EXPECT_EQ(rows[1].rfind("SKAN,Сидорова,,,,,,OT090000.stu,", 0), 0u) << rows[1];
+  EXPECT_EQ(rows[2].rfind("POLE,\"Иванов, \"\"Ваня\"\" Пётр\",хорошо,12,3,1,1,OT120000.stu,", 0), 0u) << rows[2];
+  EXPECT_EQ(rows[2].size() - rows[2].rfind(",", rows[2].size() - 10), 20u);  // ",YYYY-MM-DD,HH:MM:SS"
+}
+
+TEST_F(ResultsFolder, EmptyFolderGivesTheHeaderRowOnly) {
+  std::vector<ReadFailure> failures;
+  std::vector<GradeEntry> e = read_grade_entries(&failures);
+  EXPECT_TRUE(e.empty());
+  EXPECT_TRUE(failures.empty());
+  std::string csv = grades_csv(e);
+  EXPECT_EQ(csv.find("\r\n"), csv.size() - 2);
+}
+
+TEST(Csv, FieldsQuotedOnlyWhenTheyMustBe) {
+  EXPECT_EQ(csv_field("Иванов"), "Иванов");
+  EXPECT_EQ(csv_field("a,b"), "\"a,b\"");
+  EXPECT_EQ(csv_field("say \"hi\""), "\"say \"\"hi\"\"\"");
+  EXPECT_EQ(csv_field(" lead"), "\" lead\"");
+  EXPECT_EQ(csv_field("two\nlines"), "\"two\nlines\"");
+  EXPECT_EQ(csv_field(""), "");
+}
+
+TEST_F(ResultsFolder, TableAlignsColumnsByCharacters) {
+  write("OT1.stu", results("Ян", "POLE", {}), 1000);
+  write("OT2.stu", results("Константинопольский", "POLE", {}), 2000);
+  std::vector<ReadFailure> failures;
+  std::string t = grades_table(read_grade_entries(&failures));
+  std::vector<size_t> grade_col;
+  for (size_t pos = 0; pos < t.size();) {
+    size_t end = t.find('\n', pos);
+    std::string line = t.substr(pos, end - pos);
+    size_t at = line.find("хорошо");
+    if (at != std::string::npos) {
+      size_t chars = 0;
+      for (size_t i = 0; i < at; ++i) chars += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+      grade_col.push_back(chars);
+    }
+    pos = end + 1;
+  }
+  ASSERT_EQ(grade_col.size(), 2u);
+  EXPECT_EQ(grade_col[0], grade_col[1]);
+}
+
+// Keys: q1 right for "двух" anywhere; q2 has a faulty keys text; q3 right
+// for "поле" only with "звен".
+const char KEYS_LESSON[] =
+    "[1] 2V\r\nQ1 $\r\nA #\r\n\"двух\"\r\n"
+    "[2] 3V\r\nQ2 $\r\nA #\r\n\"x\" И\r\n"
+    "[3]\r\nQ3 $\r\nA #\r\n\"поле\" И \"звен\"\r\n";
+
+TEST_F(ResultsFolder, KeyTuningReportJudgesEveryAnswerWithTodaysKeys) {
+  write("OT1.stu", results("A", "POLE", {{1, "двухзвенное"}, {1, "два"}, {2, "x"}, {3, "поле"}}), 1);
+  write("OT2.stu", results("B", "pole", {{1, "два"}, {3, "звено поле"}, {7, "старый"}}), 2);
+  write("OT3.stu", results("C", "POLE", {{1, "два"}, {1, "два"}, {3, "поле"}}, false), 3);
+  write("OT4.stu", results("D", "SKAN", {{1, "два"}}), 4);
+  std::vector<ReadFailure> failures;
+  AnswerReport r = answers_report("POLE", utf8_to_cp866(KEYS_LESSON), &failures);
+  EXPECT_TRUE(failures.empty());
+  EXPECT_EQ(r.files, 3);
+  EXPECT_EQ(r.questions, (std::vector<int>{1, 2, 3, 7}));
+  struct Row {
+    int q;
+    const char* answer;
+    int runs;
+    AnswerVerdict v;
+  };
+  const Row want[] = {
+      {1, "два", 3, VERDICT_WRONG},  // three runs, one of them twice
+      {1, "двухзвенное", 1, VERDICT_RIGHT},
+      {2, "x", 1, VERDICT_FAULT},
+      {3, "поле", 2, VERDICT_WRONG},
+      {3, "звено поле", 1, VERDICT_RIGHT},
+      {7, "старый", 1, VERDICT_NO_QUESTION},
+  };
+  ASSERT_EQ(r.rows.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(r.rows[i].question, want[i].q) << i;
+    EXPECT_EQ(cp866_to_utf8(r.rows[i].answer), want[i].answer) << i;
+    EXPECT_EQ(r.rows[i].runs, want[i].runs) << i;
+    EXPECT_EQ(r.rows[i].verdict, want[i].v) << i;
+  }
+  EXPECT_EQ(cp866_to_utf8(r.rows[2].message), "ошибка нечетности в файле ключей в  2");
+  std::string csv = answers_csv(r);
+  EXPECT_NE(csv.find("1,wrong,3,два\r\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("2,ошибка нечетности в файле ключей в  2,1,x\r\n"), std::string::npos) << csv;
+  std::string table = answers_table(r, utf8_to_cp866(KEYS_LESSON));
+  EXPECT_NE(table.find("Question 1: Q1"), std::string::npos) << table;
+}
+
+}  // namespace
