@@ -7,9 +7,13 @@
 #include "tutor-course/course_check.h"
 
 #include <sys/stat.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -48,19 +52,22 @@ std::string runner_says(std::string_view report, int question, bool with_number 
 // Lines
 //------------------------------------------------------------------------
 
-// Line numbers of byte positions: lines end at LF.
+// Line numbers of byte positions: lines end at LF. The table is made when
+// a finding first needs a line number, so a sound lesson never pays for it.
 struct LineMap {
-  std::vector<size_t> starts;
-  explicit LineMap(std::string_view bytes) {
-    starts.push_back(0);
-    const char* p = bytes.data();
-    const char* end = p + bytes.size();
-    while (const void* hit = memchr(p, '\n', size_t(end - p))) {
-      p = static_cast<const char*>(hit) + 1;
-      starts.push_back(size_t(p - bytes.data()));
-    }
-  }
+  std::string_view bytes;
+  mutable std::vector<size_t> starts;
+  explicit LineMap(std::string_view b) : bytes(b) {}
   int line_of(size_t pos) const {
+    if (starts.empty()) {
+      starts.push_back(0);
+      const char* p = bytes.data();
+      const char* end = p + bytes.size();
+      while (const void* hit = memchr(p, '\n', size_t(end - p))) {
+        p = static_cast<const char*>(hit) + 1;
+        starts.push_back(size_t(p - bytes.data()));
+      }
+    }
     return int(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin());
   }
 };
@@ -90,49 +97,93 @@ std::string hex_byte(unsigned char b) {
   return buf;
 }
 
-// Line ends, line lengths, byte 1Ah and control bytes: warnings only.
-void check_lines(std::string_view file, std::string_view bytes, const LineMap& lines, bool tab_allowed,
-                 Findings* out) {
-  const size_t end = text_end(bytes);
-  int bare_lf = 0, bare_cr = 0, first_lf = 0, first_cr = 0;
-  bool eof_reported = false;
-  for (size_t i = 0; i < lines.starts.size(); ++i) {
-    size_t start = lines.starts[i];
-    if (start >= bytes.size()) break;
-    size_t stop = i + 1 < lines.starts.size() ? lines.starts[i + 1] - 1 : bytes.size();  // at the LF
-    bool has_lf = stop < bytes.size();
-    size_t content_end = stop;
-    if (has_lf && content_end > start && bytes[content_end - 1] == '\r') --content_end;
-    else if (has_lf && ++bare_lf == 1) first_lf = int(i + 1);
-    int line = int(i + 1);
-    if (content_end - start > LINE_READ_MAX)
-      finding_add(out, file, line, FINDING_WARNING,
-                  "line of " + std::to_string(content_end - start) +
-                      " bytes: text lines read back at most 255, the rest is lost");
-    bool control_reported = false;
-    for (size_t p = start; p < content_end && p < end; ++p) {
-      unsigned char b = static_cast<unsigned char>(bytes[p]);
-      if ((b >= 0x20 && b != 0x7F) || (b == '\t' && tab_allowed)) continue;
-      if (b == '\r') {
-        if (++bare_cr == 1) first_cr = line;
-        continue;
-      }
-      if (b == EOF_BYTE) {
-        if (!eof_reported)
-          finding_add(out, file, line, FINDING_WARNING,
-                      "byte 1Ah before the end of the file: text readers stop there and lose the rest");
-        eof_reported = true;
-        continue;
-      }
-      if (control_reported) continue;
-      control_reported = true;
-      const char* name = control_name(b);
-      std::string what = hex_byte(b) + (name ? std::string(" (") + name + ")" : std::string());
-      finding_add(out, file, line, FINDING_WARNING,
-                  "control byte " + what + " in column " + std::to_string(p - start + 1) +
-                      ": it shows as the PC glyph " + msg_text(std::string(1, char(b))));
-    }
+// True when one of eight bytes is below 20h or is 7Fh (bytes from 80h on,
+// the Cyrillic half, are text).
+bool has_control_byte(const char* p) {
+
+  uint64_t x;
+  memcpy(&x, p, 8);
+  const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  uint64_t below_20 = (x - ones * 0x20) & ~x & highs;
+  uint64_t del = x ^ (ones * 0x7F);
+  uint64_t is_del = (del - ones) & ~del & highs;
+  return (below_20 | is_del) != 0;
+}
+
+// The first position at or after p (up to n) that may hold a control byte:
+// sixteen bytes at a time where SSE2 is there, else eight.
+size_t skip_text_bytes(const char* data, size_t p, size_t n) {
+#ifdef __SSE2__
+  const __m128i low = _mm_set1_epi8(0x1F), del = _mm_set1_epi8(0x7F);
+  while (p + 16 <= n) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+    __m128i control = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, low), v), _mm_cmpeq_epi8(v, del));
+    if (_mm_movemask_epi8(control) != 0) return p;
+    p += 16;
   }
+#endif
+  while (p + 8 <= n && !has_control_byte(data + p)) p += 8;
+  return p;
+}
+
+// Line ends, line lengths, byte 1Ah and control bytes: warnings only. One
+// pass over the bytes, eight at a time where there is nothing to see.
+void check_lines(std::string_view file, std::string_view bytes, bool tab_allowed, Findings* out) {
+  const char* data = bytes.data();
+  const size_t n = bytes.size(), end = text_end(bytes);
+  int bare_lf = 0, bare_cr = 0, first_lf = 0, first_cr = 0;
+  bool eof_reported = false, control_reported = false;
+  int line = 1;
+  size_t line_start = 0;
+  auto line_done = [&](size_t content_end) {
+    if (content_end - line_start > LINE_READ_MAX)
+      finding_add(out, file, line, FINDING_WARNING,
+                  "line of " + std::to_string(content_end - line_start) +
+                      " bytes: text lines read back at most 255, the rest is lost");
+  };
+  for (size_t p = 0; p < n; ++p) {
+    p = skip_text_bytes(data, p, n);
+    if (p >= n) break;
+    unsigned char b = static_cast<unsigned char>(data[p]);
+    if ((b >= 0x20 && b != 0x7F) || (b == '\t' && tab_allowed)) continue;
+    if (b == '\n') {
+      bool crlf = p > line_start && data[p - 1] == '\r';
+      if (!crlf && ++bare_lf == 1) first_lf = line;
+      line_done(crlf ? p - 1 : p);
+      ++line;
+      line_start = p + 1;
+      control_reported = false;
+      continue;
+    }
+    if (b == '\r') {
+      if (p + 1 < n && data[p + 1] == '\n') {  // CR LF: the line ends here
+        line_done(p);
+        ++line;
+        line_start = p + 2;
+        control_reported = false;
+        ++p;
+        continue;
+      }
+      if (++bare_cr == 1) first_cr = line;
+      continue;
+    }
+    if (p >= end) continue;  // the padding at the very end
+    if (b == EOF_BYTE) {
+      if (!eof_reported)
+        finding_add(out, file, line, FINDING_WARNING,
+                    "byte 1Ah before the end of the file: text readers stop there and lose the rest");
+      eof_reported = true;
+      continue;
+    }
+    if (control_reported) continue;
+    control_reported = true;
+    const char* name = control_name(b);
+    std::string what = hex_byte(b) + (name ? std::string(" (") + name + ")" : std::string());
+    finding_add(out, file, line, FINDING_WARNING,
+                "control byte " + what + " in column " + std::to_string(p - line_start + 1) +
+                    ": it shows as the PC glyph " + msg_text(std::string(1, char(b))));
+  }
+  if (line_start < n) line_done(n);
   if (bare_lf)
     finding_add(out, file, first_lf, FINDING_WARNING,
                 "line ends in LF without CR" +
@@ -152,7 +203,9 @@ void check_lines(std::string_view file, std::string_view bytes, const LineMap& l
 struct Header {
   size_t open, close;  // "[" and "]"
   int number;          // as the runner reads it
-  int line;
+  LessonEntry entry;
+  const LineMap* lines;
+  int line() const { return lines->line_of(open); }
 };
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -169,7 +222,7 @@ void check_number(std::string_view file, std::string_view bytes, const Header& h
   std::string text = trim_blanks(bytes.substr(h.open + 1, h.close - h.open - 1));
   bool has_digit = std::any_of(text.begin(), text.end(), is_digit);
   if (!has_digit) {
-    finding_add(out, file, h.line, FINDING_ERROR,
+    finding_add(out, file, h.line(), FINDING_ERROR,
                 "no question number between \"[\" and \"]\": it reads as 0" +
                     std::string(first ? ", and " + runner_says(REPORT_FIRST_ZERO, 0, false)
                                       : "; the runner's search for a question stops here, so no later "
@@ -186,13 +239,13 @@ void check_number(std::string_view file, std::string_view bytes, const Header& h
       why += ": the runner finds it as question " + std::to_string(h.number % NUMBER_SPACE);
     else
       why += ": no branch can lead to it";
-    finding_add(out, file, h.line, FINDING_ERROR, why);
+    finding_add(out, file, h.line(), FINDING_ERROR, why);
     return;
   }
   std::string plain = text;
   while (plain.size() > 1 && plain[0] == '0') plain.erase(0, 1);
   if (plain != std::to_string(h.number))
-    finding_add(out, file, h.line, FINDING_WARNING,
+    finding_add(out, file, h.line(), FINDING_WARNING,
                 "question number " + quoted(text) + " reads as " + std::to_string(h.number));
 }
 
@@ -238,12 +291,12 @@ std::vector<ParamToken> param_tokens(std::string_view text) {
 }
 
 // What the runner reads from the parameter text against what is written.
-void check_params(std::string_view file, int line, std::string_view text, const BranchParams& p,
+void check_params(std::string_view file, const Header& h, std::string_view text, const BranchParams& p,
                   Findings* out) {
   std::vector<ParamToken> tokens = param_tokens(text);
   for (const ParamToken& t : tokens)
     if (t.param < 0)
-      finding_add(out, file, line, FINDING_WARNING,
+      finding_add(out, file, h.line(), FINDING_WARNING,
                   quoted(t.text) + " is not a branch parameter (a number directly followed by its "
                                    "letter, as in 4V)");
   for (int k = 0; k < PARAM_COUNT; ++k) {
@@ -253,7 +306,7 @@ void check_params(std::string_view file, int line, std::string_view text, const 
     int read = p.value[k];
     std::string name(1, param_name(k));
     if (written.size() > 1) {
-      finding_add(out, file, line, FINDING_WARNING,
+      finding_add(out, file, h.line(), FINDING_WARNING,
                   name + " is written more than once: the runner reads " + std::to_string(read));
       continue;
     }
@@ -263,11 +316,11 @@ void check_params(std::string_view file, int line, std::string_view text, const 
     if (at == NPOS) at = text.find(LESSON_PARAM_LETTERS[k][1]);
     bool same_token = at != NPOS && text.data() + at == written[0]->text.data() + written[0]->text.size() - 1;
     if (same_token)
-      finding_add(out, file, line, FINDING_ERROR,
+      finding_add(out, file, h.line(), FINDING_ERROR,
                   name + " " + std::string(written[0]->text.substr(0, written[0]->text.size() - 1)) +
                       " is beyond what the runner keeps: it reads " + std::to_string(read));
     else
-      finding_add(out, file, line, FINDING_ERROR,
+      finding_add(out, file, h.line(), FINDING_ERROR,
                   name + " reads as " + std::to_string(read) + ", not " + std::to_string(written[0]->value) +
                       ": the runner takes the letter \"" + std::string(1, text[at]) +
                       "\" that comes first" + (read == 0 ? " (no digits before it)" : ""));
@@ -303,7 +356,7 @@ void check_block(std::string_view file, const LessonFile& lf, const LineMap& lin
     else if (lesson_find_end_mark(bytes, lf_at + 1, '$') == NPOS)
       why = "no \"$\" end mark of the question text before the next header line or the end of the file";
     else why = "no line break after the line with the \"$\" end mark";
-    finding_add(out, file, h.line, FINDING_ERROR, why + ": " + runner_says(REPORT_NO_DOLLAR, question));
+    finding_add(out, file, h.line(), FINDING_ERROR, why + ": " + runner_says(REPORT_NO_DOLLAR, question));
     return;
   }
   if (!lesson_model_answer(lf, answer_start, &answer, &keys)) {
@@ -314,19 +367,19 @@ void check_block(std::string_view file, const LessonFile& lf, const LineMap& lin
   }
   bool self_assessment;
   std::string_view key_text = lesson_cut_keys(lesson_piece(lf, keys), &self_assessment);
-  int keys_line = lines.line_of(keys.begin < bytes.size() ? keys.begin : bytes.size() - 1);
+  auto keys_line = [&] { return lines.line_of(keys.begin < bytes.size() ? keys.begin : bytes.size() - 1); };
   // A fault of a keys text does not depend on the answer: terms only ever
   // become one digit each. Any answer shows it.
   KeysResult r = keys_evaluate(key_text, "");
   if (r.verdict == KEYS_FAULT) {
     std::string message = keys_fault_message(r.fault, question);
     while (!message.empty() && message.back() == ' ') message.pop_back();
-    finding_add(out, file, keys_line, FINDING_ERROR,
+    finding_add(out, file, keys_line(), FINDING_ERROR,
                 msg_text(message) + " (the key checker's message: no answer to this question can be judged)");
     return;
   }
   if (has_empty_term(key_text))
-    finding_add(out, file, keys_line, FINDING_WARNING,
+    finding_add(out, file, keys_line(), FINDING_WARNING,
                 "empty term \"\": it occurs in every answer that is not empty");
 }
 
@@ -371,11 +424,11 @@ void check_branches(std::string_view file, const LessonIndex& index, const std::
       if (v == 0) continue;
       std::string name(1, param_name(k));
       if (table.target(v) < 0)
-        finding_add(out, file, headers[size_t(i)].line, FINDING_ERROR,
+        finding_add(out, file, headers[size_t(i)].line(), FINDING_ERROR,
                     name + " " + std::to_string(v) + ": there is no question " + std::to_string(v % NUMBER_SPACE) +
                         " in this lesson; " + runner_says(REPORT_NO_QUESTION, v % NUMBER_SPACE));
       else if (v > LESSON_NUMBER_MAX)
-        finding_add(out, file, headers[size_t(i)].line, FINDING_WARNING,
+        finding_add(out, file, headers[size_t(i)].line(), FINDING_WARNING,
                     name + " " + std::to_string(v) + " leads to question " + std::to_string(v % NUMBER_SPACE) +
                         " (branch values are taken modulo 10000)");
     }
@@ -400,15 +453,15 @@ void check_branches(std::string_view file, const LessonIndex& index, const std::
     int found = h.number > 0 ? table.target(h.number) : -1;
     if (h.number <= 0) continue;  // reported with its number
     if (found != i && found >= 0) {
-      finding_add(out, file, h.line, FINDING_WARNING,
+      finding_add(out, file, h.line(), FINDING_WARNING,
                   "question " + std::to_string(h.number % NUMBER_SPACE) + " again: the runner always takes the one on line " +
-                      std::to_string(headers[size_t(found)].line) + ", this one is never asked");
+                      std::to_string(headers[size_t(found)].line()) + ", this one is never asked");
     } else if (found < 0) {
-      finding_add(out, file, h.line, FINDING_WARNING,
+      finding_add(out, file, h.line(), FINDING_WARNING,
                   "question " + std::to_string(h.number) +
                       " comes after a header numbered 0: the runner never finds it");
     } else {
-      finding_add(out, file, h.line, FINDING_WARNING,
+      finding_add(out, file, h.line(), FINDING_WARNING,
                   "question " + std::to_string(h.number) + " is reached by no branch from the first question (" +
                       std::to_string(first_number) + ")");
     }
@@ -435,7 +488,7 @@ void check_branches(std::string_view file, const LessonIndex& index, const std::
       std::string chain;
       for (int q : loop) chain += std::to_string(headers[size_t(q)].number % NUMBER_SPACE) + " -> ";
       chain += std::to_string(headers[size_t(first)].number % NUMBER_SPACE);
-      finding_add(out, file, headers[size_t(first)].line, FINDING_ERROR,
+      finding_add(out, file, headers[size_t(first)].line(), FINDING_ERROR,
                   "the V chain " + chain + " never ends: a student who answers right goes round and the "
                                            "lesson cannot finish");
     }
@@ -449,11 +502,12 @@ void check_branches(std::string_view file, const LessonIndex& index, const std::
 // A lesson
 //------------------------------------------------------------------------
 
-void check_lesson(std::string_view file, std::string_view bytes, Findings* out) {
+void check_lesson(std::string_view file, std::string lesson_bytes, Findings* out) {
   size_t from = out->list.size();
-  LessonFile lf{std::string(bytes)};
+  LessonFile lf{std::move(lesson_bytes)};
+  std::string_view bytes(lf.bytes);
   LineMap lines(bytes);
-  check_lines(file, bytes, lines, false, out);
+  check_lines(file, bytes, false, out);
 
   // Every header line, also past the index's limit.
   std::vector<Header> headers;
@@ -473,7 +527,7 @@ void check_lesson(std::string_view file, std::string_view bytes, Findings* out) 
       broken = true;
       break;
     }
-    headers.push_back(Header{open, lesson_entry_pos(e), e.number, lines.line_of(open)});
+    headers.push_back(Header{open, lesson_entry_pos(e), e.number, e, &lines});
   }
   if (!broken) {
     // A "[" that starts a header line but stands after the last one found
@@ -487,7 +541,7 @@ void check_lesson(std::string_view file, std::string_view bytes, Findings* out) 
       }
   }
   if (headers.size() > LESSON_INDEX_MAX)
-    finding_add(out, file, headers[LESSON_INDEX_MAX].line, FINDING_ERROR,
+    finding_add(out, file, headers[LESSON_INDEX_MAX].line(), FINDING_ERROR,
                 "question block " + std::to_string(LESSON_INDEX_MAX + 1) + " of the file: the runner reads "
                 "the first 400 only, so " +
                     (headers.size() == LESSON_INDEX_MAX + 1
@@ -499,9 +553,11 @@ void check_lesson(std::string_view file, std::string_view bytes, Findings* out) 
     return;
   }
 
+  // The runner's index: the first headers of the same scan.
   LessonIndex index;
-  int last_number;
-  lesson_build_index(lf, &index, &last_number);
+  for (LessonEntry& e : index.entries) e = LessonEntry{0, 0, 0};
+  index.count = int(std::min<size_t>(headers.size(), LESSON_INDEX_MAX));
+  for (int i = 0; i < index.count; ++i) index.entries[i] = headers[size_t(i)].entry;
   if (index.count == 0)
     finding_add(out, file, 1, FINDING_ERROR,
                 "no header line (\"[\", the question number, \"]\"): " + runner_says(REPORT_FIRST_ZERO, 0, false));
@@ -515,13 +571,13 @@ void check_lesson(std::string_view file, std::string_view bytes, Findings* out) 
     Block& b = blocks[size_t(i)];
     b.params_ok = lesson_read_header(lf, h.close, &b.params);
     if (!b.params_ok) {
-      finding_add(out, file, h.line, FINDING_ERROR,
+      finding_add(out, file, h.line(), FINDING_ERROR,
                   "the header line has no CR within the 128-byte record of its \"]\" or the next one: "
                   "the runner reads no branches (\"" + msg_text(REPORT_NO_BRANCHES) + "\") and " +
                       runner_says(REPORT_NO_QUESTION, question));
     } else {
       size_t cr = bytes.find('\r', h.close + 1);
-      check_params(file, h.line, bytes.substr(h.close + 1, cr - h.close - 1), b.params, out);
+      check_params(file, h, bytes.substr(h.close + 1, cr - h.close - 1), b.params, out);
       // Without its branches the runner stops before the block's text.
       check_block(file, lf, lines, h, question, out);
     }
@@ -585,8 +641,7 @@ bool is_catalogue_name(std::string_view name) {
 void check_catalogue(std::string_view file, std::string_view bytes, const std::string* folder,
                      std::vector<std::string>* named, Findings* out) {
   size_t from = out->list.size();
-  LineMap map(bytes);
-  check_lines(file, bytes, map, true, out);  // a Tab ends a topic line's lesson name
+  check_lines(file, bytes, true, out);  // a Tab ends a topic line's lesson name
   std::vector<TextLine> lines = text_lines(bytes);
   size_t i = 0;
   bool any_header = false, any_shown = false;
@@ -710,7 +765,7 @@ void check_file(const std::string& name_given, Findings* out) {
     std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
     check_catalogue(name, bytes, &folder, nullptr, out);
   } else {
-    check_lesson(name, bytes, out);
+    check_lesson(name, std::move(bytes), out);
   }
 }
 
@@ -746,7 +801,7 @@ void check_folder(const std::string& folder, const std::string& shown, Findings*
       finding_add(out, shown + f, 0, FINDING_ERROR, cannot_read(err));
       continue;
     }
-    check_lesson(shown + f, bytes, out);
+    check_lesson(shown + f, std::move(bytes), out);
     std::string base = f.substr(0, f.size() - 4);
     bool is_named = std::any_of(named.begin(), named.end(), [&](const std::string& n) { return dos_same(n, base); });
     if (have_catalogue && !is_named)

@@ -9,7 +9,7 @@
 #include "tutor-course/course_findings.h"
 
 // A lesson's bytes (CP866). `file` names it in the findings.
-void check_lesson(std::string_view file, std::string_view bytes, Findings* out);
+void check_lesson(std::string_view file, std::string bytes, Findings* out);
 
 // The catalogue's bytes. With `folder` set (the folder holding it, "" for
 // the current one, else ending in "/"), every lesson a topic line names must

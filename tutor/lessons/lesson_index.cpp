@@ -46,37 +46,37 @@ static size_t find_in(std::string_view bytes, char c, size_t from, size_t to) {
 LessonScanStep lesson_scan_next(std::string_view bytes, LessonScan* scan, LessonEntry* entry, size_t* open_out) {
   const size_t size = bytes.size();
   const size_t records = (size + LESSON_RECORD - 1) / LESSON_RECORD;
-  while (scan->record < records) {
-    size_t record = scan->record;
-    size_t record_end = std::min((record + 1) * LESSON_RECORD, size);
-    size_t open = find_in(bytes, '[', scan->pos, record_end);
-    while (open != std::string_view::npos && !lesson_is_header_at(bytes, open))
-      open = find_in(bytes, '[', open + 1, record_end);
-    if (open == std::string_view::npos) {
-      ++scan->record;
-      scan->pos = scan->record * LESSON_RECORD;
-      continue;
-    }
-    size_t close = find_in(bytes, ']', open + 1, record_end);
-    if (close == std::string_view::npos) {
-      if (record + 1 >= records) break;  // a header cut off by the end of the file is dropped
-      size_t next_end = std::min((record + 2) * LESSON_RECORD, size);
-      close = find_in(bytes, ']', record_end, next_end);
-      if (close == std::string_view::npos) {
-        *open_out = open;
-        return LESSON_SCAN_BROKEN;
-      }
-    }
-    int number = lesson_header_number(bytes.substr(open + 1, close - open - 1));
-    *entry = LessonEntry{number, int(close / LESSON_RECORD) + 1, int(close % LESSON_RECORD) + 1};
-    *open_out = open;
-    scan->record = close / LESSON_RECORD;
-    scan->pos = close + 1;  // the next record when "]" was its last byte
-    if (scan->pos % LESSON_RECORD == 0) scan->record = scan->pos / LESSON_RECORD;
-    return LESSON_SCAN_HEADER;
+  // A record without a header "[" sends the search on to the start of the
+  // next one, which is where the bytes go on anyway: one search over the
+  // rest of the file finds the same "[".
+  size_t open = scan->record < records ? find_in(bytes, '[', scan->pos, size) : std::string_view::npos;
+  while (open != std::string_view::npos && !lesson_is_header_at(bytes, open))
+    open = find_in(bytes, '[', open + 1, size);
+  if (open == std::string_view::npos) {
+    scan->record = records;
+    return LESSON_SCAN_END;
   }
-  scan->record = records;
-  return LESSON_SCAN_END;
+  size_t record = open / LESSON_RECORD;
+  size_t record_end = std::min((record + 1) * LESSON_RECORD, size);
+  size_t close = find_in(bytes, ']', open + 1, record_end);
+  if (close == std::string_view::npos) {
+    if (record + 1 >= records) {  // a header cut off by the end of the file is dropped
+      scan->record = records;
+      return LESSON_SCAN_END;
+    }
+    size_t next_end = std::min((record + 2) * LESSON_RECORD, size);
+    close = find_in(bytes, ']', record_end, next_end);
+    if (close == std::string_view::npos) {
+      *open_out = open;
+      return LESSON_SCAN_BROKEN;
+    }
+  }
+  int number = lesson_header_number(bytes.substr(open + 1, close - open - 1));
+  *entry = LessonEntry{number, int(close / LESSON_RECORD) + 1, int(close % LESSON_RECORD) + 1};
+  *open_out = open;
+  scan->pos = close + 1;  // the next record when "]" was its last byte
+  scan->record = scan->pos / LESSON_RECORD;
+  return LESSON_SCAN_HEADER;
 }
 
 LessonIndexStatus lesson_build_index(const LessonFile& lf, LessonIndex* index, int* last_number) {

@@ -1,17 +1,36 @@
 // Cutting a question block into its pieces: the question text up to its "$"
 // end mark, the model answer up to its "#" end mark, and the keys text.
+#include <cstring>
+
 #include "lesson_file.h"
 
 static constexpr size_t NPOS = std::string_view::npos;
 
+// "[" of the next header line at or after `from`, or the end of the bytes.
+static size_t next_header(std::string_view bytes, size_t from) {
+  const char* base = bytes.data();
+  for (size_t p = from; p < bytes.size();) {
+    const void* hit = std::memchr(base + p, '[', bytes.size() - p);
+    if (!hit) break;
+    p = size_t(static_cast<const char*>(hit) - base);
+    if (lesson_is_header_at(bytes, p)) return p;
+    ++p;
+  }
+  return bytes.size();
+}
+
 size_t lesson_find_end_mark(std::string_view bytes, size_t from, char mark) {
-  for (size_t p = from; p < bytes.size(); ++p) {
-    char c = bytes[p];
-    if (c == '[' && lesson_is_header_at(bytes, p)) return NPOS;
-    if (c != mark) continue;
+  // Marks are looked for up to the next header line only.
+  size_t limit = next_header(bytes, from);
+  const char* base = bytes.data();
+  for (size_t p = from; p < limit;) {
+    const void* hit = std::memchr(base + p, mark, limit - p);
+    if (!hit) break;
+    p = size_t(static_cast<const char*>(hit) - base);
     size_t q = p + 1;
     while (q < bytes.size() && bytes[q] == ' ') ++q;
     if (q == bytes.size() || bytes[q] == '\r' || bytes[q] == '\n') return p;
+    ++p;
   }
   return NPOS;
 }
@@ -34,13 +53,6 @@ bool lesson_question_text(const LessonFile& lf, size_t bracket_pos, TextRange* t
   *text = TextRange{start, dollar};
   *answer_start = after;
   return true;
-}
-
-// "[" of the next header line at or after `from`, or the end of the bytes.
-static size_t next_header(std::string_view bytes, size_t from) {
-  for (size_t p = from; p < bytes.size(); ++p)
-    if (bytes[p] == '[' && lesson_is_header_at(bytes, p)) return p;
-  return bytes.size();
 }
 
 bool lesson_model_answer(const LessonFile& lf, size_t answer_start, TextRange* answer,
