@@ -1,6 +1,7 @@
 // Converting course files between UTF-8 and CP866.
 #include "tutor-course/course_convert.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/base/cp866.h"
@@ -45,6 +46,26 @@ long next_code_point(std::string_view s, size_t* i) {
   return c;
 }
 
+// The CP866 byte of a code point, as cp866_from_unicode gives it, looked up
+// in a sorted table of the 255 glyphs instead of a walk through them.
+int cp866_code(long c) {
+  struct Entry {
+    char32_t cp;
+    int byte;
+  };
+  static const std::vector<Entry> table = [] {
+    std::vector<Entry> t;
+    for (int b = 1; b < 256; ++b)
+      if (CP866_GLYPH[b] >= 0x80) t.push_back(Entry{CP866_GLYPH[b], cp866_from_unicode(CP866_GLYPH[b])});
+    std::sort(t.begin(), t.end(), [](const Entry& x, const Entry& y) { return x.cp < y.cp; });
+    return t;
+  }();
+  if (c < 0x80) return cp866_from_unicode(char32_t(c));
+  auto it = std::lower_bound(table.begin(), table.end(), char32_t(c),
+                             [](const Entry& e, char32_t v) { return e.cp < v; });
+  return it != table.end() && it->cp == char32_t(c) ? it->byte : -1;
+}
+
 }  // namespace
 
 bool import_text(std::string_view utf8, std::string* out, std::vector<ConvertProblem>* problems) {
@@ -71,7 +92,7 @@ bool import_text(std::string_view utf8, std::string* out, std::vector<ConvertPro
       problems->push_back(ConvertProblem{line, column, buf});
       continue;
     }
-    int b = cp866_from_unicode(char32_t(c));
+    int b = cp866_code(c);
     if (b < 0) {
       char buf[80];
       snprintf(buf, sizeof buf, "U+%04lX \"%.*s\" has no CP866 code", c, int(i - at), utf8.data() + at);

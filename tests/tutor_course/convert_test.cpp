@@ -46,6 +46,24 @@ TEST(Convert, EveryByteComesBack) {
   EXPECT_EQ(back, all);
 }
 
+// The import's own table gives every character the byte the platform does.
+TEST(Convert, ImportAgreesWithThePlatformOnEveryCharacter) {
+  for (char32_t c = 0; c < 0x10000; ++c) {
+    if (c == '\r' || c == '\n' || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFEFF) continue;
+    char utf8[4];
+    int n = c < 0x80 ? (utf8[0] = char(c), 1)
+                     : c < 0x800 ? (utf8[0] = char(0xC0 | (c >> 6)), utf8[1] = char(0x80 | (c & 0x3F)), 2)
+                                 : (utf8[0] = char(0xE0 | (c >> 12)), utf8[1] = char(0x80 | ((c >> 6) & 0x3F)),
+                                    utf8[2] = char(0x80 | (c & 0x3F)), 3);
+    std::string out;
+    std::vector<ConvertProblem> p;
+    bool ok = import_text(std::string(utf8, size_t(n)), &out, &p);
+    int want = cp866_from_unicode(c);
+    ASSERT_EQ(ok, want >= 0) << std::hex << uint32_t(c);
+    if (ok) ASSERT_EQ(out, std::string(1, char(want))) << std::hex << uint32_t(c);
+  }
+}
+
 TEST(Convert, ExportGivesLfLinesAndReadableText) {
   std::string lesson = utf8_to_cp866("[1] 2V\r\nВопрос\t$\r\nОтвет #\r\n\"ключ\" И \"слово\"");
   EXPECT_EQ(export_text(lesson), "[1] 2V\nВопрос\t$\nОтвет #\n\"ключ\" И \"слово\"");
