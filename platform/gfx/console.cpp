@@ -1,5 +1,5 @@
 // The labs' text console: CP866 lines out in UTF-8, one raw key in.
-#include "console.h"
+#include "platform/gfx/console.h"
 
 #include <signal.h>
 #include <termios.h>
@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
-#include "../base/cp866.h"
-#include "../base/locale_text.h"
-#include "gfx_headless.h"
+#include "platform/base/cp866.h"
+#include "platform/base/locale_text.h"
+#include "platform/gfx/gfx_headless.h"
 
 // A CP866 text as the terminal's character set has it, by way of the PC
 // glyphs. A character the set lacks shows as '?'; so do the glyphs of the

@@ -1,11 +1,11 @@
 // check_answer and self_assessment: the screen side of answer evaluation.
-#include "check_answer.h"
+#include "tutor/lessons/check_answer.h"
 
 #include <algorithm>
 
-#include "../../platform/base/clock.h"
-#include "../../platform/text/text_screen.h"
-#include "../shell/screen_means.h"
+#include "platform/base/clock.h"
+#include "platform/text/text_screen.h"
+#include "tutor/shell/screen_means.h"
 
 enum { SELF_ASSESSMENT_REPLY_MAX = 79, SELF_ASSESSMENT_LAST_CREDITED_SECOND = 30 };
 

@@ -2,7 +2,7 @@
 // end mark, the model answer up to its "#" end mark, and the keys text.
 #include <cstring>
 
-#include "lesson_file.h"
+#include "tutor/lessons/lesson_file.h"
 
 static constexpr size_t NPOS = std::string_view::npos;
 

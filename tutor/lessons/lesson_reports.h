@@ -4,7 +4,7 @@
 #pragma once
 #include <string_view>
 
-#include "../../platform/base/cp866.h"
+#include "platform/base/cp866.h"
 
 inline constexpr std::string_view REPORT_FIRST_ZERO = cp866("Номер 1-ого вопроса занятия=0");
 inline constexpr std::string_view REPORT_NO_QUESTION = cp866("Переход на несуществующий вопрос");

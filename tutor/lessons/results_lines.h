@@ -3,7 +3,7 @@
 #pragma once
 #include <string_view>
 
-#include "../../platform/base/cp866.h"
+#include "platform/base/cp866.h"
 
 inline constexpr std::string_view RESULTS_SURNAME = cp866("Фамилия: ");               // line 1
 inline constexpr std::string_view RESULTS_TOPIC = cp866("Тема занятия: ");            // line 2

@@ -1,8 +1,8 @@
 // Reading a results file back line by line, in the order its writer wrote it.
-#include "results_read.h"
+#include "tutor/lessons/results_read.h"
 
-#include "../shell/number_text.h"
-#include "results_lines.h"
+#include "tutor/shell/number_text.h"
+#include "tutor/lessons/results_lines.h"
 
 enum ReaderState {
   READ_LOG,     // between answers (the surname and topic lines come first)
