@@ -504,6 +504,11 @@ void check_branches(std::string_view file, const LessonIndex& index, const std::
 
 void check_lesson(std::string_view file, std::string lesson_bytes, Findings* out) {
   size_t from = out->list.size();
+  if (lesson_bytes.size() > size_t(LESSON_BYTES_MAX)) {
+    finding_add(out, file, 0, FINDING_ERROR,
+                "larger than " + std::to_string(LESSON_BYTES_MAX >> 20) + " MiB: the runner refuses to read it");
+    return;
+  }
   LessonFile lf{std::move(lesson_bytes)};
   std::string_view bytes(lf.bytes);
   LineMap lines(bytes);
@@ -571,9 +576,14 @@ void check_lesson(std::string_view file, std::string lesson_bytes, Findings* out
     Block& b = blocks[size_t(i)];
     b.params_ok = lesson_read_header(lf, h.close, &b.params);
     if (!b.params_ok) {
+      // As the runner looks for it: the line's CR within the record of its
+      // "]" or the next one. With the CR there, a branch was refused.
+      size_t limit = std::min((h.close / LESSON_RECORD + 2) * LESSON_RECORD, bytes.size());
+      bool has_cr = bytes.substr(0, limit).find('\r', h.close + 1) != NPOS;
+      std::string why = has_cr ? "a question to go to (L, T, V or N) is written beyond 32767"
+                               : "the header line has no CR within the 128-byte record of its \"]\" or the next one";
       finding_add(out, file, h.line(), FINDING_ERROR,
-                  "the header line has no CR within the 128-byte record of its \"]\" or the next one: "
-                  "the runner reads no branches (\"" + msg_text(REPORT_NO_BRANCHES) + "\") and " +
+                  why + ": the runner reads no branches (\"" + msg_text(REPORT_NO_BRANCHES) + "\") and " +
                       runner_says(REPORT_NO_QUESTION, question));
     } else {
       size_t cr = bytes.find('\r', h.close + 1);

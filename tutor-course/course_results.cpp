@@ -75,7 +75,7 @@ std::vector<std::string> grade_cells(const GradeEntry& e) {
   strftime(clock, sizeof clock, "%H:%M:%S", &tm);
   return {cp866_to_utf8(r.topic),
           cp866_to_utf8(r.surname),
-          cp866_to_utf8(r.grade),
+          e.in_progress ? std::string("идет") : cp866_to_utf8(r.grade),
           number_or_empty(r.has_minutes, r.minutes),
           number_or_empty(r.has_totals, r.right),
           number_or_empty(r.has_totals, r.wrong),
@@ -116,6 +116,8 @@ std::vector<GradeEntry> read_grade_entries(std::vector<ReadFailure>* failures) {
       continue;
     }
     e.mtime = mtime;
+    // Only a file without totals can belong to a run under way.
+    e.in_progress = !e.record.has_totals && dos_is_locked(n);
     out.push_back(std::move(e));
   }
   std::stable_sort(out.begin(), out.end(), [](const GradeEntry& a, const GradeEntry& b) {

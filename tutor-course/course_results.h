@@ -10,6 +10,7 @@
 struct GradeEntry {
   std::string file;     // the name in the folder
   long long mtime = 0;  // last change, seconds since 1970
+  bool in_progress = false;  // a tutor still writes it (holds its lock)
   ResultsRecord record;
 };
 
@@ -23,7 +24,8 @@ struct ReadFailure {
 // left out and listed in *failures.
 std::vector<GradeEntry> read_grade_entries(std::vector<ReadFailure>* failures);
 
-// The rows: topic, surname, grade, minutes, right, wrong, self-assessed,
+// The rows: topic, surname, grade ("идет" for a run under way, as the
+// grade list shows it), minutes, right, wrong, self-assessed,
 // file, date, time. UTF-8. CSV (RFC 4180, CR LF rows, a header row) or an
 // aligned text table.
 std::string grades_csv(const std::vector<GradeEntry>& entries);

@@ -81,6 +81,8 @@ std::vector<LessonCase> cases() {
        {{1, W, "\"next\" is not a branch parameter"}, {1, E, "N reads as 0, not 2"}, {5, W, "reached by no branch"}}},
       {"lower-case letter looked up first", block("[1] 5V 3v") + block("[3]") + block("[5]"),
        {{1, W, "V is written more than once: the runner reads 3"}, {9, W, "question 5 is reached by no branch"}}},
+      {"question to go to beyond 32767", block("[1] 99999V"),
+       {{1, E, "written beyond 32767: the runner reads no branches"}}},
       {"value beyond what the runner keeps", block("[1] 99999P"), {{1, E, "P 99999 is beyond what the runner keeps: it reads 32767"}}},
       {"key: no closing quote", block("[1]", "\"a"), {{4, E, "нет парной кавычки в  1"}}},
       {"key: bad character", block("[1]", "\"a\" + \"b\""), {{4, E, "недопустимый символ в файле ключей в  1"}}},

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/base/cp866.h"
+#include "platform/base/dosfile.h"
 #include "tests/support/in_temp_dir.h"
 #include "tutor-course/course_results.h"
 #include "tutor/lessons/results_read.h"
@@ -79,6 +80,29 @@ TEST_F(ResultsFolder, CsvQuotesTheSurnameAndLeavesABrokenOffRunEmpty) {
   EXPECT_EQ(rows[1].rfind("SKAN,Сидорова,,,,,,OT090000.stu,", 0), 0u) << rows[1];
   EXPECT_EQ(rows[2].rfind("POLE,\"Иванов, \"\"Ваня\"\" Пётр\",хорошо,12,3,1,1,OT120000.stu,", 0), 0u) << rows[2];
   EXPECT_EQ(rows[2].size() - rows[2].rfind(",", rows[2].size() - 10), 20u);  // ",YYYY-MM-DD,HH:MM:SS"
+}
+
+// A run under way holds the lock of its file (this test process holds it,
+// as the student's tutor would; the report runs in a child, as another
+// program): its grade says "идет", as the grade list shows it.
+TEST_F(ResultsFolder, RunUnderWayIsMarked) {
+  write("OT100000.stu", results("Иванов", "POLE", {{1, "a"}}), 1000);
+  write("OT100001.stu", results("Петров", "POLE", {{1, "b"}}, false), 2000);
+  write("OT100002.stu", results("Сидоров", "POLE", {{1, "c"}}, false), 3000);
+  DosFile running;
+  ASSERT_EQ(dos_create(&running, dir.file("OT100001.stu"), DOS_APPEND), 0);
+  ASSERT_EQ(dos_lock(&running), 0);
+  std::string out;
+  int status = run_in_child(dir.path.c_str(), [] {
+    std::vector<ReadFailure> failures;
+    std::string csv = grades_csv(read_grade_entries(&failures));
+    fwrite(csv.data(), 1, csv.size(), stdout);
+  }, &out);
+  dos_close(&running);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(out.find("POLE,Петров,идет,,,,,OT100001.stu"), std::string::npos) << out;
+  EXPECT_NE(out.find("POLE,Сидоров,,,,,,OT100002.stu"), std::string::npos) << out;  // broken off, not running
+  EXPECT_NE(out.find("POLE,Иванов,хорошо,"), std::string::npos) << out;
 }
 
 TEST_F(ResultsFolder, EmptyFolderGivesTheHeaderRowOnly) {
