@@ -626,23 +626,13 @@ std::vector<TextLine> text_lines(std::string_view bytes) {
   return out;
 }
 
-bool dos_same(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = char(x - 32);
-    if (y >= 'a' && y <= 'z') y = char(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
 bool is_catalogue_name(std::string_view name) {
   size_t slash = name.rfind('/');
   if (slash != NPOS) name = name.substr(slash + 1);
-  return dos_same(name, CATALOGUE_NAME);
+  return same_dos_name(name, CATALOGUE_NAME);
 }
 
 // One pass of the topic choice over the catalogue, page by page as it
@@ -762,7 +752,7 @@ static std::string cannot_read(int err) { return std::string("cannot be read: ")
 
 void check_file(const std::string& name_given, Findings* out) {
   std::string name = name_given;
-  if (!dos_exists(name) && name.size() > 0 && !dos_same(name.substr(name.size() - std::min<size_t>(4, name.size())), ".alb"))
+  if (!dos_exists(name) && name.size() > 0 && !same_dos_name(name.substr(name.size() - std::min<size_t>(4, name.size())), ".alb"))
     if (dos_exists(name + ".alb")) name += ".alb";
   name = dos_resolve(name);  // the file's own spelling in the findings
   std::string bytes;
@@ -813,7 +803,7 @@ void check_folder(const std::string& folder, const std::string& shown, Findings*
     }
     check_lesson(shown + f, std::move(bytes), out);
     std::string base = f.substr(0, f.size() - 4);
-    bool is_named = std::any_of(named.begin(), named.end(), [&](const std::string& n) { return dos_same(n, base); });
+    bool is_named = std::any_of(named.begin(), named.end(), [&](const std::string& n) { return same_dos_name(n, base); });
     if (have_catalogue && !is_named)
       finding_add(out, shown + f, 0, FINDING_WARNING,
                   std::string("no topic line of ") + CATALOGUE_NAME + " names this lesson: students cannot choose it");

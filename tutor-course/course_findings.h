@@ -30,5 +30,6 @@ void findings_sort_file(Findings* f, size_t from);
 // A CP866 text as UTF-8 for a message; control bytes show as their PC
 // glyphs, so nothing reaches a terminal raw.
 std::string msg_text(std::string_view cp866_text);
-// The number in the runner's numeric screen form with the blanks taken off.
-std::string msg_number(long long n);
+// DOS names and lesson names compare without regard to the case of Latin
+// letters, as the file layer matches them.
+bool same_dos_name(std::string_view a, std::string_view b);

@@ -10,30 +10,18 @@
 
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
+#include "tutor-course/course_findings.h"
 #include "tutor/lessons/answer_keys.h"
 #include "tutor/lessons/lesson_file.h"
 
 namespace {
 
+
 // A file read line by line into the results reader; false with *err set
 // when it cannot be read. With `topic` set, reading stops once the topic
 // line shows another lesson.
 bool read_results(const std::string& name, ResultsRecord* rec, int* err, const std::string* topic = nullptr,
-                  bool* other_lesson = nullptr);
-
-bool dos_same(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = char(x - 32);
-    if (y >= 'a' && y <= 'z') y = char(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-bool read_results(const std::string& name, ResultsRecord* rec, int* err, const std::string* topic,
-                  bool* other_lesson) {
+                  bool* other_lesson = nullptr) {
   DosFile f;
   if ((*err = dos_open_read(&f, name)) != 0) return false;
   ResultsReader r;
@@ -43,7 +31,7 @@ bool read_results(const std::string& name, ResultsRecord* rec, int* err, const s
   while (dos_read_line(&f, &line)) {
     results_reader_line(&r, line);
     if (topic && rec->has_topic) {
-      if (!dos_same(rec->topic, *topic)) {
+      if (!same_dos_name(rec->topic, *topic)) {
         *other_lesson = true;
         break;
       }
