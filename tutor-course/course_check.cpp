@@ -578,7 +578,7 @@ void check_lesson(std::string_view file, std::string lesson_bytes, Findings* out
     if (!b.params_ok) {
       // As the runner looks for it: the line's CR within the record of its
       // "]" or the next one. With the CR there, a branch was refused.
-      size_t limit = std::min((h.close / LESSON_RECORD + 2) * LESSON_RECORD, bytes.size());
+      size_t limit = std::min((h.close / DOS_RECORD + 2) * DOS_RECORD, bytes.size());
       bool has_cr = bytes.substr(0, limit).find('\r', h.close + 1) != NPOS;
       std::string why = has_cr ? "a question to go to (L, T, V or N) is written beyond 32767"
                                : "the header line has no CR within the 128-byte record of its \"]\" or the next one";
