@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +23,7 @@
 
 namespace {
 
-enum { EXIT_CLEAN = 0, EXIT_FINDINGS = 1, EXIT_USAGE = 2 };
+enum { EXIT_CLEAN = 0, EXIT_FINDINGS = 1, EXIT_USAGE = 2, IMPORT_PROBLEMS_SHOWN = 50 };
 
 const char PROGRAM[] = "tutor-course";
 
@@ -163,8 +164,15 @@ int cmd_import(const Args& a) {
   std::string bytes;
   std::vector<ConvertProblem> problems;
   if (!import_text(text, &bytes, &problems)) {
-    for (const ConvertProblem& p : problems)
+    // A file that is no text at all would give a line per byte: the first
+    // ones tell the story.
+    size_t shown = std::min<size_t>(problems.size(), IMPORT_PROBLEMS_SHOWN);
+    for (size_t i = 0; i < shown; ++i) {
+      const ConvertProblem& p = problems[i];
       say(stderr, input + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": error: " + p.text + "\n");
+    }
+    if (problems.size() > shown)
+      fail(input + ": " + std::to_string(problems.size() - shown) + " more of these");
     fail(target + " not written");
     return EXIT_FINDINGS;
   }
