@@ -60,7 +60,9 @@ TEST(Convert, ImportAgreesWithThePlatformOnEveryCharacter) {
     bool ok = import_text(std::string(utf8, size_t(n)), &out, &p);
     int want = cp866_from_unicode(c);
     ASSERT_EQ(ok, want >= 0) << std::hex << uint32_t(c);
-    if (ok) ASSERT_EQ(out, std::string(1, char(want))) << std::hex << uint32_t(c);
+    if (ok) {
+      ASSERT_EQ(out, std::string(1, char(want))) << std::hex << uint32_t(c);
+    }
   }
 }
 
