@@ -110,22 +110,6 @@ bool has_control_byte(const char* p) {
   return (below_20 | is_del) != 0;
 }
 
-// The first position at or after p (up to n) that may hold a control byte:
-// sixteen bytes at a time where SSE2 is there, else eight.
-size_t skip_text_bytes(const char* data, size_t p, size_t n) {
-#ifdef __SSE2__
-  const __m128i low = _mm_set1_epi8(0x1F), del = _mm_set1_epi8(0x7F);
-  while (p + 16 <= n) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
-    __m128i control = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, low), v), _mm_cmpeq_epi8(v, del));
-    if (_mm_movemask_epi8(control) != 0) return p;
-    p += 16;
-  }
-#endif
-  while (p + 8 <= n && !has_control_byte(data + p)) p += 8;
-  return p;
-}
-
 // Line ends, line lengths, byte 1Ah and control bytes: warnings only. One
 // pass over the bytes, eight at a time where there is nothing to see.
 void check_lines(std::string_view file, std::string_view bytes, bool tab_allowed, Findings* out) {
@@ -141,8 +125,37 @@ void check_lines(std::string_view file, std::string_view bytes, bool tab_allowed
                   "line of " + std::to_string(content_end - line_start) +
                       " bytes: text lines read back at most 255, the rest is lost");
   };
+  // Sixteen bytes at a time while their only control bytes are the CR LF
+  // of lines not too long: then only the line count moves on.
+  auto skip_plain = [&](size_t p) {
+#ifdef __SSE2__
+    const __m128i low = _mm_set1_epi8(0x1F), del = _mm_set1_epi8(0x7F);
+    const __m128i cr_byte = _mm_set1_epi8('\r'), lf_byte = _mm_set1_epi8('\n');
+    while (p + 16 <= end) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+      unsigned control = unsigned(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, low), v), _mm_cmpeq_epi8(v, del))));
+      if (control == 0) {
+        p += 16;
+        continue;
+      }
+      unsigned cr = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr_byte)));
+      unsigned lf = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf_byte)));
+      // Every control byte a CR directly before an LF, both in this chunk.
+      if (control != (cr | lf) || (cr & 0x8000u) || lf != cr << 1) break;
+      size_t first_cr_at = p + size_t(__builtin_ctz(cr));
+      if (first_cr_at - line_start > LINE_READ_MAX) break;  // the byte loop reports it
+      line += __builtin_popcount(lf);
+      line_start = p + size_t(31 - __builtin_clz(lf)) + 1;
+      control_reported = false;
+      p += 16;
+    }
+#endif
+    while (p + 8 <= end && !has_control_byte(data + p)) p += 8;
+    return p;
+  };
   for (size_t p = 0; p < n; ++p) {
-    p = skip_text_bytes(data, p, n);
+    p = skip_plain(p);
     if (p >= n) break;
     unsigned char b = static_cast<unsigned char>(data[p]);
     if ((b >= 0x20 && b != 0x7F) || (b == '\t' && tab_allowed)) continue;

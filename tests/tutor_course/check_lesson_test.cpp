@@ -3,6 +3,7 @@
 // bundled lessons none.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,15 @@ std::string block(const std::string& header, const std::string& keys = "\"a\"") 
 std::string many_blocks(int n) {
   std::string s;
   for (int i = 1; i <= n; ++i) s += block("[" + std::to_string(i) + "] " + std::to_string(i < n ? i + 1 : 0) + "V");
+  return s;
+}
+
+// Lines of every length from 0 to 40 before a question: the line numbers
+// of findings after them must still be right, whichever way the line pass
+// steps over them.
+std::string varied_lines() {
+  std::string s;
+  for (int len = 0; len <= 40; ++len) s += std::string(size_t(len), 'x') + "\r\n";
   return s;
 }
 
@@ -106,6 +116,10 @@ std::vector<LessonCase> cases() {
       {"bare CR", "[1]\r\nQ\rQ $\r\nA #\r\n\"a\"\r\n", {{2, W, "CR without LF"}}},
       {"byte 1Ah before the end", "[1]\r\nQ\x1a $\r\nA #\r\n\"a\"\r\n", {{2, W, "byte 1Ah before the end"}}},
       {"byte 1Ah and zeros at the very end are padding", block("[1]") + "\x1a\x1a", {}},
+      {"line numbers after lines of every length", varied_lines() + "[1]\r\nQ\x07 $\r\nA #\r\n\"a\"\r\n",
+       {{43, W, "control byte 07h in column 2"}}},
+      {"long line after lines of every length", varied_lines() + "[1]\r\n" + std::string(256, 'y') + " $\r\nA #\r\n\"a\"\r\n",
+       {{43, W, "line of 258 bytes"}}},
       {"control byte in the text", "[1]\r\nQ\x07 $\r\nA #\r\n\"a\"\r\n", {{2, W, "control byte 07h in column 2"}}},
   };
 }
@@ -150,6 +164,34 @@ TEST(FaultyLessonTable, CoversEveryKeyMessage) {
     for (const LessonCase& c : all)
       for (const Expect& e : c.expect) found = found || message == e.piece;
     EXPECT_TRUE(found) << message;
+  }
+}
+
+// Random line lengths, one control byte, a bare CR or LF, or a long line
+// somewhere: the finding names the line an editor counts.
+TEST(LinePass, FindingsNameTheRightLineWhateverTheLineLengths) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 300; ++round) {
+    int lines = 5 + int(rng() % 60), at = int(rng() % unsigned(lines));
+    int kind = int(rng() % 4);
+    std::string text;
+    for (int i = 0; i < lines; ++i) {
+      std::string line(rng() % 70, 'q');
+      if (i == at) {
+        size_t col = line.empty() ? 0 : rng() % line.size();
+        if (kind == 0) line.insert(col, 1, '\x07');
+        if (kind == 3) line += std::string(260, 'w');
+      }
+      text += line;
+      text += i == at && kind == 1 ? "\n" : i == at && kind == 2 ? "\r" : "\r\n";
+    }
+    Findings f;
+    check_lesson("L.alb", "[1]\r\nQ $\r\nA #\r\n\"a\"\r\n" + text, &f);
+    int want = at + 5;  // after the four lines of the block
+    const char* piece = kind == 0 ? "control byte 07h" : kind == 1 ? "LF without CR" : kind == 2 ? "CR without LF" : "bytes:";
+    bool found = false;
+    for (const Finding& x : f.list) found = found || (x.line == want && x.text.find(piece) != std::string::npos);
+    ASSERT_TRUE(found) << "round " << round << " kind " << kind << " line " << want << "\n" << describe(f);
   }
 }
 
