@@ -145,7 +145,7 @@ void check_lines(std::string_view file, std::string_view bytes, bool tab_allowed
       if (control != (cr | lf) || (cr & 0x8000u) || lf != cr << 1) break;
       size_t first_cr_at = p + size_t(__builtin_ctz(cr));
       if (first_cr_at - line_start > LINE_READ_MAX) break;  // the byte loop reports it
-      line += __builtin_popcount(lf);
+      for (unsigned l = lf; l; l &= l - 1) ++line;  // one or two line ends a chunk
       line_start = p + size_t(31 - __builtin_clz(lf)) + 1;
       control_reported = false;
       p += 16;
