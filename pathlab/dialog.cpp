@@ -117,13 +117,6 @@ static int text_w(std::string_view t) { return gfx_text_width(t); }
 static int digit_w() { return gfx_text_width("0"); }
 static int digit_h() { return gfx_text_height("0"); }
 
-DialogBox dialog_field_box(int dialog, int field) {
-  DialogField* f = dialog_field(dialog, field);
-  if (!f) return DialogBox{0, 0, 0};
-  lab_default_font();
-  return DialogBox{f->x + text_w(f->label) + 8, digit_w() * (f->width + 1), digit_h()};
-}
-
 DialogPoint dialog_marker_point(int dialog, int field) {
   Dialog* d = dialog_slot(dialog);
   if (!d) return DialogPoint{0, 0};

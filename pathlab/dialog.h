@@ -89,12 +89,8 @@ void dialog_close(int dialog);
 bool check_field_range(int dialog, int field);
 
 // Where the focus marker of field `field` (0: the button) points, in
-// interior coordinates; and the field's box (left x, width, height).
+// interior coordinates.
 struct DialogPoint {
   int x, y;
 };
 DialogPoint dialog_marker_point(int dialog, int field);
-struct DialogBox {
-  int x, width, height;
-};
-DialogBox dialog_field_box(int dialog, int field);

@@ -79,13 +79,6 @@ void panel_move(int handle, int x, int y) {
   p->y = int16_t(y);
 }
 
-void panel_fill_body(int handle, int colour) {
-  Panel* p = panel_slot(handle);
-  if (!p) return;
-  gfx_set_fill_colour(colour);
-  gfx_bar(p->x, p->y, p->x + p->w, p->y + p->h);
-}
-
 void panel_line(int handle, int x1, int y1, int x2, int y2) {
   if (Panel* p = panel_slot(handle)) gfx_line(p->x + x1, p->y + y1, p->x + x2, p->y + y2);
 }

@@ -42,7 +42,6 @@ void panel_draw(int handle);
 void panel_restore_under(int handle);
 void panel_free(int handle);
 void panel_move(int handle, int x, int y);
-void panel_fill_body(int handle, int colour);
 
 // Screen primitives in interior coordinates, with the current colour, line
 // style, fill and font.

@@ -22,8 +22,6 @@ void table_pool_reset() {
   for (StateTable& t : g_tables) t = StateTable{};
 }
 
-const StateTable* table_get_record(int table) { return table_slot(table); }
-
 // There is no room for another table: graphics close and the console says
 // which table was asked for.
 [[noreturn]] static void table_limit_stop(int number) {

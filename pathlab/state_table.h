@@ -35,7 +35,6 @@ void table_set(int table, int column, int row, int value);
 int table_get(int table, int column, int row);  // 0 outside the table
 void table_draw_cells(int table);
 void table_mark(int table, int column, int row);
-const StateTable* table_get_record(int table);
 
 // Screen place of the top-left corner of a cell square (for checks).
 struct TablePoint {

@@ -6,7 +6,6 @@
 
 bool gfx_window_start(const char* title, std::string* error);
 void gfx_window_stop();
-bool gfx_window_open();
 Key gfx_window_read_key();
 bool gfx_window_key_waiting();
 void gfx_window_present();

@@ -33,8 +33,6 @@ static GfxWindow gfx_win;
 
 void gfx_allow_offscreen_driver(bool allow) { gfx_win.allow_offscreen = allow; }
 
-bool gfx_window_open() { return gfx_win.window != nullptr; }
-
 // SDL's drivers that draw into memory only ("evdev" is the dummy driver
 // with keyboard input from the console devices).
 static bool gfx_driver_shows_nothing(const char* name) {
