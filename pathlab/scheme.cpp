@@ -115,7 +115,7 @@ void draw_scheme(PathLab* lab) {
       int len = 11 * f.outputs_per_b + 11;
       if (first_or_last(a, f.inputs_per_b)) {
         int n = b * f.inputs_per_b + a, x = pt.x + len + 2, y = pt.y - 4 + label_nudge(a, f.inputs_per_b);
-        int room_end = SCHEME_W - LABEL_FRAME_GAP;  // the first column the label must not reach
+        int room_end = int(SCHEME_W) - LABEL_FRAME_GAP;  // the first column the label must not reach
         if (x + label_width(n) > room_end) {
           x = room_end - label_width(n);
           y = a == 0 ? pt.y - LABEL_LINE_GAP - label_height() : pt.y + LABEL_LINE_GAP;

@@ -3,15 +3,17 @@
 # first start is short), then starts tutor on the bundled course. The course
 # is made once, by tutor --new-course, in a working folder (default ~/tutor-course); later runs
 # keep that folder, so earlier results files stay for the grade list.
+# BUILD_DIR names the build folder, as for setup.sh.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$top/build}
 BUILD_TARGETS="tutor pathlab scanlab" "$top/scripts/setup.sh"
 work=${TUTOR_WORKDIR:-$HOME/tutor-course}
 if [ ! -d "$work" ]; then
   mkdir -p "$(dirname "$work")"
-  "$top/build/tutor/tutor" --new-course "$work"
+  "$build/tutor/tutor" --new-course "$work"
   # tutor takes the whole screen at once: let the lines above be read first.
   if [ -t 0 ]; then read -r -p "Press Enter to start tutor. " _; fi
 fi
 cd "$work"
-exec "$top/build/tutor/tutor"
+exec "$build/tutor/tutor"
