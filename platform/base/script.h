@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "clock.h"
-#include "keys.h"
+#include "platform/base/clock.h"
+#include "platform/base/keys.h"
 
 enum { PLATFORM_EXIT_SCRIPT_END = 75 };
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <string_view>
 
-#include "../base/keys.h"
+#include "platform/base/keys.h"
 
 // Writes a line (and a line break) in the character set of the terminal's
 // locale: UTF-8 (also for a plain ASCII locale), else through iconv (CP866

@@ -1,12 +1,12 @@
 // The backend switch: headless when a test asked for it, else the window.
-#include "gfx_backend.h"
+#include "platform/gfx/gfx_backend.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "gfx_headless.h"
-#include "gfx_internal.h"
-#include "gfx_window.h"
+#include "platform/gfx/gfx_headless.h"
+#include "platform/gfx/gfx_internal.h"
+#include "platform/gfx/gfx_window.h"
 
 bool gfx_start(const char* title, std::string* error) {
   if (gfx_headless_active()) return gfx_headless_start(error);

@@ -4,8 +4,8 @@
 #pragma once
 #include <string>
 
-#include "../base/keys.h"
-#include "../base/script.h"
+#include "platform/base/keys.h"
+#include "platform/base/script.h"
 
 // Tests: the next gfx_start() is headless, on this script. At the program's
 // end (gfx_exit, or the script used up) the surface and palette are written

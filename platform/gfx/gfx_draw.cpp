@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "gfx_internal.h"
+#include "platform/gfx/gfx_internal.h"
 
 // Pixel i of a line runs from 0 at (x1, y1) to n at (x2, y2), n the longer
 // extent; its minor coordinate is rounded from the exact line. Only the

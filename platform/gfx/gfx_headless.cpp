@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../base/clock.h"
-#include "../base/script.h"
-#include "gfx_backend.h"
-#include "gfx_headless.h"
-#include "gfx_internal.h"
+#include "platform/base/clock.h"
+#include "platform/base/script.h"
+#include "platform/gfx/gfx_backend.h"
+#include "platform/gfx/gfx_headless.h"
+#include "platform/gfx/gfx_internal.h"
 
 enum { GFX_DUMP_MAGIC_SIZE = 8, GFX_DUMP_STATUS_UNKNOWN = -1 };
 static const char GFX_DUMP_MAGIC[GFX_DUMP_MAGIC_SIZE + 1] = "GFXDUMP1";

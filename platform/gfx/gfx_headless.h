@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "../base/keys.h"
+#include "platform/base/keys.h"
 
 bool gfx_headless_active();
 bool gfx_headless_start(std::string* error);

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gfx.h"
+#include "platform/gfx/gfx.h"
 
 struct GfxState {
   uint8_t pixels[GFX_H][GFX_W];

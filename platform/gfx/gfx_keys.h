@@ -9,7 +9,7 @@
 // arrives with scan code 0. Cursor and function keys, Alt and Ctrl
 // combinations, Enter, Esc, Backspace and Tab are complete on the key event.
 #pragma once
-#include "../base/keys.h"
+#include "platform/base/keys.h"
 
 struct GfxKeyState {
   int pending_sdl_scancode;  // a character key waiting for its text, or 0

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "../base/cp866.h"
-#include "gfx_keys.h"
+#include "platform/base/cp866.h"
+#include "platform/gfx/gfx_keys.h"
 
 struct GfxScanEntry {
   SDL_Scancode sdl;

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "gfx_backend.h"
-#include "gfx_internal.h"
+#include "platform/gfx/gfx_backend.h"
+#include "platform/gfx/gfx_internal.h"
 
 // libpng reports errors by longjmp; the rows are kept outside the jump's
 // reach (the caller owns them) so nothing needs freeing but what

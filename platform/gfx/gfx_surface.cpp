@@ -1,7 +1,7 @@
 // The surface record: pixels, palette, drawing state, saved rectangles.
 #include <cstring>
 
-#include "gfx_internal.h"
+#include "platform/gfx/gfx_internal.h"
 
 GfxState gfx_state;
 

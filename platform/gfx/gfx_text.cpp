@@ -1,8 +1,8 @@
 // Text on the graphics screen: the 8x8 bitmap font at a whole scale and the
 // small stroked font, each horizontal or turned a quarter turn to read
 // upwards. Text is drawn in the drawing colour; the background shows through.
-#include "gfx_font.h"
-#include "gfx_internal.h"
+#include "platform/gfx/gfx_font.h"
+#include "platform/gfx/gfx_internal.h"
 
 // The stroked font is drawn at size * 3/40 pixels per font unit: at size 4
 // a capital is about 6 pixels high and a digit 6 pixels wide.

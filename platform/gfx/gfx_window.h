@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "../base/keys.h"
+#include "platform/base/keys.h"
 
 bool gfx_window_start(const char* title, std::string* error);
 void gfx_window_stop();

@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../base/cp866.h"
-#include "gfx_backend.h"
-#include "gfx_internal.h"
-#include "gfx_keys.h"
-#include "gfx_window.h"
+#include "platform/base/cp866.h"
+#include "platform/gfx/gfx_backend.h"
+#include "platform/gfx/gfx_internal.h"
+#include "platform/gfx/gfx_keys.h"
+#include "platform/gfx/gfx_window.h"
 
 enum { GFX_KEY_QUEUE = 64 };
 

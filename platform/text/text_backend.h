@@ -4,8 +4,8 @@
 #pragma once
 #include <string>
 
-#include "../base/keys.h"
-#include "../base/script.h"
+#include "platform/base/keys.h"
+#include "platform/base/script.h"
 
 // Tests: run the next text_start() on a key script. At the program's end
 // (text_exit, or the script used up) the screen model, cursor, beeps and the

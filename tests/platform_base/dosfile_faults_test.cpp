@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "dos_fixture.h"
+#include "tests/platform_base/dos_fixture.h"
 
 namespace {
 

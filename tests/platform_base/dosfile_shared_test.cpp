@@ -12,7 +12,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "dos_fixture.h"
+#include "tests/platform_base/dos_fixture.h"
 
 namespace {
 

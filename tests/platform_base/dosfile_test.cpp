@@ -1,6 +1,6 @@
 #include <cerrno>
 
-#include "dos_fixture.h"
+#include "tests/platform_base/dos_fixture.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/gfx/gfx_backend.h"
-#include "scan_screen.h"
-#include "scan_script.h"
+#include "tests/scanlab/scan_screen.h"
+#include "tests/scanlab/scan_script.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -1,4 +1,4 @@
-#include "scan_display.h"
+#include "tests/scanlab/scan_display.h"
 
 #include <sys/wait.h>
 

@@ -1,4 +1,4 @@
-#include "scan_screen.h"
+#include "tests/scanlab/scan_screen.h"
 
 #include <cstdio>
 #include <cstdlib>

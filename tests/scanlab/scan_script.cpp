@@ -1,10 +1,10 @@
-#include "scan_script.h"
+#include "tests/scanlab/scan_script.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "pc_keys.h"
 #include "scanlab/scan_model.h"
+#include "tests/scanlab/pc_keys.h"
 
 void scan_type(Script* s, const std::string& text) { script_text(s, text); }
 

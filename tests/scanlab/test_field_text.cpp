@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "pc_keys.h"
 #include "scanlab/field_text.h"
 #include "scanlab/scan_model.h"
+#include "tests/scanlab/pc_keys.h"
 
 // Feeds keys to a field and returns the last action.
 static FieldAction feed(FieldText* f, std::string_view typed, FieldAction (*fn)(FieldText*, Key)) {

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "platform/gfx/gfx_backend.h"
-#include "scan_display.h"
-#include "scan_screen.h"
-#include "scan_script.h"
+#include "tests/scanlab/scan_display.h"
+#include "tests/scanlab/scan_screen.h"
+#include "tests/scanlab/scan_script.h"
 #include "tests/support/child_run.h"
 #include "tests/support/tmux_session.h"
 

@@ -5,12 +5,12 @@
 #include <map>
 #include <string>
 
-#include "pc_keys.h"
 #include "platform/base/cp866.h"
 #include "platform/base/script.h"
-#include "scan_screen.h"
-#include "scan_script.h"
 #include "scanlab/scan_model.h"
+#include "tests/scanlab/pc_keys.h"
+#include "tests/scanlab/scan_screen.h"
+#include "tests/scanlab/scan_script.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The lesson editor on the scripted screen: create mode, edit mode, and the
 // rebuild that must never tear a lesson.
-#include "authoring_fixture.h"
+#include "tests/tutor_authoring/authoring_fixture.h"
 #include "tutor/authoring/teacher_tools.h"
 #include "tutor/lessons/lesson_file.h"
 

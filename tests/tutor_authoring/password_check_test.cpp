@@ -1,6 +1,6 @@
 // check_access on the scripted screen: the dialogue, the refusals and the
 // change of the password.
-#include "authoring_fixture.h"
+#include "tests/tutor_authoring/authoring_fixture.h"
 #include "tutor/shell/password.h"
 #include "tutor/shell/password_file.h"
 #include "tutor/shell/screen_means.h"

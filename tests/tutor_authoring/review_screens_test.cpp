@@ -1,8 +1,8 @@
 // The grade list and the answer viewer on the scripted screen.
 #include <cstdio>
 
-#include "authoring_fixture.h"
-#include "results_sample.h"
+#include "tests/tutor_authoring/authoring_fixture.h"
+#include "tests/tutor_authoring/results_sample.h"
 #include "tutor/authoring/result_files.h"
 #include "tutor/authoring/teacher_tools.h"
 #include "tutor/shell/password_file.h"

@@ -1,5 +1,5 @@
 // edit_text on the scripted screen: what it shows and what it writes.
-#include "authoring_fixture.h"
+#include "tests/tutor_authoring/authoring_fixture.h"
 #include "tutor/authoring/text_editor.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "lesson_run_kit.h"
+#include "tests/tutor_lessons/lesson_run_kit.h"
 
 #include <cstdlib>
 

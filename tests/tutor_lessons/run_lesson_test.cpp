@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "lesson_run_kit.h"
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
 #include "platform/text/text_screen.h"
+#include "tests/tutor_lessons/lesson_run_kit.h"
 #include "tutor/lessons/lesson_file.h"
 
 namespace {

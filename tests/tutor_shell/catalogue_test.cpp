@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "screen_check.h"
+#include "tests/tutor_shell/screen_check.h"
 #include "tutor/shell/catalogue.h"
 
 struct CatalogueTest : InTempFolder {

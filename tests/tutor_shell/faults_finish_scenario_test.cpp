@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "platform/base/dosfile.h"
-#include "screen_check.h"
+#include "tests/tutor_shell/screen_check.h"
 #include "tutor/lessons/finish_lesson.h"
 #include "tutor/shell/training.h"
 

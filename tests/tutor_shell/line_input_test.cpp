@@ -2,7 +2,7 @@
 // and read_line (file names and numbers).
 #include <gtest/gtest.h>
 
-#include "screen_check.h"
+#include "tests/tutor_shell/screen_check.h"
 #include "tutor/shell/screen_means.h"
 
 static Script keys(std::string_view utf8) {

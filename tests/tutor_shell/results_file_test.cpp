@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "screen_check.h"
+#include "tests/tutor_shell/screen_check.h"
 #include "tutor/lessons/results_file.h"
 
 struct ResultsTest : InTempFolder {

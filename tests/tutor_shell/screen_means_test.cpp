@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "screen_check.h"
+#include "tests/tutor_shell/screen_check.h"
 #include "tutor/shell/screen_means.h"
 #include "tutor/shell/training.h"
 

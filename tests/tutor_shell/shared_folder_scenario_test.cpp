@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "screen_check.h"
+#include "tests/tutor_shell/screen_check.h"
 #include "tutor/shell/main_menu.h"
 #include "tutor/shell/password_file.h"
 

@@ -2,7 +2,7 @@
 // main menu with its moves and wrap-around, the last item.
 #include <gtest/gtest.h>
 
-#include "screen_check.h"
+#include "tests/tutor_shell/screen_check.h"
 #include "tutor/shell/main_menu.h"
 
 static int run_tutor(const TempDir& dir, const Script& s, TextDump* d = nullptr) {

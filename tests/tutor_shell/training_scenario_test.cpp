@@ -9,7 +9,7 @@
 #include <cerrno>
 
 #include "platform/base/dosfile.h"
-#include "screen_check.h"
+#include "tests/tutor_shell/screen_check.h"
 #include "tutor/shell/main_menu.h"
 
 static const std::string_view CHOOSE_HEADING = cp866("Выбирайте тему занятия");

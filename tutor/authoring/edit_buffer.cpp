@@ -1,5 +1,5 @@
 // The editor's keys acting on its text buffer.
-#include "edit_buffer.h"
+#include "tutor/authoring/edit_buffer.h"
 
 #include <cassert>
 #include <cstring>

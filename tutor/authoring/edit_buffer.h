@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../../platform/base/keys.h"
+#include "platform/base/keys.h"
 
 enum {
   EDIT_MAX_LINES = 23,  // screen rows 1-23 hold the text

@@ -1,7 +1,7 @@
 // Field table of the grade list and the extraction of its values.
-#include "grade_fields.h"
+#include "tutor/authoring/grade_fields.h"
 
-#include "../../platform/base/cp866.h"
+#include "platform/base/cp866.h"
 
 static constexpr auto KEY_SURNAME = cp866("Фамилия:");
 static constexpr auto KEY_TOPIC = cp866("Тема занятия:");

@@ -1,13 +1,13 @@
 // The prompts of one question block and the lines they give.
-#include "lesson_block.h"
+#include "tutor/authoring/lesson_block.h"
 
-#include "../../platform/text/text_backend.h"
-#include "../../platform/text/text_screen.h"
-#include "../shell/number_text.h"
-#include "../shell/screen_means.h"
-#include "lesson_text.h"
-#include "text_editor.h"
-#include "yes_key.h"
+#include "platform/text/text_backend.h"
+#include "platform/text/text_screen.h"
+#include "tutor/authoring/lesson_text.h"
+#include "tutor/authoring/text_editor.h"
+#include "tutor/authoring/yes_key.h"
+#include "tutor/shell/number_text.h"
+#include "tutor/shell/screen_means.h"
 
 bool lesson_yes_key() { return key_is_yes(text_read_key()); }
 

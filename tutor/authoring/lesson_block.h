@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "../../platform/base/dosfile.h"
+#include "platform/base/dosfile.h"
 
 // Asks the branch fields below the header begun in *header ("[" Q "] ",
 // or "[" Q "] " Q ". " for a last question, which has no V field) and

@@ -2,15 +2,15 @@
 // after question) and edit mode (one question of a lesson entered again).
 #include <cerrno>
 
-#include "../../platform/base/dosfile.h"
-#include "../../platform/text/text_backend.h"
-#include "../../platform/text/text_screen.h"
-#include "../shell/number_text.h"
-#include "../shell/screen_means.h"
-#include "lesson_block.h"
-#include "lesson_text.h"
-#include "teacher_tools.h"
-#include "yes_key.h"
+#include "platform/base/dosfile.h"
+#include "platform/text/text_backend.h"
+#include "platform/text/text_screen.h"
+#include "tutor/authoring/lesson_block.h"
+#include "tutor/authoring/lesson_text.h"
+#include "tutor/authoring/teacher_tools.h"
+#include "tutor/authoring/yes_key.h"
+#include "tutor/shell/number_text.h"
+#include "tutor/shell/screen_means.h"
 
 inline constexpr char LESSON_WORK_FILE[] = "GOS.ISP";
 enum { LESSON_READ_MAX = 1 << 20 };  // 599 lines of 255 bytes fit well inside

@@ -1,7 +1,7 @@
 // Key-string conversion, lesson names and block replacement.
-#include "lesson_text.h"
+#include "tutor/authoring/lesson_text.h"
 
-#include "../../platform/base/cp866.h"
+#include "platform/base/cp866.h"
 
 // A key as typed between separators, without the blanks at its ends.
 static std::string_view key_trimmed(std::string_view key) {

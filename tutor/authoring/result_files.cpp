@@ -1,10 +1,10 @@
 // The listing of the results files and the shared failure handler.
-#include "result_files.h"
+#include "tutor/authoring/result_files.h"
 
-#include "../../platform/base/dosfile.h"
-#include "../../platform/text/text_screen.h"
-#include "../shell/number_text.h"
-#include "../shell/screen_means.h"
+#include "platform/base/dosfile.h"
+#include "platform/text/text_screen.h"
+#include "tutor/shell/number_text.h"
+#include "tutor/shell/screen_means.h"
 
 enum { LIST_CELL = 18, LIST_NAME = 8, LIST_EXT = 3 };
 

@@ -1,15 +1,15 @@
 // edit_text: the screen side of the multi-line editor. The buffer logic is
 // in edit_buffer.cpp; here each key's effect is drawn by comparing the text
 // before and after it, so only changed rows are written.
-#include "text_editor.h"
+#include "tutor/authoring/text_editor.h"
 
 #include <cstring>
 
-#include "../../platform/text/text_backend.h"
-#include "../../platform/text/text_screen.h"
-#include "../shell/screen_means.h"
-#include "edit_buffer.h"
-#include "yes_key.h"
+#include "platform/text/text_backend.h"
+#include "platform/text/text_screen.h"
+#include "tutor/authoring/edit_buffer.h"
+#include "tutor/authoring/yes_key.h"
+#include "tutor/shell/screen_means.h"
 
 enum { EDIT_FG = 3, EDIT_BG = 0, EDIT_END_MARK = 27 };
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "../../platform/base/dosfile.h"
+#include "platform/base/dosfile.h"
 
 // Runs the editor on an empty text over the whole screen. When the teacher
 // saves, lines 1 to L-1 go to `out` (each its typed cells and CR LF) and

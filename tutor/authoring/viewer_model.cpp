@@ -1,9 +1,9 @@
 // Description and grid movement of the answer viewer.
-#include "viewer_model.h"
+#include "tutor/authoring/viewer_model.h"
 
 #include <cassert>
 
-#include "../../platform/base/cp866.h"
+#include "platform/base/cp866.h"
 
 static constexpr auto KEY_SURNAME = cp866("Фамилия:");
 static constexpr auto KEY_TOPIC = cp866("Тема занятия:");

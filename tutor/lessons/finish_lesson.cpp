@@ -1,11 +1,11 @@
 // The end-of-lesson screen: the grade and the counts behind it, shown to the
 // student and appended to the results file.
-#include "finish_lesson.h"
+#include "tutor/lessons/finish_lesson.h"
 
-#include "../../platform/base/cp866.h"
-#include "../../platform/text/text_screen.h"
-#include "../shell/number_text.h"
-#include "../shell/screen_means.h"
+#include "platform/base/cp866.h"
+#include "platform/text/text_screen.h"
+#include "tutor/shell/number_text.h"
+#include "tutor/shell/screen_means.h"
 
 int elapsed_minutes(TimeOfDay start, TimeOfDay now) {
   return (60 * now.hour + now.minute) - (60 * start.hour + start.minute);

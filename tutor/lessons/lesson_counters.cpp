@@ -1,8 +1,8 @@
 // The lesson counters' ratio and the grade, the words of the end-of-lesson
 // screen.
-#include "lesson_counters.h"
+#include "tutor/lessons/lesson_counters.h"
 
-#include "../../platform/base/cp866.h"
+#include "platform/base/cp866.h"
 
 float success_ratio(const LessonCounters& c) {
   if (c.counted == 0) return 0;

@@ -1,11 +1,11 @@
 // print_text and show_status.
-#include "lesson_screen.h"
+#include "tutor/lessons/lesson_screen.h"
 
-#include "../../platform/text/text_backend.h"
-#include "../../platform/text/text_screen.h"
-#include "../shell/number_text.h"
-#include "../shell/screen_means.h"
-#include "finish_lesson.h"
+#include "platform/text/text_backend.h"
+#include "platform/text/text_screen.h"
+#include "tutor/lessons/finish_lesson.h"
+#include "tutor/shell/number_text.h"
+#include "tutor/shell/screen_means.h"
 
 bool lesson_pause_line(std::string_view line, std::string_view* shown) {
   size_t pct = line.find('%');

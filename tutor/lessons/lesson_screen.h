@@ -3,8 +3,8 @@
 #pragma once
 #include <string_view>
 
-#include "../../platform/base/clock.h"
-#include "lesson_counters.h"
+#include "platform/base/clock.h"
+#include "tutor/lessons/lesson_counters.h"
 
 // A pause line is one whose first "%" has nothing but blanks after it. Then
 // *shown is what is printed of it: the part before the "%", or one blank

@@ -14,13 +14,13 @@
 #include "platform/base/cp866.h"
 #include "platform/text/text_backend.h"
 #include "platform/text/text_screen.h"
-#include "tutor/shell/number_text.h"
-#include "tutor/shell/screen_means.h"
 #include "tutor/lessons/check_answer.h"
 #include "tutor/lessons/finish_lesson.h"
 #include "tutor/lessons/lesson_file.h"
 #include "tutor/lessons/lesson_reports.h"
 #include "tutor/lessons/lesson_screen.h"
+#include "tutor/shell/number_text.h"
+#include "tutor/shell/screen_means.h"
 
 enum { ANSWER_MAX = 79, SEPARATOR_LENGTH = 78, SEPARATOR_BYTE = 176, LESSON_EXIT_BROKEN_FILE = 1 };
 

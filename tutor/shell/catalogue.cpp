@@ -1,5 +1,5 @@
 // Reading the lesson catalogue page by page.
-#include "catalogue.h"
+#include "tutor/shell/catalogue.h"
 
 const char CATALOGUE_NAME[] = "Katalog.alb";
 

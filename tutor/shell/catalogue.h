@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "../../platform/base/dosfile.h"
+#include "platform/base/dosfile.h"
 
 enum {
   TOPIC_SCREEN_LINES = 21,  // rows 5 to 25

@@ -1,12 +1,12 @@
 // Reading and writing the password file "PAROL.AOS".
-#include "password_file.h"
+#include "tutor/shell/password_file.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
-#include "../../platform/base/dosfile.h"
-#include "number_text.h"
+#include "platform/base/dosfile.h"
+#include "tutor/shell/number_text.h"
 
 int password_encode(unsigned char code) {
   return PASSWORD_MULTIPLIER * int(code) + PASSWORD_ADDEND;

@@ -1,7 +1,7 @@
 // The shared means of tutor's text screen: key waits, the "press any key"
 // line, blank rows, the error display, frames, the main menu's key-help line.
 // The two line inputs live in line_input.cpp.
-#include "screen_means.h"
+#include "tutor/shell/screen_means.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/base/dosfile.h"
-#include "../../platform/text/text_backend.h"
-#include "../../platform/text/text_screen.h"
+#include "platform/text/text_backend.h"
+#include "platform/text/text_screen.h"
 
 Key wait_key() {
   Key k = text_read_key();

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "../../platform/base/cp866.h"
-#include "../../platform/base/keys.h"
+#include "platform/base/cp866.h"
+#include "platform/base/keys.h"
 
 // Waits for a key; Esc ends the program (files closed). Returns the key.
 Key wait_key();

@@ -1,12 +1,12 @@
 // Start of tutor, the title screen and the main menu.
-#include "../../platform/base/cp866.h"
-#include "../../platform/text/text_backend.h"
-#include "../../platform/text/text_screen.h"
-#include "../authoring/teacher_tools.h"
-#include "main_menu.h"
-#include "password.h"
-#include "screen_means.h"
-#include "training.h"
+#include "platform/base/cp866.h"
+#include "platform/text/text_backend.h"
+#include "platform/text/text_screen.h"
+#include "tutor/authoring/teacher_tools.h"
+#include "tutor/shell/main_menu.h"
+#include "tutor/shell/password.h"
+#include "tutor/shell/screen_means.h"
+#include "tutor/shell/training.h"
 
 enum { MENU_ITEMS = 5, MENU_TOP = 11, MENU_COL = 29 };
 

@@ -1,11 +1,11 @@
 // The topic choice: the catalogue's pages on the screen, a highlighted
 // topic line, the lesson name of the chosen one.
-#include "../../platform/base/cp866.h"
-#include "../../platform/text/text_backend.h"
-#include "../../platform/text/text_screen.h"
-#include "catalogue.h"
-#include "screen_means.h"
-#include "training.h"
+#include "platform/base/cp866.h"
+#include "platform/text/text_backend.h"
+#include "platform/text/text_screen.h"
+#include "tutor/shell/catalogue.h"
+#include "tutor/shell/screen_means.h"
+#include "tutor/shell/training.h"
 
 enum {
   TOPIC_FIRST_ROW = 5,

@@ -1,15 +1,15 @@
 // The first menu item: the student signs in by surname, the results file of
 // the run is created, a topic is chosen and its lesson runs.
-#include "training.h"
+#include "tutor/shell/training.h"
 
 #include <cerrno>
 
-#include "../../platform/base/cp866.h"
-#include "../../platform/text/text_screen.h"
-#include "../lessons/results_file.h"
-#include "../lessons/run_lesson.h"
-#include "catalogue.h"
-#include "screen_means.h"
+#include "platform/base/cp866.h"
+#include "platform/text/text_screen.h"
+#include "tutor/lessons/results_file.h"
+#include "tutor/lessons/run_lesson.h"
+#include "tutor/shell/catalogue.h"
+#include "tutor/shell/screen_means.h"
 
 enum { SURNAME_ROW = 19, SURNAME_COL = 40, SURNAME_MAX = 22 };
 
