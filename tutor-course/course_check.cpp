@@ -23,9 +23,9 @@
 #include "tutor/lessons/answer_keys.h"
 #include "tutor/lessons/lesson_file.h"
 #include "tutor/lessons/lesson_reports.h"
+#include "tutor/screen/number_text.h"
+#include "tutor/screen/password_file.h"
 #include "tutor/shell/catalogue.h"
-#include "tutor/shell/number_text.h"
-#include "tutor/shell/password_file.h"
 
 namespace {
 

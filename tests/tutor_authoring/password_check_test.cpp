@@ -1,9 +1,9 @@
 // check_access on the scripted screen: the dialogue, the refusals and the
 // change of the password.
 #include "tests/tutor_authoring/authoring_fixture.h"
-#include "tutor/shell/password.h"
-#include "tutor/shell/password_file.h"
-#include "tutor/shell/screen_means.h"
+#include "tutor/screen/password.h"
+#include "tutor/screen/password_file.h"
+#include "tutor/screen/screen_means.h"
 
 namespace {
 

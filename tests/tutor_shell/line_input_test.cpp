@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/tutor_shell/screen_check.h"
-#include "tutor/shell/screen_means.h"
+#include "tutor/screen/screen_means.h"
 
 static Script keys(std::string_view utf8) {
   Script s;

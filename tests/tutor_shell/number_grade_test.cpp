@@ -5,7 +5,7 @@
 #include "platform/base/cp866.h"
 #include "tutor/lessons/finish_lesson.h"
 #include "tutor/lessons/lesson_counters.h"
-#include "tutor/shell/number_text.h"
+#include "tutor/screen/number_text.h"
 
 struct NumberCase {
   double value;

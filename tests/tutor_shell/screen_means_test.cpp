@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "tests/tutor_shell/screen_check.h"
-#include "tutor/shell/screen_means.h"
+#include "tutor/screen/screen_means.h"
 #include "tutor/shell/training.h"
 
 static void fill_row(int row, char ch) {

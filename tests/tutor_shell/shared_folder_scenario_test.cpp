@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "tests/tutor_shell/screen_check.h"
+#include "tutor/screen/password_file.h"
 #include "tutor/shell/main_menu.h"
-#include "tutor/shell/password_file.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "tutor/authoring/result_files.h"
 #include "tutor/authoring/teacher_tools.h"
 #include "tutor/authoring/viewer_model.h"
-#include "tutor/shell/password.h"
-#include "tutor/shell/screen_means.h"
+#include "tutor/screen/password.h"
+#include "tutor/screen/screen_means.h"
 
 enum {
   VIEWER_TOP = 3, VIEWER_LEFT_COL = 8, VIEWER_RIGHT_COL = 73,

@@ -7,7 +7,7 @@
 #include "tutor/authoring/grade_fields.h"
 #include "tutor/authoring/result_files.h"
 #include "tutor/authoring/teacher_tools.h"
-#include "tutor/shell/screen_means.h"
+#include "tutor/screen/screen_means.h"
 
 enum { GRADE_FIRST_ROW = 4, GRADE_PAGE_ROWS = 21, GRADE_COLUMN = 46 };
 

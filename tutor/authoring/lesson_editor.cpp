@@ -8,9 +8,9 @@
 #include "tutor/authoring/lesson_block.h"
 #include "tutor/authoring/lesson_text.h"
 #include "tutor/authoring/teacher_tools.h"
-#include "tutor/authoring/yes_key.h"
-#include "tutor/shell/number_text.h"
-#include "tutor/shell/screen_means.h"
+#include "tutor/screen/yes_key.h"
+#include "tutor/screen/number_text.h"
+#include "tutor/screen/screen_means.h"
 
 inline constexpr char LESSON_WORK_FILE[] = "GOS.ISP";
 enum { LESSON_READ_MAX = 1 << 20 };  // 599 lines of 255 bytes fit well inside

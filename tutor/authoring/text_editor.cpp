@@ -8,8 +8,8 @@
 #include "platform/text/text_backend.h"
 #include "platform/text/text_screen.h"
 #include "tutor/authoring/edit_buffer.h"
-#include "tutor/authoring/yes_key.h"
-#include "tutor/shell/screen_means.h"
+#include "tutor/screen/yes_key.h"
+#include "tutor/screen/screen_means.h"
 
 enum { EDIT_FG = 3, EDIT_BG = 0, EDIT_END_MARK = 27 };
 

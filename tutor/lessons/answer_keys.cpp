@@ -6,7 +6,7 @@
 #include <cassert>
 
 #include "platform/base/cp866.h"
-#include "tutor/shell/number_text.h"
+#include "tutor/screen/number_text.h"
 
 static constexpr auto FAULT_TEXT_NO_QUOTE = cp866("нет парной кавычки в ");
 static constexpr auto FAULT_TEXT_BAD_CHAR = cp866("недопустимый символ в файле ключей в ");

@@ -4,8 +4,8 @@
 
 #include "platform/base/cp866.h"
 #include "platform/text/text_screen.h"
-#include "tutor/shell/number_text.h"
-#include "tutor/shell/screen_means.h"
+#include "tutor/screen/number_text.h"
+#include "tutor/screen/screen_means.h"
 
 int elapsed_minutes(TimeOfDay start, TimeOfDay now) {
   return (60 * now.hour + now.minute) - (60 * start.hour + start.minute);

@@ -4,8 +4,8 @@
 #include "platform/text/text_backend.h"
 #include "platform/text/text_screen.h"
 #include "tutor/lessons/finish_lesson.h"
-#include "tutor/shell/number_text.h"
-#include "tutor/shell/screen_means.h"
+#include "tutor/screen/number_text.h"
+#include "tutor/screen/screen_means.h"
 
 bool lesson_pause_line(std::string_view line, std::string_view* shown) {
   size_t pct = line.find('%');

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "platform/base/cp866.h"
-#include "tutor/shell/number_text.h"
 #include "tutor/lessons/results_lines.h"
+#include "tutor/screen/number_text.h"
 
 enum { SECONDS_PER_DAY = 24 * 60 * 60 };
 

@@ -19,8 +19,8 @@
 #include "tutor/lessons/lesson_file.h"
 #include "tutor/lessons/lesson_reports.h"
 #include "tutor/lessons/lesson_screen.h"
-#include "tutor/shell/number_text.h"
-#include "tutor/shell/screen_means.h"
+#include "tutor/screen/number_text.h"
+#include "tutor/screen/screen_means.h"
 
 enum { ANSWER_MAX = 79, SEPARATOR_LENGTH = 78, SEPARATOR_BYTE = 176, LESSON_EXIT_BROKEN_FILE = 1 };
 

@@ -4,8 +4,8 @@
 #include "platform/text/text_screen.h"
 #include "tutor/authoring/teacher_tools.h"
 #include "tutor/shell/main_menu.h"
-#include "tutor/shell/password.h"
-#include "tutor/shell/screen_means.h"
+#include "tutor/screen/password.h"
+#include "tutor/screen/screen_means.h"
 #include "tutor/shell/training.h"
 
 enum { MENU_ITEMS = 5, MENU_TOP = 11, MENU_COL = 29 };

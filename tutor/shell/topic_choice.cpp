@@ -4,7 +4,7 @@
 #include "platform/text/text_backend.h"
 #include "platform/text/text_screen.h"
 #include "tutor/shell/catalogue.h"
-#include "tutor/shell/screen_means.h"
+#include "tutor/screen/screen_means.h"
 #include "tutor/shell/training.h"
 
 enum {

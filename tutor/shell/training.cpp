@@ -8,8 +8,8 @@
 #include "platform/text/text_screen.h"
 #include "tutor/lessons/results_file.h"
 #include "tutor/lessons/run_lesson.h"
+#include "tutor/screen/screen_means.h"
 #include "tutor/shell/catalogue.h"
-#include "tutor/shell/screen_means.h"
 
 enum { SURNAME_ROW = 19, SURNAME_COL = 40, SURNAME_MAX = 22 };
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/base/command_line.h"
+#include "tutor/screen/password_file.h"
 #include "tutor/shell/new_course.h"
-#include "tutor/shell/password_file.h"
 
 #define TUTOR_PASSWORD_MAX_TEXT "6"
 static_assert(PASSWORD_MAX == 6, "the help text names the password's length");

@@ -1,7 +1,7 @@
 // The shared means of tutor's text screen: key waits, the "press any key"
 // line, blank rows, the error display, frames, the main menu's key-help line.
 // The two line inputs live in line_input.cpp.
-#include "tutor/shell/screen_means.h"
+#include "tutor/screen/screen_means.h"
 
 #include <algorithm>
 #include <cerrno>

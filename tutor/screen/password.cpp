@@ -1,12 +1,12 @@
 // The teacher's password check before menu items 2 to 4, and the change of
 // the password after a successful check.
-#include "tutor/shell/password.h"
+#include "tutor/screen/password.h"
 
 #include "platform/text/text_backend.h"
 #include "platform/text/text_screen.h"
-#include "tutor/authoring/yes_key.h"
-#include "tutor/shell/password_file.h"
-#include "tutor/shell/screen_means.h"
+#include "tutor/screen/yes_key.h"
+#include "tutor/screen/password_file.h"
+#include "tutor/screen/screen_means.h"
 
 static std::string read_password() { return read_field(20, 42, PASSWORD_MAX, true); }
 
