@@ -16,13 +16,14 @@
 #include <thread>
 
 #include "bench/support/bench_proc.h"
+#include "bench/support/bench_proc.h"
 #include "pathlab/dialog.h"
 #include "pathlab/panel.h"
 #include "pathlab/splash.h"
 #include "platform/base/cp866.h"
 #include "platform/gfx/gfx.h"
-#include "bench/support/bench_proc.h"
 #include "platform/gfx/gfx_backend.h"
+#include "platform/gfx/gfx_headless.h"
 #include "tests/support/child_run.h"
 #include "tests/support/xvfb_display.h"
 

@@ -15,6 +15,7 @@
 #include "platform/base/cp866.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfx_backend.h"
+#include "platform/gfx/gfx_headless.h"
 #include "tests/platform_gfx/gfx_test_events.h"
 #include "tests/platform_gfx/gfx_test_pattern.h"
 #include "tests/support/xvfb_display.h"

@@ -16,6 +16,7 @@
 
 #include "bench/support/bench_proc.h"
 #include "platform/gfx/gfx_backend.h"
+#include "platform/gfx/gfx_headless.h"
 #include "scanlab/input_fields.h"
 #include "scanlab/scan_frame.h"
 #include "scanlab/screen_layout.h"

@@ -11,7 +11,7 @@
 
 #include "platform/base/cp866.h"
 #include "platform/base/locale_text.h"
-#include "platform/gfx/gfx_headless.h"
+#include "platform/gfx/gfx_backend_impl.h"
 
 // A CP866 text as the terminal's character set has it, by way of the PC
 // glyphs. A character the set lacks shows as '?'; so do the glyphs of the

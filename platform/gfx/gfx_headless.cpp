@@ -11,6 +11,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/script.h"
 #include "platform/gfx/gfx_backend.h"
+#include "platform/gfx/gfx_backend_impl.h"
 #include "platform/gfx/gfx_headless.h"
 #include "platform/gfx/gfx_internal.h"
 

@@ -1,15 +1,23 @@
-// The headless backend, internal to platform/gfx: a surface with no window,
-// driven by a test's key script.
+// The headless backend of the graphics screen, for tests: a surface with no
+// window, driven by a key script, and the dump of the finished run.
 #pragma once
-#include <string>
 
-#include "platform/base/keys.h"
+#include "platform/base/script.h"
 
-bool gfx_headless_active();
-bool gfx_headless_start(std::string* error);
-// The next key of the script (clock steps on the way take effect). A used-up
-// script ends the program with PLATFORM_EXIT_SCRIPT_END after the dump.
-Key gfx_headless_read_key();
-bool gfx_headless_key_waiting();
-// Writes the dump (once) and ends the program with status.
-[[noreturn]] void gfx_headless_exit(int status);
+// The next gfx_start() is headless, on this script. At the program's end
+// (gfx_exit, or the script used up) the surface and palette are written to
+// dump_path for the test to load. With fail_message set, gfx_start() fails
+// with that text (the labs' "graphics cannot be initialised" path). Clock
+// steps of the script take effect when the key after them is read. Reading
+// or polling for a key with the script used up ends the program with
+// PLATFORM_EXIT_SCRIPT_END; a program that returns from main or calls exit()
+// itself still leaves the dump, with exit status -1 in it.
+void gfx_use_headless(const Script& script, const char* dump_path, const char* fail_message = nullptr);
+
+// Loads a finished headless run's surface and palette into this process's
+// surface. Returns the run's exit status through *status.
+bool gfx_load_dump(const char* dump_path, int* status);
+
+// Tests that run the SDL window on Xvfb's or SDL's offscreen driver say so;
+// gfx_start() refuses those drivers otherwise.
+void gfx_allow_offscreen_driver(bool allow);

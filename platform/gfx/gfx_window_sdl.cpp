@@ -12,9 +12,10 @@
 
 #include "platform/base/cp866.h"
 #include "platform/gfx/gfx_backend.h"
+#include "platform/gfx/gfx_backend_impl.h"
+#include "platform/gfx/gfx_headless.h"
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/gfx_keys.h"
-#include "platform/gfx/gfx_window.h"
 
 enum { GFX_KEY_QUEUE = 64 };
 

@@ -2,6 +2,7 @@
 // the terminal.
 #include <cstdlib>
 
+#include "platform/base/script.h"
 #include "platform/text/text_backend.h"
 #include "platform/text/text_backend_impl.h"
 #include "platform/text/text_screen.h"

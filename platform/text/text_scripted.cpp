@@ -25,6 +25,7 @@
 #include "platform/text/text_backend.h"
 #include "platform/text/text_backend_impl.h"
 #include "platform/text/text_screen.h"
+#include "platform/text/text_scripted.h"
 
 struct ScriptedText {
   bool chosen = false;

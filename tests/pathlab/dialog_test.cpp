@@ -9,6 +9,7 @@
 #include "platform/base/cp866.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfx_backend.h"
+#include "platform/gfx/gfx_headless.h"
 #include "tests/pathlab/lab_test_kit.h"
 #include "tests/support/child_run.h"
 

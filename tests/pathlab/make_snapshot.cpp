@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/gfx/gfx_backend.h"
+#include "platform/gfx/gfx_headless.h"
 #include "tests/pathlab/lab_test_kit.h"
 #include "tests/support/child_run.h"
 

@@ -7,6 +7,7 @@
 #include "pathlab/splash.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfx_backend.h"
+#include "platform/gfx/gfx_headless.h"
 #include "tests/pathlab/lab_test_kit.h"
 #include "tests/support/child_run.h"
 

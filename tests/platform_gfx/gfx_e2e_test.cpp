@@ -18,6 +18,7 @@
 
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfx_backend.h"
+#include "platform/gfx/gfx_headless.h"
 #include "tests/platform_gfx/gfx_test_pattern.h"
 #include "tests/support/child_run.h"
 #include "tests/support/xvfb_display.h"

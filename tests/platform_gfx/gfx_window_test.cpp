@@ -11,6 +11,7 @@
 
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfx_backend.h"
+#include "platform/gfx/gfx_headless.h"
 #include "tests/support/child_run.h"
 
 namespace {

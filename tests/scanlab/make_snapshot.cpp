@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/gfx/gfx_backend.h"
+#include "platform/gfx/gfx_headless.h"
 #include "tests/scanlab/scan_screen.h"
 #include "tests/scanlab/scan_script.h"
 

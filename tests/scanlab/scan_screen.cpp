@@ -5,6 +5,7 @@
 
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfx_backend.h"
+#include "platform/gfx/gfx_headless.h"
 #include "scanlab/scan_frame.h"
 #include "tests/support/child_run.h"
 

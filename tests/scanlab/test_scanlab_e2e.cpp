@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/gfx/gfx_backend.h"
+#include "platform/gfx/gfx_headless.h"
 #include "tests/scanlab/scan_display.h"
 #include "tests/scanlab/scan_screen.h"
 #include "tests/scanlab/scan_script.h"

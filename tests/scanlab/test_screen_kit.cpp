@@ -8,6 +8,7 @@
 #include "platform/base/script.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfx_backend.h"
+#include "platform/gfx/gfx_headless.h"
 #include "scanlab/scan_dialogue.h"
 #include "scanlab/screen_kit.h"
 #include "scanlab/screen_layout.h"

@@ -15,6 +15,7 @@
 #include "platform/base/script.h"
 #include "platform/text/text_backend.h"
 #include "platform/text/text_screen.h"
+#include "platform/text/text_scripted.h"
 #include "tests/support/child_run.h"
 
 // Exit status of a child whose body returned before the script ran out.

@@ -7,6 +7,7 @@
 
 #include "platform/base/script.h"
 #include "platform/text/text_backend.h"
+#include "platform/text/text_scripted.h"
 #include "tests/support/child_run.h"
 
 // UTF-8 text with "\n" line ends as a CP866 file with CR LF.

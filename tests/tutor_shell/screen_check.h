@@ -14,6 +14,7 @@
 #include "platform/base/script.h"
 #include "platform/text/text_backend.h"
 #include "platform/text/text_screen.h"
+#include "platform/text/text_scripted.h"
 #include "tests/support/child_run.h"
 
 // The bytes of page 0 from (row, col) on, len of them.
