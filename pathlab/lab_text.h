@@ -1,16 +1,11 @@
-// Small text helpers of the lab: colours by name, numbers in decimal,
+// Small text helpers of the lab: numbers in decimal,
 // bounded copies, and the default font.
 #pragma once
 #include <string>
 #include <string_view>
 
+#include "platform/base/colours.h"
 #include "platform/base/cp866.h"
-
-enum {
-  COLOUR_BLACK = 0, COLOUR_GREEN = 2, COLOUR_RED = 4, COLOUR_LIGHT_GREY = 7,
-  COLOUR_DARK_GREY = 8, COLOUR_LIGHT_GREEN = 10, COLOUR_LIGHT_RED = 12, COLOUR_YELLOW = 14,
-  COLOUR_WHITE = 15,
-};
 
 // The letters of the two set and telephone types.
 inline constexpr auto LETTER_TONE = cp866("Т");

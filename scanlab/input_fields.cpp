@@ -14,10 +14,10 @@ struct FieldPlace {
   int strip_x, blocks; // the strip
 };
 
-static void field_strip(const FieldPlace& p) { kit_blocks(p.strip_x, p.y, COL_LIGHT_GREY, p.blocks); }
+static void field_strip(const FieldPlace& p) { kit_blocks(p.strip_x, p.y, COLOUR_LIGHT_GREY, p.blocks); }
 
 static void field_show(const FieldPlace& p, const FieldText& f) {
-  kit_text(p.x, p.y, COL_BLACK, field_text_shown(f));
+  kit_text(p.x, p.y, COLOUR_BLACK, field_text_shown(f));
 }
 
 // The note on screen, if any.

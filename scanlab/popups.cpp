@@ -7,13 +7,13 @@
 #include "scanlab/screen_kit.h"
 
 void pop_up_clear(PopUpOutline outline) {
-  kit_bar(POPUP_LEFT, POPUP_TOP, POPUP_RIGHT, POPUP_BOTTOM, COL_WHITE);
+  kit_bar(POPUP_LEFT, POPUP_TOP, POPUP_RIGHT, POPUP_BOTTOM, COLOUR_WHITE);
   if (outline == POPUP_PLAIN) {
-    kit_rect(121, 201, 479, 299, COL_BLACK);
-    kit_rect(122, 202, 478, 298, COL_BLACK);
+    kit_rect(121, 201, 479, 299, COLOUR_BLACK);
+    kit_rect(122, 202, 478, 298, COLOUR_BLACK);
   } else {
     for (int d = 1; d <= 4; ++d)
-      kit_rect(POPUP_LEFT + d, POPUP_TOP + d, POPUP_RIGHT - d, POPUP_BOTTOM - d, COL_RED);
+      kit_rect(POPUP_LEFT + d, POPUP_TOP + d, POPUP_RIGHT - d, POPUP_BOTTOM - d, COLOUR_RED);
   }
 }
 
@@ -34,13 +34,13 @@ void pop_up_close(PopUp* p) {
 void attention_box(int run_number) {
   PopUp p;
   pop_up_frame(&p, POPUP_PLAIN);
-  kit_text(204, 220, COL_BLUE, cp866("*** В Н И М А Н И Е ***"));
-  kit_text(208, 240, COL_BLUE, cp866("Произошел   запуск   ПСК"));
-  kit_number(355, 240, COL_BLUE, run_number);
-  kit_rect(160, 255, 440, 280, COL_BLUE);
+  kit_text(204, 220, COLOUR_BLUE, cp866("*** В Н И М А Н И Е ***"));
+  kit_text(208, 240, COLOUR_BLUE, cp866("Произошел   запуск   ПСК"));
+  kit_number(355, 240, COLOUR_BLUE, run_number);
+  kit_rect(160, 255, 440, 280, COLOUR_BLUE);
   // The bar grows one pixel at a time, as fast as drawing goes.
-  for (int x = 165; x <= 429; ++x) kit_text(x, 265, COL_GREEN, cp866("█"));
-  kit_text(240, 286, COL_BLACK, cp866("Press any Key"));
+  for (int x = 165; x <= 429; ++x) kit_text(x, 265, COLOUR_GREEN, cp866("█"));
+  kit_text(240, 286, COLOUR_BLACK, cp866("Press any Key"));
   gfx_read_key();
   pop_up_close(&p);
 }
@@ -49,13 +49,13 @@ void attention_box(int run_number) {
 static void alarm_box(int x, int y, std::string_view text, int x2, int y2, std::string_view text2) {
   PopUp p;
   pop_up_frame(&p, POPUP_ALARM);
-  kit_text(x, y, COL_BLUE, text);
-  if (!text2.empty()) kit_text(x2, y2, COL_BLUE, text2);
-  kit_bar(260, 252, 322, 278, COL_WHITE);
-  kit_rect(261, 253, 323, 279, COL_RED);
-  kit_rect(262, 254, 324, 280, COL_RED);
+  kit_text(x, y, COLOUR_BLUE, text);
+  if (!text2.empty()) kit_text(x2, y2, COLOUR_BLUE, text2);
+  kit_bar(260, 252, 322, 278, COLOUR_WHITE);
+  kit_rect(261, 253, 323, 279, COLOUR_RED);
+  kit_rect(262, 254, 324, 280, COLOUR_RED);
   kit_set_text_scale(2);
-  kit_text(278, 260, COL_BLACK, cp866("OK"));
+  kit_text(278, 260, COLOUR_BLACK, cp866("OK"));
   kit_set_text_scale(1);
   gfx_read_key();
   pop_up_close(&p);
@@ -70,8 +70,8 @@ void error_box() { alarm_box(168, 220, cp866("ВЫ  ДОПУСТИЛИ  ОШИБ
 bool yes_no_box(std::string_view cp866_question) {
   PopUp p;
   pop_up_frame(&p, POPUP_PLAIN);
-  kit_text(188, 220, COL_BLUE, cp866_question);
-  kit_text(218, 244, COL_BLUE, cp866("(Да - Y/ Нет - N)"));
+  kit_text(188, 220, COLOUR_BLUE, cp866_question);
+  kit_text(218, 244, COLOUR_BLUE, cp866("(Да - Y/ Нет - N)"));
   bool yes;
   for (;;) {
     Key k = gfx_read_key();

@@ -64,10 +64,10 @@ enum { START_NUMBER_WIDTH = 8 };
 
 double ask_starting_number(PopUp* p) {
   pop_up_frame(p, POPUP_PLAIN);
-  kit_text(158, 210, COL_BLUE, cp866("Введите произвольное  число  в виде :"));
-  kit_text(182, 224, COL_BLUE, cp866("0.ДДДДДД (Д-десятичная цифра)"));
-  kit_rect(210, 250, 372, 280, COL_GREEN);
-  kit_rect(211, 251, 371, 279, COL_GREEN);
+  kit_text(158, 210, COLOUR_BLUE, cp866("Введите произвольное  число  в виде :"));
+  kit_text(182, 224, COLOUR_BLUE, cp866("0.ДДДДДД (Д-десятичная цифра)"));
+  kit_rect(210, 250, 372, 280, COLOUR_GREEN);
+  kit_rect(211, 251, 371, 279, COLOUR_GREEN);
   for (;;) {
     double v = number_field(260, 262, NUMBER_WIDE, START_NUMBER_WIDTH);
     if (v > 0 && v <= 1) return v;
@@ -76,7 +76,7 @@ double ask_starting_number(PopUp* p) {
 
 static int ask_size(int y, std::string_view label) {
   for (;;) {
-    kit_text(220, y, COL_BLACK, label);
+    kit_text(220, y, COLOUR_BLACK, label);
     int v = field_int_value(number_field(356, y, NUMBER_NARROW, 2));
     if (v >= SCAN_MIN_SIZE && v <= SCAN_MAX_SIZE) return v;
   }
@@ -84,9 +84,9 @@ static int ask_size(int y, std::string_view label) {
 
 void ask_matrix_size(ScanDialogue* d, PopUp* p) {
   pop_up_clear(POPUP_PLAIN);
-  kit_text(158, 210, COL_BLUE, cp866("Введите размер матрицы  сканирования:"));
-  kit_rect(210, 242, 382, 288, COL_GREEN);
-  kit_rect(211, 243, 381, 287, COL_GREEN);
+  kit_text(158, 210, COLOUR_BLUE, cp866("Введите размер матрицы  сканирования:"));
+  kit_rect(210, 242, 382, 288, COLOUR_GREEN);
+  kit_rect(211, 243, 381, 287, COLOUR_GREEN);
   matrix_grid_set_rows(&d->grid, ask_size(252, cp866("Число  строк    :")));
   matrix_grid_set_cols(&d->grid, ask_size(268, cp866("Число  cтолбцов :")));
   pop_up_close(p);
@@ -103,7 +103,7 @@ void contents_display(ScanDialogue* d) {
   for (int i = 0; i < d->ex.R; ++i)
     for (int j = 0; j < d->ex.L; ++j) {
       bool bit = lineword_bit(d->ex.mskt_old[i], j);
-      kit_number(400 + 10 * j, 370 + 10 * i, COL_BLACK, bit);
+      kit_number(400 + 10 * j, 370 + 10 * i, COLOUR_BLACK, bit);
       matrix_grid_digit(d->grid, WIN_MSKT_OLD, i, j, bit);
     }
   cell_text(8, 6, cp866("< Press any Key >"), WIN_DIALOGUE);
@@ -117,9 +117,9 @@ void contents_display(ScanDialogue* d) {
 // A read word: its digits on the dialogue row after a cleared strip, and in
 // the group's row of its matrix window.
 static void show_read_word(const ScanDialogue& d, int y, LineWord w, int window, int group) {
-  kit_blocks(360, y, COL_LIGHT_GREY, 15);
+  kit_blocks(360, y, COLOUR_LIGHT_GREY, 15);
   for (int j = 0; j < d.ex.L; ++j) {
-    kit_number(380 + 8 * j, y, COL_BLACK, lineword_bit(w, j));
+    kit_number(380 + 8 * j, y, COLOUR_BLACK, lineword_bit(w, j));
     matrix_grid_digit(d.grid, window, group, j, lineword_bit(w, j));
   }
 }
@@ -143,11 +143,11 @@ void first_scan_run(ScanDialogue* d) {
   cell_text(23, 2, cp866(" линейки :    CОС1 ="), WIN_DIALOGUE);
   cell_text(2, 4, cp866("Введите  информацию для сравнения : СПС = "), WIN_DIALOGUE);
   cell_text(2, 6, cp866("Введите  слово  изменения :          СИ = "), WIN_DIALOGUE);
-  kit_blocks(360, 422, COL_LIGHT_GREY, 15);
+  kit_blocks(360, 422, COLOUR_LIGHT_GREY, 15);
   for (int i = 0; i < ex.R; ++i) {
     FirstRunResult r = first_run_group(&ex, i);
-    kit_blocks(180, 387, COL_LIGHT_GREY, 1);
-    kit_number(180, 387, COL_BLACK, i + 1);
+    kit_blocks(180, 387, COLOUR_LIGHT_GREY, 1);
+    kit_number(180, 387, COLOUR_BLACK, i + 1);
     marker_on(4);
     ask_word(d, 380, 404, r.sps, [&] { show_read_word(*d, 387, r.coc1, WIN_COC1, i); });
     marker_off(4);
@@ -162,7 +162,7 @@ void first_scan_run(ScanDialogue* d) {
       cell_text(2, 8, cp866("                                                "), WIN_DIALOGUE);
       marker_off(8);
     }
-    kit_blocks(380, 422, COL_LIGHT_GREY, 12);
+    kit_blocks(380, 422, COLOUR_LIGHT_GREY, 12);
   }
 }
 
@@ -179,11 +179,11 @@ static void ask_ak_list(ScanDialogue* d, int group, const SecondRunResult& r) {
   for (;;) {
     PopUp p;
     pop_up_frame(&p, POPUP_PLAIN);
-    kit_text(180, 220, COL_BLUE, cp866("Для записи в Б З О через запятую"));
-    kit_text(138, 235, COL_BLUE, cp866(" в порядке возрастания введите номера АК"));
-    kit_number(178, 246, COL_BLUE, group + 1);
-    kit_text(198, 246, COL_BLUE, cp866("линейки,в которых обнаружены"));
-    kit_text(208, 260, COL_BLUE, cp866("действительные вызовы :"));
+    kit_text(180, 220, COLOUR_BLUE, cp866("Для записи в Б З О через запятую"));
+    kit_text(138, 235, COLOUR_BLUE, cp866(" в порядке возрастания введите номера АК"));
+    kit_number(178, 246, COLOUR_BLUE, group + 1);
+    kit_text(198, 246, COLOUR_BLUE, cp866("линейки,в которых обнаружены"));
+    kit_text(208, 260, COLOUR_BLUE, cp866("действительные вызовы :"));
     int list[LIST_MAX_ITEMS] = {};
     list_field(160, 280, 33, list);
     pop_up_close(&p);
@@ -196,7 +196,7 @@ static void ask_ak_list(ScanDialogue* d, int group, const SecondRunResult& r) {
 // the area's first column: from x = 5 they would wipe out the left edge of
 // the window's inner frame.
 static void clear_dialogue_inside() {
-  for (int y = 366; y <= 471; ++y) kit_line(6, y, 512, y, COL_CYAN);
+  for (int y = 366; y <= 471; ++y) kit_line(6, y, 512, y, COLOUR_CYAN);
 }
 
 void second_scan_run(ScanDialogue* d) {
@@ -208,8 +208,8 @@ void second_scan_run(ScanDialogue* d) {
     bpz_marker(k, ex.L);
     clear_dialogue_inside();
     cell_text(2, 0, cp866("Чтение заявки из  БПЗ : Номер линейки = "), WIN_DIALOGUE);
-    kit_blocks(340, 368, COL_LIGHT_GREY, 1);
-    kit_number(340, 368, COL_BLACK, g + 1);
+    kit_blocks(340, 368, COLOUR_LIGHT_GREY, 1);
+    kit_number(340, 368, COLOUR_BLACK, g + 1);
     SecondRunResult r = second_run_entry(&ex, k);
 
     cell_text(2, 2, cp866("Введите информацию для сравнения : СПС 2= "), WIN_DIALOGUE);
@@ -233,7 +233,7 @@ void second_scan_run(ScanDialogue* d) {
     bzo_draw(ex, first_new);
 
     cell_text(2, 8, cp866("Внесите изменения в"), WIN_DIALOGUE);
-    kit_number(187, 440, COL_BLACK, g + 1);
+    kit_number(187, 440, COLOUR_BLACK, g + 1);
     cell_text(23, 8, cp866(" -ую  строку  МСКТ = "), WIN_DIALOGUE);
     marker_on(8);
     ask_word(d, 380, 440, r.new_row);
@@ -259,11 +259,11 @@ GradeText grade_for(int error_count) {
 
 void summary(const ScanDialogue& d) {
   pop_up_clear(POPUP_PLAIN);  // not saved: the program ends under it
-  kit_text(186, 220, COL_BLUE, cp866("Цикл сканирования закончен,"));
-  kit_text(136, 233, COL_BLUE, cp866("Сформирован буфер запроcов на подключение"));
-  kit_text(260, 243, COL_BLUE, cp866("К  Н  П"));
-  kit_text(224, 256, COL_BLUE, cp866("(см. окно  БЗО)"));
+  kit_text(186, 220, COLOUR_BLUE, cp866("Цикл сканирования закончен,"));
+  kit_text(136, 233, COLOUR_BLUE, cp866("Сформирован буфер запроcов на подключение"));
+  kit_text(260, 243, COLOUR_BLUE, cp866("К  Н  П"));
+  kit_text(224, 256, COLOUR_BLUE, cp866("(см. окно  БЗО)"));
   GradeText g = grade_for(d.error_count);
-  kit_text(g.x, 266, COL_BLUE, g.line1);
-  if (g.line2) kit_text(184, 276, COL_BLUE, g.line2);
+  kit_text(g.x, 266, COLOUR_BLUE, g.line1);
+  if (g.line2) kit_text(184, 276, COLOUR_BLUE, g.line2);
 }

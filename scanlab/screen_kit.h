@@ -5,11 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-enum {
-  COL_BLACK = 0, COL_BLUE = 1, COL_GREEN = 2, COL_CYAN = 3, COL_RED = 4, COL_MAGENTA = 5,
-  COL_LIGHT_GREY = 7, COL_DARK_GREY = 8, COL_LIGHT_GREEN = 10, COL_LIGHT_RED = 12,
-  COL_YELLOW = 14, COL_WHITE = 15,
-};
+#include "platform/base/colours.h"
 
 enum { WINDOW_MAX = 255 };
 

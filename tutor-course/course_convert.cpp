@@ -12,19 +12,16 @@ namespace {
 // it is malformed, overlong, a surrogate or past U+10FFFF.
 long next_code_point(std::string_view s, size_t* i) {
   unsigned char b = static_cast<unsigned char>(s[*i]);
-  int len;
-  long c;
-  if (b < 0x80) {
+  int len = utf8_sequence_length(b);
+  if (len == 1) {
     *i += 1;
     return b;
   }
-  if ((b & 0xE0) == 0xC0) len = 2, c = b & 0x1F;
-  else if ((b & 0xF0) == 0xE0) len = 3, c = b & 0x0F;
-  else if ((b & 0xF8) == 0xF0) len = 4, c = b & 0x07;
-  else {
+  if (len == 0) {
     *i += 1;
     return -1;
   }
+  long c = b & (0x7F >> len);
   if (*i + size_t(len) > s.size()) {
     *i += 1;
     return -1;

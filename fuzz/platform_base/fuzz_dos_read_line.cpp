@@ -17,7 +17,7 @@
 // The lines a reader of the text must see.
 static std::vector<std::string> expected_lines(std::string_view bytes) {
   std::vector<std::string> lines;
-  fuzz_each_line(bytes.substr(0, bytes.find('\x1A')), [&](std::string_view line) { lines.emplace_back(line); });
+  fuzz_each_line(bytes.substr(0, bytes.find(DOS_EOF_BYTE)), [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (status != LESSON_INDEX_OK) return 0;
   for (int i = 0; i < index.count; ++i) {
     const LessonEntry& e = index.entries[i];
-    check(e.offset >= 1 && e.offset <= LESSON_RECORD);
+    check(e.offset >= 1 && e.offset <= DOS_RECORD);
     size_t pos = lesson_entry_pos(e);
     check(pos < size && lf.bytes[pos] == ']');
     check(lesson_find(index, e.number % LESSON_VISITED) >= -1);

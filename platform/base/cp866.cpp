@@ -85,13 +85,10 @@ int cp866_from_unicode(char32_t c) {
 // or separator can slip past a check on the typed text in disguise.
 static char32_t utf8_next(std::string_view s, size_t* i) {
   unsigned char b = static_cast<unsigned char>(s[*i]);
-  int len;
-  char32_t c;
-  if (b < 0x80) { *i += 1; return b; }
-  if ((b & 0xE0) == 0xC0) { len = 2; c = b & 0x1F; }
-  else if ((b & 0xF0) == 0xE0) { len = 3; c = b & 0x0F; }
-  else if ((b & 0xF8) == 0xF0) { len = 4; c = b & 0x07; }
-  else { *i += 1; return 0xFFFD; }
+  int len = utf8_sequence_length(b);
+  if (len == 1) { *i += 1; return b; }
+  if (len == 0) { *i += 1; return 0xFFFD; }
+  char32_t c = b & (0x7F >> len);
   if (*i + size_t(len) > s.size()) { *i += 1; return 0xFFFD; }
   for (int k = 1; k < len; ++k) {
     unsigned char cb = static_cast<unsigned char>(s[*i + size_t(k)]);

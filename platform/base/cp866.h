@@ -14,6 +14,13 @@
 // 0x00-0x1F and 0x7F are the PC's picture glyphs, never control codes.
 extern const char32_t CP866_GLYPH[256];
 
+// The length of the UTF-8 sequence that byte b starts: 1 for ASCII, 2 to 4
+// for a lead byte, 0 for a byte that starts none (a continuation byte 80h-BFh
+// or F8h-FFh).
+constexpr int utf8_sequence_length(unsigned char b) {
+  return b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+}
+
 namespace cp866_detail {
 // Code points of bytes 0x80-0xFF, the half that differs from ASCII.
 inline constexpr char32_t UPPER[128] = {
@@ -59,12 +66,9 @@ consteval Cp866Literal<N> convert(const char (&utf8)[N]) {
   size_t i = 0;
   while (i + 1 < N) {  // N counts the terminating NUL
     unsigned char b = static_cast<unsigned char>(utf8[i]);
-    char32_t c;
-    int len;
-    if (b < 0x80) { c = b; len = 1; }
-    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; len = 2; }
-    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; len = 3; }
-    else { c = b & 0x07; len = 4; }
+    int len = utf8_sequence_length(b);
+    if (len == 0) no_cp866_code_for_this_character();
+    char32_t c = len == 1 ? b : b & (0x7F >> len);
     for (int k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     i += len;
     int code = from_code_point(c);

@@ -23,6 +23,8 @@
 #include <vector>
 
 enum { DOS_LINE_MAX = 255, DOS_RECORD = 128, DOS_BUF = 4096 };
+// Byte 1Ah: a text file ends at it, whatever follows.
+inline constexpr char DOS_EOF_BYTE = '\x1a';
 
 // A FIFO, a device or a socket where a data file was expected. ENXIO is
 // what the kernel itself says for an open of a socket or of a FIFO that

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/base/cp866.h"
+
 std::string locale_charset() {
   locale_t loc = newlocale(LC_CTYPE_MASK, "", locale_t(0));
   if (!loc) return "";
@@ -38,7 +40,8 @@ std::string utf8_to_charset(std::string_view text, const std::string& charset) {
     // character and on after its bytes.
     out.push_back('?');
     unsigned char lead = static_cast<unsigned char>(*in);
-    size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    int sequence = utf8_sequence_length(lead);
+    size_t len = sequence > 0 ? size_t(sequence) : 1;
     if (len > in_left) len = in_left;
     in += len;
     in_left -= len;

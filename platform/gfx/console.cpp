@@ -38,7 +38,8 @@ static Key console_read_raw(int fd) {
   do n = read(fd, b, 1);
   while (n < 0 && errno == EINTR);
   if (n <= 0) return Key{0, 0};
-  int more = b[0] >= 0xF0 ? 3 : b[0] >= 0xE0 ? 2 : b[0] >= 0xC0 ? 1 : 0;
+  int sequence = utf8_sequence_length(b[0]);
+  int more = sequence > 1 ? sequence - 1 : 0;
   for (int i = 1; i <= more; ++i)
     if (read(fd, b + i, 1) != 1) return Key{0, 0};
   if (b[0] == 0x1B) return Key{KEY_ESC, SC_ESC};

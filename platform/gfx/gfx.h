@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/colours.h"
+
 enum { GFX_W = 640, GFX_H = 480, GFX_COLOURS = 16 };
 
 enum GfxWriteMode { GFX_COPY, GFX_XOR };

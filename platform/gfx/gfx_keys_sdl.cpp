@@ -122,7 +122,7 @@ int gfx_keys_on_up(GfxKeyState* s, int sc, Key* out) {
 // Decodes one UTF-8 sequence at text; returns its length, 0 at the end.
 static int gfx_utf8_next(const unsigned char* t, char32_t* c) {
   if (!t[0]) return 0;
-  int len = t[0] < 0x80 ? 1 : (t[0] & 0xE0) == 0xC0 ? 2 : (t[0] & 0xF0) == 0xE0 ? 3 : (t[0] & 0xF8) == 0xF0 ? 4 : 0;
+  int len = utf8_sequence_length(t[0]);
   if (len == 0) { *c = 0xFFFD; return 1; }
   char32_t v = len == 1 ? t[0] : t[0] & (0x7F >> len);
   for (int k = 1; k < len; ++k) {

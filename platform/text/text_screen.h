@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/base/colours.h"
+
 enum { TEXT_ROWS = 25, TEXT_COLS = 80, TEXT_PAGES = 2, TEXT_SCROLL_ROWS = 24 };
 
 struct TextCell {

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "platform/base/colours.h"
 #include "platform/base/cp866.h"
 #include "platform/base/script.h"
 #include "scanlab/scan_model.h"
@@ -13,8 +14,6 @@
 #include "tests/scanlab/scan_script.h"
 
 namespace {
-
-constexpr int BLACK = 0, BLUE = 1, GREEN = 2, CYAN = 3, RED = 4, GREY = 7, LGREEN = 10, LRED = 12, WHITE = 15;
 
 Script cut(const ScanScript& s, const char* mark) {
   auto it = s.marks.find(mark);
@@ -31,24 +30,24 @@ Script cut(const ScanScript& s, const char* mark) {
 
 void expect_grade(const ScanScreen& s, int errors) {
   if (errors == 0) {
-    EXPECT_TEXT(s, 204, 266, cp866("Ваша  оценка : ОТЛИЧНО"), BLUE);
-    EXPECT_TEXT(s, 184, 276, cp866("Работа выполнена без ошибок"), BLUE);
+    EXPECT_TEXT(s, 204, 266, cp866("Ваша  оценка : ОТЛИЧНО"), COLOUR_BLUE);
+    EXPECT_TEXT(s, 184, 276, cp866("Работа выполнена без ошибок"), COLOUR_BLUE);
   } else if (errors <= 5) {
-    EXPECT_TEXT(s, 204, 266, cp866("Ваша  оценка : ХОРОШО"), BLUE);
-    EXPECT_EQ(count_colour(s, 184, 276, 470, 283, BLUE), 0);
+    EXPECT_TEXT(s, 204, 266, cp866("Ваша  оценка : ХОРОШО"), COLOUR_BLUE);
+    EXPECT_EQ(count_colour(s, 184, 276, 470, 283, COLOUR_BLUE), 0);
   } else if (errors <= 10) {
-    EXPECT_TEXT(s, 174, 266, cp866("Ваша  оценка : УДОВЛЕТВОРИТЕЛЬНО"), BLUE);
-    EXPECT_EQ(count_colour(s, 184, 276, 470, 283, BLUE), 0);
+    EXPECT_TEXT(s, 174, 266, cp866("Ваша  оценка : УДОВЛЕТВОРИТЕЛЬНО"), COLOUR_BLUE);
+    EXPECT_EQ(count_colour(s, 184, 276, 470, 283, COLOUR_BLUE), 0);
   } else {
-    EXPECT_TEXT(s, 204, 266, cp866("Вы плохо подгототвлены"), BLUE);
-    EXPECT_TEXT(s, 184, 276, cp866("Освободите место у терминала"), BLUE);
+    EXPECT_TEXT(s, 204, 266, cp866("Вы плохо подгототвлены"), COLOUR_BLUE);
+    EXPECT_TEXT(s, 184, 276, cp866("Освободите место у терминала"), COLOUR_BLUE);
   }
-  EXPECT_TEXT(s, 186, 220, cp866("Цикл сканирования закончен,"), BLUE);
-  EXPECT_TEXT(s, 580, 213, std::to_string(errors), BLACK);
+  EXPECT_TEXT(s, 186, 220, cp866("Цикл сканирования закончен,"), COLOUR_BLUE);
+  EXPECT_TEXT(s, 580, 213, std::to_string(errors), COLOUR_BLACK);
 }
 
 bool summary_shown(const ScanScreen& s) {
-  return text_drawn(s, 186, 220, cp866("Цикл сканирования закончен,"), BLUE);
+  return text_drawn(s, 186, 220, cp866("Цикл сканирования закончен,"), COLOUR_BLUE);
 }
 
 // A key that closes any-key boxes.
@@ -79,16 +78,16 @@ TEST(ScanlabRun, WorkedExerciseWithRightAnswers) {
   ASSERT_TRUE(r.have_dump);
   expect_grade(r, 0);
   // БЗО holds 3, written into the strip's first place (window 5, column 1).
-  EXPECT_TEXT(r, 56, 339, "3", BLACK);
-  EXPECT_EQ(count_colour(r, 72, 339, 620, 346, BLACK), 0);
+  EXPECT_TEXT(r, 56, 339, "3", COLOUR_BLACK);
+  EXPECT_EQ(count_colour(r, 72, 339, 620, 346, COLOUR_BLACK), 0);
   // МСКТ new row 1 is 111 at its grid places; row 2 was never drawn.
-  for (int x : {191, 239, 287}) EXPECT_TEXT(r, x, 41, "1", BLACK);
-  EXPECT_EQ(count_colour(r, 170, 100, 310, 165, BLACK), 0);
+  for (int x : {191, 239, 287}) EXPECT_TEXT(r, x, 41, "1", COLOUR_BLACK);
+  EXPECT_EQ(count_colour(r, 170, 100, 310, 165, COLOUR_BLACK), 0);
   // БПЗ: entry 1 = 001 of group 1, entry 2 = 100 of group 2.
   const char* words[2] = {"001", "100"};
   for (int k = 0; k < 2; ++k) {
-    for (int j = 0; j < 3; ++j) EXPECT_TEXT(r, 60 + 12 * j, 190 + 10 * k, std::string(1, words[k][j]), BLACK);
-    EXPECT_TEXT(r, 14, 190 + 10 * k, std::to_string(k + 1), BLACK);
+    for (int j = 0; j < 3; ++j) EXPECT_TEXT(r, 60 + 12 * j, 190 + 10 * k, std::string(1, words[k][j]), COLOUR_BLACK);
+    EXPECT_TEXT(r, 14, 190 + 10 * k, std::to_string(k + 1), COLOUR_BLACK);
   }
 }
 
@@ -154,11 +153,11 @@ TEST(ScanlabRun, StartingNumberKeepsTheWholePromptedForm) {
     SCOPED_TRACE(typed);
     ScanScreen r = run_scanlab(cut(scan_script(typed, R, L), "attention1"));
     ASSERT_EQ(r.status, PLATFORM_EXIT_SCRIPT_END);
-    EXPECT_TEXT(r, 204, 220, cp866("*** В Н И М А Н И Е ***"), BLUE);
+    EXPECT_TEXT(r, 204, 220, cp866("*** В Н И М А Н И Е ***"), COLOUR_BLUE);
     for (int i = 0; i < R; ++i)
       for (int j = 0; j < L; ++j) {
         std::string d = lineword_bit(ex.mskt_old[i], j) ? "1" : "0";
-        EXPECT_TEXT(r, 17 + 14 * j, i == 0 ? 9 : 15 * i + 3, d, BLACK);
+        EXPECT_TEXT(r, 17 + 14 * j, i == 0 ? 9 : 15 * i + 3, d, COLOUR_BLACK);
       }
   }
 }
@@ -206,22 +205,22 @@ TEST(ScanlabRun, RefusedBitWordSaysWhyUntilTheNextKey) {
     ScanScreen a = run_scanlab(t);
     ASSERT_TRUE(a.have_dump) << c.note;
     const std::string note = utf8_to_cp866(c.note);
-    EXPECT_TEXT(a, 27, 458, note, BLACK);
+    EXPECT_TEXT(a, 27, 458, note, COLOUR_BLACK);
     int right = 27 + 8 * int(note.size()) - 1;
-    EXPECT_EQ(count_colour(a, 27, 458, right, 466, CYAN) + count_colour(a, 27, 458, right, 466, BLACK),
+    EXPECT_EQ(count_colour(a, 27, 458, right, 466, COLOUR_CYAN) + count_colour(a, 27, 458, right, 466, COLOUR_BLACK),
               (right - 26) * 9);
-    EXPECT_EQ(count_colour(a, 360, 404, 479, 411, GREY), 15 * 64) << "the field starts blank again";
+    EXPECT_EQ(count_colour(a, 360, 404, 479, 411, COLOUR_LIGHT_GREY), 15 * 64) << "the field starts blank again";
 
     script_text(&t, "1");
     ScanScreen b = run_scanlab(t);
     ASSERT_TRUE(b.have_dump) << c.note;
-    EXPECT_EQ(count_colour(b, 6, 456, 512, 471, CYAN), 507 * 16) << c.note;
-    EXPECT_TEXT(b, 380, 404, "1", BLACK);
+    EXPECT_EQ(count_colour(b, 6, 456, 512, 471, COLOUR_CYAN), 507 * 16) << c.note;
+    EXPECT_TEXT(b, 380, 404, "1", COLOUR_BLACK);
   }
   // An accepted word leaves the row empty.
   ScanScript s = scan_script("0.5", 2, 3);
   ScanScreen done = run_scanlab(cut(s, "si"));
-  EXPECT_EQ(count_colour(done, 6, 456, 512, 471, CYAN), 507 * 16);
+  EXPECT_EQ(count_colour(done, 6, 456, 512, 471, COLOUR_CYAN), 507 * 16);
 }
 
 TEST(ScanlabRun, FirstRunWithoutRequests) {
@@ -241,11 +240,11 @@ TEST(ScanlabRun, FirstRunWithoutRequests) {
   // Waiting in the second attention box: run number 2.
   ScanScreen a = run_scanlab(cut(s, "attention2"));
   EXPECT_EQ(a.status, PLATFORM_EXIT_SCRIPT_END);
-  EXPECT_TEXT(a, 208, 240, cp866("Произошел   запуск   ПСК"), BLUE);
-  EXPECT_TEXT(a, 355, 240, "2", BLUE);
+  EXPECT_TEXT(a, 208, 240, cp866("Произошел   запуск   ПСК"), COLOUR_BLUE);
+  EXPECT_TEXT(a, 355, 240, "2", COLOUR_BLUE);
   // Then straight to the second end-of-run box, no question between.
   ScanScreen e = run_scanlab(cut(s, "end_of_run2"));
-  EXPECT_TEXT(e, 218, 220, cp866("КОНЕЦ  РАБОТЫ  ПСК"), BLUE);
+  EXPECT_TEXT(e, 218, 220, cp866("КОНЕЦ  РАБОТЫ  ПСК"), COLOUR_BLUE);
   ScanScreen r = run_scanlab(s.keys);
   ASSERT_EQ(r.status, 0);
   expect_grade(r, 0);
@@ -303,53 +302,53 @@ TEST(ScanlabScreen, FixedWindowsTitlesAndHint) {
   ASSERT_EQ(r.status, PLATFORM_EXIT_SCRIPT_END);
   ASSERT_TRUE(r.have_dump);
   struct Win { int x1, y1, x2, y2, band; } wins[] = {
-      {0, 357, 520, 479, LGREEN}, {4, 0, 160, 171, LGREEN}, {162, 0, 318, 171, LGREEN},
-      {320, 0, 476, 171, LGREEN}, {478, 0, 634, 171, LGREEN}, {37, 328, 639, 355, GREEN},
-      {4, 175, 180, 325, LGREEN},
+      {0, 357, 520, 479, COLOUR_LIGHT_GREEN}, {4, 0, 160, 171, COLOUR_LIGHT_GREEN}, {162, 0, 318, 171, COLOUR_LIGHT_GREEN},
+      {320, 0, 476, 171, COLOUR_LIGHT_GREEN}, {478, 0, 634, 171, COLOUR_LIGHT_GREEN}, {37, 328, 639, 355, COLOUR_GREEN},
+      {4, 175, 180, 325, COLOUR_LIGHT_GREEN},
   };
   for (const Win& w : wins) {
     SCOPED_TRACE(std::to_string(w.x1) + "," + std::to_string(w.y1));
     int my = w.y1 == 175 ? 190 : (w.y1 + w.y2) / 2 + 1;  // clear of the pop-up
-    EXPECT_EQ(r.at(w.x1, my), LRED);      // outer outline
+    EXPECT_EQ(r.at(w.x1, my), COLOUR_LIGHT_RED);      // outer outline
     EXPECT_EQ(r.at(w.x1 + 2, my), w.band);  // band
-    EXPECT_EQ(r.at(w.x1 + 5, my), LRED);  // inner outline
-    EXPECT_EQ(r.at(w.x1 + 6, my), CYAN);  // area
-    EXPECT_EQ(r.at(w.x2, my), LRED);
-    EXPECT_EQ(r.at(w.x2 - 6, my), CYAN);
-    EXPECT_EQ(r.at(w.x1 + 1, w.y2 - 1), LRED);  // corner line
+    EXPECT_EQ(r.at(w.x1 + 5, my), COLOUR_LIGHT_RED);  // inner outline
+    EXPECT_EQ(r.at(w.x1 + 6, my), COLOUR_CYAN);  // area
+    EXPECT_EQ(r.at(w.x2, my), COLOUR_LIGHT_RED);
+    EXPECT_EQ(r.at(w.x2 - 6, my), COLOUR_CYAN);
+    EXPECT_EQ(r.at(w.x1 + 1, w.y2 - 1), COLOUR_LIGHT_RED);  // corner line
   }
-  EXPECT_TEXT(r, 20, 357, cp866(" Dialogue "), BLACK);
-  EXPECT_EQ(count_colour(r, 20, 357, 27, 364, LGREEN), 64);  // the blank's cell stays light green
-  EXPECT_TEXT(r, 42, 0, cp866(" MSKT Old "), BLACK);
-  EXPECT_TEXT(r, 200, 0, cp866(" MSKT New "), BLACK);
-  EXPECT_TEXT(r, 366, 0, cp866(" COC 1 "), BLACK);
-  EXPECT_TEXT(r, 524, 0, cp866(" COC 2 "), BLACK);
-  EXPECT_TEXT(r, 68, 175, cp866("БПЗ"), BLACK);
-  EXPECT_EQ(count_colour(r, 60, 175, 67, 182, LGREEN), 64);
+  EXPECT_TEXT(r, 20, 357, cp866(" Dialogue "), COLOUR_BLACK);
+  EXPECT_EQ(count_colour(r, 20, 357, 27, 364, COLOUR_LIGHT_GREEN), 64);  // the blank's cell stays light green
+  EXPECT_TEXT(r, 42, 0, cp866(" MSKT Old "), COLOUR_BLACK);
+  EXPECT_TEXT(r, 200, 0, cp866(" MSKT New "), COLOUR_BLACK);
+  EXPECT_TEXT(r, 366, 0, cp866(" COC 1 "), COLOUR_BLACK);
+  EXPECT_TEXT(r, 524, 0, cp866(" COC 2 "), COLOUR_BLACK);
+  EXPECT_TEXT(r, 68, 175, cp866("БПЗ"), COLOUR_BLACK);
+  EXPECT_EQ(count_colour(r, 60, 175, 67, 182, COLOUR_LIGHT_GREEN), 64);
   // БЗО label tab.
-  EXPECT_TEXT(r, 10, 339, cp866("БЗО "), BLACK);
-  EXPECT_EQ(r.at(2, 330), LGREEN);
+  EXPECT_TEXT(r, 10, 339, cp866("БЗО "), COLOUR_BLACK);
+  EXPECT_EQ(r.at(2, 330), COLOUR_LIGHT_GREEN);
   for (int x = 0; x <= 37; ++x) {
-    EXPECT_EQ(r.at(x, 328), LRED) << x;
-    EXPECT_EQ(r.at(x, 355), LRED) << x;
+    EXPECT_EQ(r.at(x, 328), COLOUR_LIGHT_RED) << x;
+    EXPECT_EQ(r.at(x, 355), COLOUR_LIGHT_RED) << x;
   }
-  EXPECT_EQ(r.at(0, 340), LRED);
+  EXPECT_EQ(r.at(0, 340), COLOUR_LIGHT_RED);
   // БПЗ footer and the two lines of the group-number column.
-  EXPECT_TEXT(r, 14, 318, cp866("^ - Номер  линейки"), BLACK);
+  EXPECT_TEXT(r, 14, 318, cp866("^ - Номер  линейки"), COLOUR_BLACK);
   for (int y = 180; y <= 317; ++y) {
-    EXPECT_EQ(r.at(30, y), BLACK) << y;
-    EXPECT_EQ(r.at(31, y), BLACK) << y;
+    EXPECT_EQ(r.at(30, y), COLOUR_BLACK) << y;
+    EXPECT_EQ(r.at(31, y), COLOUR_BLACK) << y;
   }
-  EXPECT_TRUE(text_drawn(r, 400, 310, cp866("Alt+X - Выход"), GREY, 2));
+  EXPECT_TRUE(text_drawn(r, 400, 310, cp866("Alt+X - Выход"), COLOUR_LIGHT_GREY, 2));
   // The starting-number pop-up.
-  EXPECT_EQ(r.at(121, 250), BLACK);
-  EXPECT_EQ(r.at(122, 250), BLACK);
-  EXPECT_EQ(r.at(123, 250), WHITE);
-  EXPECT_TEXT(r, 158, 210, cp866("Введите произвольное  число  в виде :"), BLUE);
-  EXPECT_TEXT(r, 182, 224, cp866("0.ДДДДДД (Д-десятичная цифра)"), BLUE);
-  EXPECT_EQ(r.at(210, 265), GREEN);
-  EXPECT_EQ(r.at(211, 265), GREEN);
-  EXPECT_EQ(count_colour(r, 240, 262, 343, 269, GREY), 13 * 64);  // the empty field's strip
+  EXPECT_EQ(r.at(121, 250), COLOUR_BLACK);
+  EXPECT_EQ(r.at(122, 250), COLOUR_BLACK);
+  EXPECT_EQ(r.at(123, 250), COLOUR_WHITE);
+  EXPECT_TEXT(r, 158, 210, cp866("Введите произвольное  число  в виде :"), COLOUR_BLUE);
+  EXPECT_TEXT(r, 182, 224, cp866("0.ДДДДДД (Д-десятичная цифра)"), COLOUR_BLUE);
+  EXPECT_EQ(r.at(210, 265), COLOUR_GREEN);
+  EXPECT_EQ(r.at(211, 265), COLOUR_GREEN);
+  EXPECT_EQ(count_colour(r, 240, 262, 343, 269, COLOUR_LIGHT_GREY), 13 * 64);  // the empty field's strip
 }
 
 TEST(ScanlabScreen, GridInfoPanelAndContents) {
@@ -358,100 +357,100 @@ TEST(ScanlabScreen, GridInfoPanelAndContents) {
   const int bases[4] = {10, 167, 325, 484};
   for (int base : bases) {
     SCOPED_TRACE(base);
-    for (int x = base; x <= base + 145; ++x) EXPECT_EQ(r.at(x, 78), RED) << x;
-    EXPECT_NE(r.at(base + 20, 156), RED);  // one row line only for R = 2
+    for (int x = base; x <= base + 145; ++x) EXPECT_EQ(r.at(x, 78), COLOUR_RED) << x;
+    EXPECT_NE(r.at(base + 20, 156), COLOUR_RED);  // one row line only for R = 2
     for (int k = 1; k <= 2; ++k)
-      for (int y = 6; y <= 164; y += 79) EXPECT_EQ(r.at(base + 48 * k, y), RED) << k;
-    EXPECT_NE(r.at(base + 144, 100), RED);  // no line for k = L
+      for (int y = 6; y <= 164; y += 79) EXPECT_EQ(r.at(base + 48 * k, y), COLOUR_RED) << k;
+    EXPECT_NE(r.at(base + 144, 100), COLOUR_RED);  // no line for k = L
   }
   // МСКТ old rows 110 and 011 in its window at (34|82|130, 41|113)...
   const char* rows[2] = {"110", "011"};
   for (int i = 0; i < 2; ++i)
     for (int j = 0; j < 3; ++j) {
       std::string d(1, rows[i][j]);
-      EXPECT_TEXT(r, 34 + 48 * j, i == 0 ? 41 : 113, d, BLACK);
-      EXPECT_TEXT(r, 400 + 10 * j, 370 + 10 * i, d, BLACK);  // ...and in the dialogue
+      EXPECT_TEXT(r, 34 + 48 * j, i == 0 ? 41 : 113, d, COLOUR_BLACK);
+      EXPECT_TEXT(r, 400 + 10 * j, 370 + 10 * i, d, COLOUR_BLACK);  // ...and in the dialogue
     }
-  EXPECT_TEXT(r, 51, 368, cp866("С О Д Е Р Ж И М О Е"), BLACK);
-  EXPECT_TEXT(r, 51, 395, cp866("С т р о к   М С К Т  old:"), BLACK);
-  EXPECT_TEXT(r, 75, 422, cp866("< Press any Key >"), BLACK);
+  EXPECT_TEXT(r, 51, 368, cp866("С О Д Е Р Ж И М О Е"), COLOUR_BLACK);
+  EXPECT_TEXT(r, 51, 395, cp866("С т р о к   М С К Т  old:"), COLOUR_BLACK);
+  EXPECT_TEXT(r, 75, 422, cp866("< Press any Key >"), COLOUR_BLACK);
   // Info panel.
-  EXPECT_EQ(r.at(420, 200), WHITE);
-  for (int d = 1; d <= 3; ++d) EXPECT_EQ(r.at(420 + d, 240), BLACK);
-  EXPECT_EQ(r.at(424, 240), WHITE);
-  EXPECT_TEXT(r, 440, 213, cp866("Число ошибок   :"), BLACK);
-  EXPECT_TEXT(r, 440, 233, cp866("Число строк    :"), BLACK);
-  EXPECT_TEXT(r, 440, 253, cp866("Число столбцов :"), BLACK);
-  EXPECT_TEXT(r, 580, 213, "0", BLACK);
-  EXPECT_TEXT(r, 580, 233, "2", BLACK);
-  EXPECT_TEXT(r, 580, 253, "3", BLACK);
+  EXPECT_EQ(r.at(420, 200), COLOUR_WHITE);
+  for (int d = 1; d <= 3; ++d) EXPECT_EQ(r.at(420 + d, 240), COLOUR_BLACK);
+  EXPECT_EQ(r.at(424, 240), COLOUR_WHITE);
+  EXPECT_TEXT(r, 440, 213, cp866("Число ошибок   :"), COLOUR_BLACK);
+  EXPECT_TEXT(r, 440, 233, cp866("Число строк    :"), COLOUR_BLACK);
+  EXPECT_TEXT(r, 440, 253, cp866("Число столбцов :"), COLOUR_BLACK);
+  EXPECT_TEXT(r, 580, 213, "0", COLOUR_BLACK);
+  EXPECT_TEXT(r, 580, 233, "2", COLOUR_BLACK);
+  EXPECT_TEXT(r, 580, 253, "3", COLOUR_BLACK);
 }
 
 TEST(ScanlabScreen, GridForTenByTen) {
   ScanScreen r = run_scanlab(cut(scan_script("0.5", 10, 10), "contents"));
   for (int k = 1; k <= 9; ++k) {
-    EXPECT_EQ(r.at(100, 15 * k), RED) << k;
-    EXPECT_EQ(r.at(10 + 14 * k, 100), RED) << k;
+    EXPECT_EQ(r.at(100, 15 * k), COLOUR_RED) << k;
+    EXPECT_EQ(r.at(10 + 14 * k, 100), COLOUR_RED) << k;
   }
-  EXPECT_NE(r.at(100, 150), RED);
+  EXPECT_NE(r.at(100, 150), COLOUR_RED);
   // Row 0 text at y = 9, row 1 at y = 18; column 0 at x = 17.
   ScanExercise ex;
   start_exercise(&ex, 0.5, 10, 10);
-  EXPECT_TEXT(r, 17, 9, lineword_bit(ex.mskt_old[0], 0) ? "1" : "0", BLACK);
-  EXPECT_TEXT(r, 17 + 14 * 9, 18 + 15 * 8, lineword_bit(ex.mskt_old[9], 9) ? "1" : "0", BLACK);
+  EXPECT_TEXT(r, 17, 9, lineword_bit(ex.mskt_old[0], 0) ? "1" : "0", COLOUR_BLACK);
+  EXPECT_TEXT(r, 17 + 14 * 9, 18 + 15 * 8, lineword_bit(ex.mskt_old[9], 9) ? "1" : "0", COLOUR_BLACK);
 }
 
 TEST(ScanlabScreen, DialogueRowsAndBpzMarker) {
   ScanScript s = scan_script("0.5", 2, 3);
   ScanScreen a = run_scanlab(cut(s, "sps"));  // first run, group 1, СПС asked
-  EXPECT_TEXT(a, 27, 386, cp866("Результат  опроса"), BLACK);
-  EXPECT_TEXT(a, 195, 386, cp866(" линейки :    CОС1 ="), BLACK);
-  EXPECT_TEXT(a, 180, 387, "1", BLACK);
-  for (int j = 0; j < 3; ++j) EXPECT_TEXT(a, 380 + 8 * j, 387, std::string(1, "001"[j]), BLACK);
-  EXPECT_TEXT(a, 27, 404, cp866("Введите  информацию для сравнения : СПС = "), BLACK);
-  EXPECT_TEXT(a, 491, 404, cp866("<="), BLACK);
-  EXPECT_EQ(count_colour(a, 360, 404, 479, 411, GREY), 15 * 64);
+  EXPECT_TEXT(a, 27, 386, cp866("Результат  опроса"), COLOUR_BLACK);
+  EXPECT_TEXT(a, 195, 386, cp866(" линейки :    CОС1 ="), COLOUR_BLACK);
+  EXPECT_TEXT(a, 180, 387, "1", COLOUR_BLACK);
+  for (int j = 0; j < 3; ++j) EXPECT_TEXT(a, 380 + 8 * j, 387, std::string(1, "001"[j]), COLOUR_BLACK);
+  EXPECT_TEXT(a, 27, 404, cp866("Введите  информацию для сравнения : СПС = "), COLOUR_BLACK);
+  EXPECT_TEXT(a, 491, 404, cp866("<="), COLOUR_BLACK);
+  EXPECT_EQ(count_colour(a, 360, 404, 479, 411, COLOUR_LIGHT_GREY), 15 * 64);
   // СОС1 in the COC 1 window, row 0 (y = 41), columns at 349, 397, 445.
-  for (int j = 0; j < 3; ++j) EXPECT_TEXT(a, 349 + 48 * j, 41, std::string(1, "001"[j]), BLACK);
+  for (int j = 0; j < 3; ++j) EXPECT_TEXT(a, 349 + 48 * j, 41, std::string(1, "001"[j]), COLOUR_BLACK);
 
   ScanScreen b = run_scanlab(cut(s, "sps2"));  // second run, entry 1, СПС 2 asked
-  EXPECT_TEXT(b, 150, 190, cp866("<="), BLACK);
-  EXPECT_TEXT(b, 27, 368, cp866("Чтение заявки из  БПЗ : Номер линейки = "), BLACK);
-  EXPECT_TEXT(b, 340, 368, "1", BLACK);
-  for (int j = 0; j < 3; ++j) EXPECT_TEXT(b, 380 + 8 * j, 367, std::string(1, "011"[j]), BLACK);
+  EXPECT_TEXT(b, 150, 190, cp866("<="), COLOUR_BLACK);
+  EXPECT_TEXT(b, 27, 368, cp866("Чтение заявки из  БПЗ : Номер линейки = "), COLOUR_BLACK);
+  EXPECT_TEXT(b, 340, 368, "1", COLOUR_BLACK);
+  for (int j = 0; j < 3; ++j) EXPECT_TEXT(b, 380 + 8 * j, 367, std::string(1, "011"[j]), COLOUR_BLACK);
   // The Dialogue window was cleared inside; its frame is whole.
-  for (int y = 362; y <= 474; ++y) EXPECT_EQ(b.at(5, y), LRED) << y;
-  EXPECT_EQ(count_colour(b, 6, 430, 512, 471, CYAN), 507 * 42);
+  for (int y = 362; y <= 474; ++y) EXPECT_EQ(b.at(5, y), COLOUR_LIGHT_RED) << y;
+  EXPECT_EQ(count_colour(b, 6, 430, 512, 471, COLOUR_CYAN), 507 * 42);
   ScanScreen c = run_scanlab(cut(s, "sps2#2"));
-  EXPECT_TEXT(c, 150, 200, cp866("<="), BLACK);  // the marker moved on...
-  EXPECT_EQ(count_colour(c, 150, 190, 165, 197, GREY), 2 * 64);  // ...covering the old one
+  EXPECT_TEXT(c, 150, 200, cp866("<="), COLOUR_BLACK);  // the marker moved on...
+  EXPECT_EQ(count_colour(c, 150, 190, 165, 197, COLOUR_LIGHT_GREY), 2 * 64);  // ...covering the old one
 }
 
 TEST(ScanlabScreen, QuestionTextsAtTheirPlaces) {
   // Each row: the step the run waits in, and a text that must be on screen
   // then. Dialogue rows 2, 4, 6, 8 lie at y = 386, 404, 422, 440.
   struct Case { const char* mark; int x, y; std::string text; int colour; } cases[] = {
-      {"rows", 158, 210, cp866("Введите размер матрицы  сканирования:").str(), BLUE},
-      {"rows", 220, 252, cp866("Число  строк    :").str(), BLACK},
-      {"cols", 220, 268, cp866("Число  cтолбцов :").str(), BLACK},
-      {"si", 27, 422, cp866("Введите  слово  изменения :          СИ = ").str(), BLACK},
-      {"si", 491, 422, "<=", BLACK},
-      {"cell", 27, 440, cp866("Введите номер первой свободной ячейки  БПЗ :").str(), BLACK},
-      {"cell", 491, 440, "<=", BLACK},
-      {"end_of_run1", 218, 220, cp866("КОНЕЦ  РАБОТЫ  ПСК").str(), BLUE},
-      {"end_of_run1", 168, 240, cp866("ПЕРЕДАЧА  УПРАВЛЕНИЯ  ДИСПЕЧЕРУ").str(), BLUE},
-      {"sps2", 27, 386, cp866("Введите информацию для сравнения : СПС 2= ").str(), BLACK},
-      {"si2", 27, 404, cp866("Введите  слово  изменения :        CИ 2 = ").str(), BLACK},
-      {"si2", 491, 404, "<=", BLACK},
-      {"ssi", 27, 422, cp866("Введите слово стабильности изменений:CCИ=").str(), BLACK},
-      {"bzo", 188, 220, cp866("Заявки  в  БЗО  (есть/нет)").str(), BLUE},
-      {"row", 27, 440, cp866("Внесите изменения в").str(), BLACK},
-      {"row", 187, 440, "1", BLACK},
-      {"row", 195, 440, cp866(" -ую  строку  МСКТ = ").str(), BLACK},
-      {"row", 491, 440, "<=", BLACK},
-      {"summary", 136, 233, cp866("Сформирован буфер запроcов на подключение").str(), BLUE},
-      {"summary", 260, 243, cp866("К  Н  П").str(), BLUE},
-      {"summary", 224, 256, cp866("(см. окно  БЗО)").str(), BLUE},
+      {"rows", 158, 210, cp866("Введите размер матрицы  сканирования:").str(), COLOUR_BLUE},
+      {"rows", 220, 252, cp866("Число  строк    :").str(), COLOUR_BLACK},
+      {"cols", 220, 268, cp866("Число  cтолбцов :").str(), COLOUR_BLACK},
+      {"si", 27, 422, cp866("Введите  слово  изменения :          СИ = ").str(), COLOUR_BLACK},
+      {"si", 491, 422, "<=", COLOUR_BLACK},
+      {"cell", 27, 440, cp866("Введите номер первой свободной ячейки  БПЗ :").str(), COLOUR_BLACK},
+      {"cell", 491, 440, "<=", COLOUR_BLACK},
+      {"end_of_run1", 218, 220, cp866("КОНЕЦ  РАБОТЫ  ПСК").str(), COLOUR_BLUE},
+      {"end_of_run1", 168, 240, cp866("ПЕРЕДАЧА  УПРАВЛЕНИЯ  ДИСПЕЧЕРУ").str(), COLOUR_BLUE},
+      {"sps2", 27, 386, cp866("Введите информацию для сравнения : СПС 2= ").str(), COLOUR_BLACK},
+      {"si2", 27, 404, cp866("Введите  слово  изменения :        CИ 2 = ").str(), COLOUR_BLACK},
+      {"si2", 491, 404, "<=", COLOUR_BLACK},
+      {"ssi", 27, 422, cp866("Введите слово стабильности изменений:CCИ=").str(), COLOUR_BLACK},
+      {"bzo", 188, 220, cp866("Заявки  в  БЗО  (есть/нет)").str(), COLOUR_BLUE},
+      {"row", 27, 440, cp866("Внесите изменения в").str(), COLOUR_BLACK},
+      {"row", 187, 440, "1", COLOUR_BLACK},
+      {"row", 195, 440, cp866(" -ую  строку  МСКТ = ").str(), COLOUR_BLACK},
+      {"row", 491, 440, "<=", COLOUR_BLACK},
+      {"summary", 136, 233, cp866("Сформирован буфер запроcов на подключение").str(), COLOUR_BLUE},
+      {"summary", 260, 243, cp866("К  Н  П").str(), COLOUR_BLUE},
+      {"summary", 224, 256, cp866("(см. окно  БЗО)").str(), COLOUR_BLUE},
   };
   ScanScript s = scan_script("0.5", 2, 3);
   std::map<std::string, ScanScreen> at;
@@ -461,9 +460,9 @@ TEST(ScanlabScreen, QuestionTextsAtTheirPlaces) {
     EXPECT_TEXT(at[c.mark], c.x, c.y, c.text, c.colour);
   }
   // The marker of the question before is gone when the next is asked.
-  EXPECT_EQ(count_colour(at["si"], 491, 404, 506, 411, BLACK), 0);
-  EXPECT_EQ(count_colour(at["ssi"], 491, 404, 506, 411, BLACK), 0);
-  EXPECT_TRUE(text_drawn(at["end_of_run1"], 278, 260, "OK", BLACK, 2));
+  EXPECT_EQ(count_colour(at["si"], 491, 404, 506, 411, COLOUR_BLACK), 0);
+  EXPECT_EQ(count_colour(at["ssi"], 491, 404, 506, 411, COLOUR_BLACK), 0);
+  EXPECT_TRUE(text_drawn(at["end_of_run1"], 278, 260, "OK", COLOUR_BLACK, 2));
 }
 
 TEST(ScanlabScreen, BpzMarkerLeavesTenDigitWordsWhole) {
@@ -481,10 +480,10 @@ TEST(ScanlabScreen, BpzMarkerLeavesTenDigitWordsWhole) {
   for (int k = 0; k < 2; ++k)
     for (int j = 0; j < 10; ++j) {
       SCOPED_TRACE("entry " + std::to_string(k) + " digit " + std::to_string(j));
-      EXPECT_TEXT(r, 39 + 12 * j, 190 + 10 * k, lineword_bit(ex.bpz[k].word, j) ? "1" : "0", BLACK);
+      EXPECT_TEXT(r, 39 + 12 * j, 190 + 10 * k, lineword_bit(ex.bpz[k].word, j) ? "1" : "0", COLOUR_BLACK);
     }
-  EXPECT_TEXT(r, 159, 200, cp866("<="), BLACK);
-  EXPECT_EQ(count_colour(r, 159, 190, 174, 197, GREY), 2 * 64);
+  EXPECT_TEXT(r, 159, 200, cp866("<="), COLOUR_BLACK);
+  EXPECT_EQ(count_colour(r, 159, 190, 174, 197, COLOUR_LIGHT_GREY), 2 * 64);
 }
 
 // ---------------------------------------------------------------------------
@@ -496,13 +495,13 @@ TEST(ScanlabPopUps, ClosingPutsTheScreenBack) {
   ScanScreen box = run_scanlab(cut(s, "attention1"));
   ScanScreen after = run_scanlab(cut(s, "sps"));
   // The attention box is up...
-  EXPECT_TEXT(box, 204, 220, cp866("*** В Н И М А Н И Е ***"), BLUE);
-  EXPECT_TEXT(box, 355, 240, "1", BLUE);
-  EXPECT_EQ(count_colour(box, 165, 265, 436, 272, GREEN), 272 * 8);
-  EXPECT_EQ(box.at(164, 268), WHITE);
-  EXPECT_EQ(box.at(437, 268), WHITE);
-  EXPECT_EQ(box.at(160, 260), BLUE);
-  EXPECT_TEXT(box, 240, 286, cp866("Press any Key"), BLACK);
+  EXPECT_TEXT(box, 204, 220, cp866("*** В Н И М А Н И Е ***"), COLOUR_BLUE);
+  EXPECT_TEXT(box, 355, 240, "1", COLOUR_BLUE);
+  EXPECT_EQ(count_colour(box, 165, 265, 436, 272, COLOUR_GREEN), 272 * 8);
+  EXPECT_EQ(box.at(164, 268), COLOUR_WHITE);
+  EXPECT_EQ(box.at(437, 268), COLOUR_WHITE);
+  EXPECT_EQ(box.at(160, 260), COLOUR_BLUE);
+  EXPECT_TEXT(box, 240, 286, cp866("Press any Key"), COLOUR_BLACK);
   // ...and what it covered comes back exactly.
   EXPECT_GT(count_different(before, box, 120, 200, 480, 300), 1000);
   EXPECT_EQ(count_different(before, after, 120, 200, 480, 300), 0);
@@ -511,15 +510,15 @@ TEST(ScanlabPopUps, ClosingPutsTheScreenBack) {
   ScanScript e = scan_script("0.5", 2, 3, [] { ScanErrors x; x.sps = 1; return x; }());
   Script shown(e.keys.begin(), e.keys.begin() + long(e.marks.at("sps") + 4));
   ScanScreen err = run_scanlab(shown);
-  EXPECT_TEXT(err, 168, 220, cp866("ВЫ  ДОПУСТИЛИ  ОШИБКУ, ПОДУМАЙТЕ !"), BLUE);
-  for (int d = 1; d <= 4; ++d) EXPECT_EQ(err.at(120 + d, 250), RED) << d;
-  EXPECT_TRUE(text_drawn(err, 278, 260, "OK", BLACK, 2));
+  EXPECT_TEXT(err, 168, 220, cp866("ВЫ  ДОПУСТИЛИ  ОШИБКУ, ПОДУМАЙТЕ !"), COLOUR_BLUE);
+  for (int d = 1; d <= 4; ++d) EXPECT_EQ(err.at(120 + d, 250), COLOUR_RED) << d;
+  EXPECT_TRUE(text_drawn(err, 278, 260, "OK", COLOUR_BLACK, 2));
   shown.push_back(e.keys[e.marks.at("sps") + 4]);
   ScanScreen again = run_scanlab(shown);
   // Everything as before the wrong answer but the error count.
   EXPECT_EQ(count_different(after, again, 0, 0, 639, 479),
             count_different(after, again, 580, 213, 595, 220));
-  EXPECT_TEXT(again, 580, 213, "1", BLACK);
+  EXPECT_TEXT(again, 580, 213, "1", COLOUR_BLACK);
   EXPECT_GT(count_different(after, again, 580, 213, 595, 220), 0);
 }
 
@@ -527,19 +526,19 @@ TEST(ScanlabPopUps, YesNoAndListBoxesPutTheScreenBack) {
   ScanScript s = scan_script("0.5", 2, 3);
   // The yes/no box of group 1 and the screen right after it was answered.
   ScanScreen yn = run_scanlab(cut(s, "bpz_yes_no"));
-  EXPECT_TEXT(yn, 188, 220, cp866("Заявки  в  БПЗ  (есть/нет)"), BLUE);
-  EXPECT_TEXT(yn, 218, 244, cp866("(Да - Y/ Нет - N)"), BLUE);
+  EXPECT_TEXT(yn, 188, 220, cp866("Заявки  в  БПЗ  (есть/нет)"), COLOUR_BLUE);
+  EXPECT_TEXT(yn, 218, 244, cp866("(Да - Y/ Нет - N)"), COLOUR_BLUE);
   ScanScreen cell = run_scanlab(cut(s, "cell"));
   ScanScreen before = run_scanlab(Script(s.keys.begin(), s.keys.begin() + long(s.marks.at("bpz_yes_no") - 4)));
   EXPECT_EQ(count_different(before, cell, 120, 200, 480, 300), 0);
   // The АК list pop-up.
   ScanScreen ak = run_scanlab(cut(s, "ak"));
-  EXPECT_TEXT(ak, 180, 220, cp866("Для записи в Б З О через запятую"), BLUE);
-  EXPECT_TEXT(ak, 138, 235, cp866(" в порядке возрастания введите номера АК"), BLUE);
-  EXPECT_TEXT(ak, 178, 246, "1", BLUE);
-  EXPECT_TEXT(ak, 198, 246, cp866("линейки,в которых обнаружены"), BLUE);
-  EXPECT_TEXT(ak, 208, 260, cp866("действительные вызовы :"), BLUE);
-  EXPECT_EQ(count_colour(ak, 140, 280, 459, 287, GREY), 40 * 64);
+  EXPECT_TEXT(ak, 180, 220, cp866("Для записи в Б З О через запятую"), COLOUR_BLUE);
+  EXPECT_TEXT(ak, 138, 235, cp866(" в порядке возрастания введите номера АК"), COLOUR_BLUE);
+  EXPECT_TEXT(ak, 178, 246, "1", COLOUR_BLUE);
+  EXPECT_TEXT(ak, 198, 246, cp866("линейки,в которых обнаружены"), COLOUR_BLUE);
+  EXPECT_TEXT(ak, 208, 260, cp866("действительные вызовы :"), COLOUR_BLUE);
+  EXPECT_EQ(count_colour(ak, 140, 280, 459, 287, COLOUR_LIGHT_GREY), 40 * 64);
   ScanScreen row = run_scanlab(cut(s, "row"));
   EXPECT_EQ(count_different(before, row, 120, 200, 480, 300), 0);
 }

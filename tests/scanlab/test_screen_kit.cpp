@@ -33,7 +33,7 @@ struct KitTest : ::testing::Test {
 }  // namespace
 
 TEST_F(KitTest, RegisterWindowRecordsAndDraws) {
-  ASSERT_TRUE(register_window(100, 100, 300, 200, COL_LIGHT_RED, COL_LIGHT_GREEN, COL_CYAN, COL_BLACK, 5));
+  ASSERT_TRUE(register_window(100, 100, 300, 200, COLOUR_LIGHT_RED, COLOUR_LIGHT_GREEN, COLOUR_CYAN, COLOUR_BLACK, 5));
   const TextWindow& w = window_registry().windows[0];
   EXPECT_EQ(w.left, 111);
   EXPECT_EQ(w.top, 111);
@@ -41,16 +41,16 @@ TEST_F(KitTest, RegisterWindowRecordsAndDraws) {
   EXPECT_EQ(w.bottom, 189);
   EXPECT_EQ(w.cell_w, 8);
   EXPECT_EQ(w.cell_h, 9);
-  EXPECT_EQ(w.text_colour, COL_BLACK);
-  EXPECT_EQ(w.back_colour, COL_CYAN);
+  EXPECT_EQ(w.text_colour, COLOUR_BLACK);
+  EXPECT_EQ(w.back_colour, COLOUR_CYAN);
   // Outline, band, inner outline, area; a corner line from inner to outer corner.
-  EXPECT_EQ(gfx_get_pixel(100, 150), COL_LIGHT_RED);
-  EXPECT_EQ(gfx_get_pixel(102, 150), COL_LIGHT_GREEN);
-  EXPECT_EQ(gfx_get_pixel(105, 150), COL_LIGHT_RED);
-  EXPECT_EQ(gfx_get_pixel(106, 150), COL_CYAN);
-  EXPECT_EQ(gfx_get_pixel(102, 102), COL_LIGHT_RED);
-  EXPECT_EQ(gfx_get_pixel(298, 198), COL_LIGHT_RED);
-  EXPECT_EQ(gfx_get_pixel(103, 102), COL_LIGHT_GREEN);
+  EXPECT_EQ(gfx_get_pixel(100, 150), COLOUR_LIGHT_RED);
+  EXPECT_EQ(gfx_get_pixel(102, 150), COLOUR_LIGHT_GREEN);
+  EXPECT_EQ(gfx_get_pixel(105, 150), COLOUR_LIGHT_RED);
+  EXPECT_EQ(gfx_get_pixel(106, 150), COLOUR_CYAN);
+  EXPECT_EQ(gfx_get_pixel(102, 102), COLOUR_LIGHT_RED);
+  EXPECT_EQ(gfx_get_pixel(298, 198), COLOUR_LIGHT_RED);
+  EXPECT_EQ(gfx_get_pixel(103, 102), COLOUR_LIGHT_GREEN);
 
   kit_set_text_scale(2);
   ASSERT_TRUE(register_window(0, 0, 50, 50, 1, 2, 3, 4, 2));
@@ -73,14 +73,14 @@ TEST_F(KitTest, RefusedWindowsDrawNothing) {
 }
 
 TEST_F(KitTest, CellTextSpacesClearCells) {
-  ASSERT_TRUE(register_window(0, 0, 300, 100, COL_LIGHT_RED, COL_LIGHT_GREEN, COL_CYAN, COL_BLACK, 5));
+  ASSERT_TRUE(register_window(0, 0, 300, 100, COLOUR_LIGHT_RED, COLOUR_LIGHT_GREEN, COLOUR_CYAN, COLOUR_BLACK, 5));
   cell_text(2, 1, cp866("ABCDE"), 0);
   int x = 11 + 2 * 8, y = 11 + 9;
-  EXPECT_GT(count(x, y, x + 39, y + 7, COL_BLACK), 20);
+  EXPECT_GT(count(x, y, x + 39, y + 7, COLOUR_BLACK), 20);
   int old_colour = gfx_colour();
   cell_text(2, 1, cp866("   "), 0);
-  EXPECT_EQ(count(x, y, x + 23, y + 7, COL_CYAN), 24 * 8);  // three cells cleared
-  EXPECT_GT(count(x + 24, y, x + 39, y + 7, COL_BLACK), 5);  // D and E stay
+  EXPECT_EQ(count(x, y, x + 23, y + 7, COLOUR_CYAN), 24 * 8);  // three cells cleared
+  EXPECT_GT(count(x + 24, y, x + 39, y + 7, COLOUR_BLACK), 5);  // D and E stay
   EXPECT_EQ(gfx_colour(), old_colour);
 }
 
@@ -92,7 +92,7 @@ TEST_F(KitTest, BzoNumbersStayInsideTheStrip) {
   for (int p = 0; p < ex.bzo_count; ++p) ex.bzo[p] = 100;
   bzo_draw(ex, 0);
   // Place 24 is column 70 of the strip's text area (x = 48 + 560).
-  EXPECT_GT(count(608, 339, 631, 346, COL_BLACK), 10);
+  EXPECT_GT(count(608, 339, 631, 346, COLOUR_BLACK), 10);
   // Nothing past it: the border and the screen edge keep their colours.
   std::vector<uint8_t> after = screen();
   for (int y = 328; y <= 355; ++y)
@@ -141,8 +141,8 @@ TEST_F(KitTest, ErrorCountRedrawnWholeAndCapped) {
   EXPECT_EQ(d.error_count, 110);
   // The count's place holds "110" on its cleared cells and nothing of "109".
   std::vector<uint8_t> shown = screen();
-  kit_blocks(580, 213, COL_LIGHT_GREY, 3);
-  kit_number(580, 213, COL_BLACK, 110);
+  kit_blocks(580, 213, COLOUR_LIGHT_GREY, 3);
+  kit_number(580, 213, COLOUR_BLACK, 110);
   EXPECT_EQ(screen(), shown);
 
   // A 16-bit count stops at its largest value instead of wrapping negative.

@@ -52,10 +52,10 @@ static void viewer_draw_entry(const std::vector<ViewerEntry>& list, int i, int f
 static void viewer_highlight(const std::vector<ViewerEntry>& list, const ViewerGrid& v, bool on) {
   int i = viewer_entry(v);
   if (!on) {
-    viewer_draw_entry(list, i, 15, 0);
+    viewer_draw_entry(list, i, COLOUR_WHITE, COLOUR_BLACK);
     return;
   }
-  viewer_draw_entry(list, i, 0, 7);
+  viewer_draw_entry(list, i, COLOUR_BLACK, COLOUR_LIGHT_GREY);
   text_locate(1, VIEWER_DESC_COL, false);
   text_write(std::string(VIEWER_DESC_WIDTH, ' '));
   text_locate(1, VIEWER_DESC_COL, false);
@@ -71,17 +71,17 @@ static void viewer_help_line() {
   static constexpr auto T3 = cp866("-удаление  ");
   static constexpr auto K4 = cp866(" КЛЮЧ ");
   static constexpr auto T4 = cp866("-выход");
-  put_at(25, 6, 0, 7, std::string_view(ARROWS, 4));
+  put_at(25, 6, COLOUR_BLACK, COLOUR_LIGHT_GREY, std::string_view(ARROWS, 4));
   const std::string_view pieces[] = {T1, K2, T2, K3, T3, K4, T4};
   for (int i = 0; i < 7; ++i) {
     bool key = i % 2 == 1;
-    text_set_colour(key ? 0 : 7, key ? 7 : 0);
+    text_set_colour(key ? COLOUR_BLACK : COLOUR_LIGHT_GREY, key ? COLOUR_LIGHT_GREY : COLOUR_BLACK);
     text_write(pieces[i]);
   }
 }
 
 static void viewer_draw_screen(const std::vector<ViewerEntry>& list, const ViewerGrid& v) {
-  text_set_colour(15, 0);
+  text_set_colour(COLOUR_WHITE, COLOUR_BLACK);
   text_clear();
   text_locate(2, 30, false);
   text_write(cp866("Список файлов ответов"));
@@ -97,9 +97,9 @@ static void viewer_draw_screen(const std::vector<ViewerEntry>& list, const Viewe
   }
   int first = viewer_page(v) * VIEWER_PAGE + 1;
   int last = first + VIEWER_PAGE - 1 < v.count ? first + VIEWER_PAGE - 1 : v.count;
-  for (int i = first; i <= last; ++i) viewer_draw_entry(list, i, 15, 0);
+  for (int i = first; i <= last; ++i) viewer_draw_entry(list, i, COLOUR_WHITE, COLOUR_BLACK);
   viewer_help_line();
-  put_at(1, 13, 14, 0, cp866("ФАМИЛИЯ, ТЕМА ЗАНЯТИЯ:"));
+  put_at(1, 13, COLOUR_YELLOW, COLOUR_BLACK, cp866("ФАМИЛИЯ, ТЕМА ЗАНЯТИЯ:"));
   viewer_highlight(list, v, true);
 }
 
@@ -107,7 +107,7 @@ static void viewer_pause() {
   int row = text_cursor_row(), col = text_cursor_col();
   text_locate(25, 18, false);
   press_any_key();
-  text_set_colour(15, 0);
+  text_set_colour(COLOUR_WHITE, COLOUR_BLACK);
   text_locate(25, 1, false);
   text_write(std::string(78, ' '));
   text_locate(row, col, false);
@@ -119,7 +119,7 @@ static ResultStatus viewer_show(const ViewerEntry& e) {
   DosFile f;
   if (dos_open_read(&f, e.file.file) != 0) return RESULT_NOT_FOUND;
   text_set_pages(1, 1);
-  text_set_colour(15, 0);
+  text_set_colour(COLOUR_WHITE, COLOUR_BLACK);
   text_clear();
   int count = 1;
   std::string line;
@@ -146,13 +146,13 @@ static void viewer_busy_notice(const ViewerEntry& e) {
   std::string text = cp866(" ФАЙЛ ").str() + e.file.name + ".STU" + cp866(" ЗАНЯТ: ЗАНЯТИЕ ЕЩЕ ИДЕТ ").str();
   if (text.size() > TEXT_COLS) text.resize(TEXT_COLS);
   blank_row(24);
-  put_at(24, int(TEXT_COLS - text.size()) / 2 + 1, 15, 4, text);
+  put_at(24, int(TEXT_COLS - text.size()) / 2 + 1, COLOUR_WHITE, COLOUR_RED, text);
 }
 
 // One run from the listing to Esc or a deletion. True when a file was
 // deleted and the viewer starts again.
 static bool viewer_run() {
-  text_set_colour(15, 0);
+  text_set_colour(COLOUR_WHITE, COLOUR_BLACK);
   std::vector<ResultName> names;
   ResultStatus st = list_result_files(&names);
   std::vector<ViewerEntry> list;

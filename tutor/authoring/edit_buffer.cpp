@@ -1,5 +1,6 @@
 // The editor's keys acting on its text buffer.
 #include "tutor/authoring/edit_buffer.h"
+#include "platform/base/dosfile.h"
 
 #include <cassert>
 #include <cstring>
@@ -134,7 +135,7 @@ static EditResult edit_right(EditBuffer* b) {
 static EditResult edit_type(EditBuffer* b, uint8_t ch) {
   // A line feed would split the saved line and byte 1Ah would end the
   // lesson file for every reader, so neither goes into the text.
-  if (ch == 10 || ch == 26) return EDIT_BEEP;
+  if (ch == KEY_LF || ch == DOS_EOF_BYTE) return EDIT_BEEP;
   EditLine* l = &b->line[b->row - 1];
   l->cell[b->col - 1] = ch;
   if (b->col == EDIT_LAST_COL) return EDIT_BEEP;  // stored and shown, then the beep

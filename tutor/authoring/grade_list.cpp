@@ -61,7 +61,7 @@ static ResultStatus grade_file_row(const ResultName& file, int n) {
 }
 
 void grade_list() {
-  text_set_colour(15, 0);
+  text_set_colour(COLOUR_WHITE, COLOUR_BLACK);
   std::vector<ResultName> names;
   ResultStatus st = list_result_files(&names);
   if (st != RESULT_OK) {
@@ -73,12 +73,12 @@ void grade_list() {
   for (const ResultName& file : names) {
     ++n;
     if (n > GRADE_PAGE_ROWS) {
-      text_set_colour(14, 0);
+      text_set_colour(COLOUR_YELLOW, COLOUR_BLACK);
       text_locate(25, 18, true);
       press_any_key();
       // The next page starts on cleared rows, so no row of the last page
       // is mistaken for one of this page.
-      text_set_colour(15, 0);
+      text_set_colour(COLOUR_WHITE, COLOUR_BLACK);
       for (int r = GRADE_FIRST_ROW; r < GRADE_FIRST_ROW + GRADE_PAGE_ROWS; ++r) blank_row(r);
       n = 1;
     }
@@ -88,7 +88,7 @@ void grade_list() {
       return;
     }
   }
-  text_set_colour(14, 0);
+  text_set_colour(COLOUR_YELLOW, COLOUR_BLACK);
   text_locate(25, 18, true);
   press_any_key();
 }

@@ -20,9 +20,9 @@ static void lesson_plus_line(std::string_view explanation) {
   text_clear();
   text_locate(1, 1, false);
   text_write("     ");
-  text_set_colour(0, 7);
+  text_set_colour(COLOUR_BLACK, COLOUR_LIGHT_GREY);
   text_write(" + ");
-  text_set_colour(7, 0);
+  text_set_colour(COLOUR_LIGHT_GREY, COLOUR_BLACK);
   text_write(explanation);
 }
 
@@ -115,10 +115,10 @@ static int lesson_read_all(std::string_view name, std::string* text) {
 }
 
 static void lesson_missing(const std::string& name) {
-  text_set_colour(15, 4);
+  text_set_colour(COLOUR_WHITE, COLOUR_RED);
   text_locate(12, 10, true);
   text_write(cp866(" ФАЙЛ ЗАНЯТИЯ ").str() + name.substr(0, 40) + cp866(" НЕ НАЙДЕН ").str());
-  text_set_colour(14, 0);
+  text_set_colour(COLOUR_YELLOW, COLOUR_BLACK);
   text_locate(13, 18, true);
   press_any_key();
 }

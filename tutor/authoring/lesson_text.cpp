@@ -2,6 +2,7 @@
 #include "tutor/authoring/lesson_text.h"
 
 #include "platform/base/cp866.h"
+#include "platform/base/dosfile.h"
 
 // A key as typed between separators, without the blanks at its ends.
 static std::string_view key_trimmed(std::string_view key) {
@@ -43,7 +44,7 @@ bool lesson_file_name(std::string_view typed, std::string* name) {
 }
 
 std::vector<std::string> lesson_split_lines(std::string_view text) {
-  size_t stop = text.find('\x1a');
+  size_t stop = text.find(DOS_EOF_BYTE);
   if (stop != std::string_view::npos) text = text.substr(0, stop);
   std::vector<std::string> lines;
   size_t pos = 0;

@@ -50,10 +50,10 @@ void result_failure(ResultStatus status) {
     error_display();
     return;
   }
-  text_set_colour(15, 4);
+  text_set_colour(COLOUR_WHITE, COLOUR_RED);
   text_locate(12, 22, true);
   text_write(cp866(" **** ФАЙЛОВ ОТВЕТОВ НЕ НАЙДЕНО **** "));
-  text_set_colour(14, 0);
+  text_set_colour(COLOUR_YELLOW, COLOUR_BLACK);
   text_locate(13, 18, true);
   press_any_key();
 }

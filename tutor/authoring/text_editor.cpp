@@ -11,7 +11,7 @@
 #include "tutor/screen/yes_key.h"
 #include "tutor/screen/screen_means.h"
 
-enum { EDIT_FG = 3, EDIT_BG = 0, EDIT_END_MARK = 27 };
+enum { EDIT_FG = COLOUR_CYAN, EDIT_BG = COLOUR_BLACK, EDIT_END_MARK = 27 };
 
 static void edit_help_line() {
   static constexpr auto K1 = cp866("КЛЮЧ");
@@ -27,7 +27,7 @@ static void edit_help_line() {
                         {K3, true}, {T3, false}, {K4, true}, {T4, false}};
   text_locate(25, 1, false);
   for (const Piece& p : line) {
-    text_set_colour(p.key ? 0 : 7, p.key ? 7 : 0);
+    text_set_colour(p.key ? COLOUR_BLACK : COLOUR_LIGHT_GREY, p.key ? COLOUR_LIGHT_GREY : COLOUR_BLACK);
     text_write(p.text);
   }
   text_set_colour(EDIT_FG, EDIT_BG);
@@ -65,7 +65,7 @@ static void edit_draw_mark(const EditBuffer& b, EditMark* m) {
 }
 
 static bool edit_confirm_save() {
-  text_set_colour(7, 0);
+  text_set_colour(COLOUR_LIGHT_GREY, COLOUR_BLACK);
   blank_row(25);
   text_locate(25, 1, true);
   text_write(cp866("Записать  [Д;Н] : "));
@@ -102,6 +102,6 @@ std::string edit_text(DosFile* out) {
     if (r == EDIT_HOME_LINE) edit_help_line();
   }
   for (int i = 1; i < b.lines; ++i) dos_write_line(out, edit_line_text(b, i));
-  text_set_colour(7, 0);
+  text_set_colour(COLOUR_LIGHT_GREY, COLOUR_BLACK);
   return edit_line_text(b, b.lines);
 }

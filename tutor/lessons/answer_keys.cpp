@@ -6,6 +6,7 @@
 #include <cassert>
 
 #include "platform/base/cp866.h"
+#include "platform/base/dosfile.h"
 #include "tutor/screen/number_text.h"
 
 static constexpr auto FAULT_TEXT_NO_QUOTE = cp866("нет парной кавычки в ");
@@ -51,7 +52,7 @@ static constexpr char AND_LOWER = cp866("и").bytes[0];
 static bool is_digit01(char c) { return c == '0' || c == '1'; }
 static bool is_and(char c) { return c == AND_UPPER || c == AND_LOWER; }
 static bool is_or(char c) { return c == 'V' || c == 'v'; }
-static bool is_ignored(char c) { return c == ' ' || c == '\r' || c == '\n' || c == 26 || c == '&' || c == 0; }
+static bool is_ignored(char c) { return c == ' ' || c == '\r' || c == '\n' || c == DOS_EOF_BYTE || c == '&' || c == 0; }
 
 static KeysResult fault(KeysFault f) { return KeysResult{KEYS_FAULT, f}; }
 

@@ -14,17 +14,17 @@ int elapsed_minutes(TimeOfDay start, TimeOfDay now) {
 enum { SUMMARY_COL = 18 };
 
 static void summary_row(int row, std::string_view label, std::string_view value) {
-  put_at(row, SUMMARY_COL, 15, 0, label);
+  put_at(row, SUMMARY_COL, COLOUR_WHITE, COLOUR_BLACK, label);
   text_write(value);
 }
 
 bool finish_lesson(const LessonCounters& c, TimeOfDay start, ResultsFile* rf) {
   int t = elapsed_minutes(start, clock_now());
 
-  text_set_colour(14, 0);
+  text_set_colour(COLOUR_YELLOW, COLOUR_BLACK);
   text_clear();
   draw_box(1, 15, 66, 11);
-  put_at(3, 22, 15, 0, cp866("У Р О К   З А К О Н Ч Е Н"));
+  put_at(3, 22, COLOUR_WHITE, COLOUR_BLACK, cp866("У Р О К   З А К О Н Ч Е Н"));
 
   summary_row(5, cp866("Ваша ориентировочная оценка: "), grade_word(lesson_grade(c)));
   summary_row(6, cp866("правильных ответов: "), number_text(c.right));
@@ -39,7 +39,7 @@ bool finish_lesson(const LessonCounters& c, TimeOfDay start, ResultsFile* rf) {
     return false;
   }
 
-  text_set_colour(14, 0);
+  text_set_colour(COLOUR_YELLOW, COLOUR_BLACK);
   text_locate(13, SUMMARY_COL, true);
   press_any_key();
   return true;

@@ -5,7 +5,7 @@
 // same reader the runner uses.
 //
 // A lesson file is CP866 text in CR LF lines. The runner of old read it in
-// 128-byte records and some rules still depend on them: a header's "]" is
+// 128-byte records (DOS_RECORD) and some rules still depend on them: a header's "]" is
 // looked for in the record of its "[" and the next one only, and a header
 // line must end (CR) within the record of its "]" or the next one. Positions
 // are held here as byte offsets from 0 into LessonFile::bytes; an index
@@ -23,8 +23,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/dosfile.h"
+
 enum {
-  LESSON_RECORD = 128,        // bytes per record
   // The largest lesson file read (64 MiB, a thousand times any real lesson);
   // a larger one is refused whole (EFBIG), never cut. Positions are byte
   // offsets, so nothing else limits the size.

@@ -48,8 +48,8 @@ bool lesson_read_header(const LessonFile& lf, size_t bracket_pos, BranchParams* 
   std::string_view bytes(lf.bytes);
   if (bracket_pos >= bytes.size()) return false;
   // The line must end in the record of its "]" or the next one.
-  size_t record = bracket_pos / LESSON_RECORD;
-  size_t end = std::min((record + 2) * LESSON_RECORD, bytes.size());
+  size_t record = bracket_pos / DOS_RECORD;
+  size_t end = std::min((record + 2) * DOS_RECORD, bytes.size());
   size_t cr = bytes.substr(0, end).find('\r', bracket_pos + 1);
   if (cr == std::string_view::npos) return false;
   return lesson_parse_params(bytes.substr(bracket_pos + 1, cr - bracket_pos - 1), out);

@@ -45,7 +45,7 @@ static size_t find_in(std::string_view bytes, char c, size_t from, size_t to) {
 
 LessonScanStep lesson_scan_next(std::string_view bytes, LessonScan* scan, LessonEntry* entry, size_t* open_out) {
   const size_t size = bytes.size();
-  const size_t records = (size + LESSON_RECORD - 1) / LESSON_RECORD;
+  const size_t records = (size + DOS_RECORD - 1) / DOS_RECORD;
   // A record without a header "[" sends the search on to the start of the
   // next one, which is where the bytes go on anyway: one search over the
   // rest of the file finds the same "[".
@@ -56,15 +56,15 @@ LessonScanStep lesson_scan_next(std::string_view bytes, LessonScan* scan, Lesson
     scan->record = records;
     return LESSON_SCAN_END;
   }
-  size_t record = open / LESSON_RECORD;
-  size_t record_end = std::min((record + 1) * LESSON_RECORD, size);
+  size_t record = open / DOS_RECORD;
+  size_t record_end = std::min((record + 1) * DOS_RECORD, size);
   size_t close = find_in(bytes, ']', open + 1, record_end);
   if (close == std::string_view::npos) {
     if (record + 1 >= records) {  // a header cut off by the end of the file is dropped
       scan->record = records;
       return LESSON_SCAN_END;
     }
-    size_t next_end = std::min((record + 2) * LESSON_RECORD, size);
+    size_t next_end = std::min((record + 2) * DOS_RECORD, size);
     close = find_in(bytes, ']', record_end, next_end);
     if (close == std::string_view::npos) {
       *open_out = open;
@@ -72,10 +72,10 @@ LessonScanStep lesson_scan_next(std::string_view bytes, LessonScan* scan, Lesson
     }
   }
   int number = lesson_header_number(bytes.substr(open + 1, close - open - 1));
-  *entry = LessonEntry{number, int(close / LESSON_RECORD) + 1, int(close % LESSON_RECORD) + 1};
+  *entry = LessonEntry{number, int(close / DOS_RECORD) + 1, int(close % DOS_RECORD) + 1};
   *open_out = open;
   scan->pos = close + 1;  // the next record when "]" was its last byte
-  scan->record = scan->pos / LESSON_RECORD;
+  scan->record = scan->pos / DOS_RECORD;
   return LESSON_SCAN_HEADER;
 }
 
@@ -105,6 +105,6 @@ int lesson_find(const LessonIndex& index, int n) {
 }
 
 size_t lesson_entry_pos(const LessonEntry& e) {
-  assert(e.record >= 1 && e.offset >= 1 && e.offset <= LESSON_RECORD);
-  return size_t(e.record - 1) * LESSON_RECORD + size_t(e.offset - 1);
+  assert(e.record >= 1 && e.offset >= 1 && e.offset <= DOS_RECORD);
+  return size_t(e.record - 1) * DOS_RECORD + size_t(e.offset - 1);
 }

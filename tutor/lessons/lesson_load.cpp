@@ -31,7 +31,7 @@ int lesson_load(LessonFile* lf, std::string_view name) {
   lf->bytes.resize(size_t(size));
   int64_t at = 0;
   while (at < size) {
-    int want = int(std::min<int64_t>(size - at, int64_t(LOAD_CHUNK_RECORDS) * LESSON_RECORD));
+    int want = int(std::min<int64_t>(size - at, int64_t(LOAD_CHUNK_RECORDS) * DOS_RECORD));
     int got = 0;
     if (int err = dos_read_at(&f, at, lf->bytes.data() + at, want, &got)) {
       dos_close(&f);

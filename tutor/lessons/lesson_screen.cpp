@@ -40,7 +40,7 @@ void print_text(std::string_view text) {
 
 void show_status(const LessonCounters& c, TimeOfDay start) {
   int minutes = elapsed_minutes(start, clock_now());
-  text_set_colour(14, 0);
+  text_set_colour(COLOUR_YELLOW, COLOUR_BLACK);
   draw_box(1, 63, 79, 4);
   text_locate(2, 74, false);
   text_write("     ");
@@ -55,6 +55,6 @@ void show_status(const LessonCounters& c, TimeOfDay start) {
     text_write(number_text(minutes));
     text_write(word);
   }
-  text_set_colour(11, 0);
+  text_set_colour(COLOUR_LIGHT_CYAN, COLOUR_BLACK);
   text_read_key();
 }

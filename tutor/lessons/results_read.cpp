@@ -1,6 +1,7 @@
 // Reading a results file back line by line, in the order its writer wrote it.
 #include "tutor/lessons/results_read.h"
 
+#include "platform/base/dosfile.h"
 #include "tutor/lessons/results_lines.h"
 #include "tutor/screen/number_text.h"
 
@@ -98,7 +99,7 @@ void results_reader_line(ResultsReader* r, std::string_view line) {
 void results_parse(std::string_view text, ResultsRecord* out) {
   ResultsReader r;
   results_reader_start(&r, out);
-  size_t end = text.find('\x1a');
+  size_t end = text.find(DOS_EOF_BYTE);
   if (end != std::string_view::npos) text = text.substr(0, end);
   size_t pos = 0;
   while (pos < text.size()) {

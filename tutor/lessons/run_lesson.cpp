@@ -47,7 +47,7 @@ static bool find_question(LessonRun* run, int n) {
     run->bracket = lesson_entry_pos(run->index.entries[i]);
     return true;
   }
-  put_at(24, 1, 0, 4, REPORT_NOT_IN_INDEX);
+  put_at(24, 1, COLOUR_BLACK, COLOUR_RED, REPORT_NOT_IN_INDEX);
   text_write(number_text(n));
   return false;
 }
@@ -79,7 +79,7 @@ static void report(LessonRun* run, std::string_view text, int fg, int bg, bool w
 // program. The message is left for the student to read before the terminal
 // is given back.
 [[noreturn]] static void broken_lesson_file(ResultsFile* rf, int last_number) {
-  put_at(24, 1, 0, 4, REPORT_BROKEN_HEADER);
+  put_at(24, 1, COLOUR_BLACK, COLOUR_RED, REPORT_BROKEN_HEADER);
   text_write(number_text(last_number));
   results_close(rf);
   text_read_key();
@@ -100,17 +100,17 @@ static bool lesson_name_is_bare(std::string_view name) {
 static void question_separator() {
   blank_row(25);
   text_newline();
-  text_set_colour(7, 0);
+  text_set_colour(COLOUR_LIGHT_GREY, COLOUR_BLACK);
   text_write(std::string(SEPARATOR_LENGTH, char(SEPARATOR_BYTE)));
   text_newline();
-  text_set_colour(11, 0);
+  text_set_colour(COLOUR_LIGHT_CYAN, COLOUR_BLACK);
   text_newline();
 }
 
 static void show_model_answer(LessonRun* run, TextRange model) {
   text_locate(run->end_row, run->end_col, true);
   text_newline();
-  text_set_colour(15, 0);
+  text_set_colour(COLOUR_WHITE, COLOUR_BLACK);
   text_write(cp866("П Р А В И Л Ь Н Ы Й   О Т В Е Т:"));
   text_newline();
   print_text(lesson_piece(run->file, model));
@@ -148,7 +148,7 @@ static NextStep right_answer(LessonRun* run, TextRange model) {
 // right.)
 static NextStep faulty_keys(LessonRun* run, TextRange model) {
   show_model_answer(run, model);
-  text_set_colour(11, 0);
+  text_set_colour(COLOUR_LIGHT_CYAN, COLOUR_BLACK);
   show_status(run->counters, run->start);
   return next_or_end(run);
 }
@@ -171,9 +171,9 @@ static NextStep wrong_answer(LessonRun* run, TextRange model, bool self_assessme
     if (!find_question(run, run->question)) return NEXT_STOP;
     text_locate(run->end_row, run->end_col, true);
     text_newline();
-    text_set_colour(0, 7);
+    text_set_colour(COLOUR_BLACK, COLOUR_LIGHT_GREY);
     text_write(cp866("Вы ответили неверно или неточно, повторяю вопрос:"));
-    text_set_colour(11, 0);
+    text_set_colour(COLOUR_LIGHT_CYAN, COLOUR_BLACK);
     text_newline();
     text_newline();
     return NEXT_REPEAT;
@@ -183,7 +183,7 @@ static NextStep wrong_answer(LessonRun* run, TextRange model, bool self_assessme
   run->end_col = text_cursor_col();
   if (!self_assessment_allowed) {
     c.counted += 1;
-    text_set_colour(11, 0);
+    text_set_colour(COLOUR_LIGHT_CYAN, COLOUR_BLACK);
   } else {
     self_assessment(run->end_row, run->end_col, &c);
   }
@@ -201,14 +201,14 @@ static NextStep ask_question(LessonRun* run) {
   TextRange text;
   size_t answer_start;
   if (!lesson_question_text(run->file, run->bracket, &text, &answer_start)) {
-    report(run, REPORT_NO_DOLLAR, 11, 4, true);
+    report(run, REPORT_NO_DOLLAR, COLOUR_LIGHT_CYAN, COLOUR_RED, true);
     return NEXT_STOP;
   }
   print_text(lesson_piece(run->file, text));
   run->end_row = text_cursor_row();
   run->end_col = text_cursor_col();
 
-  text_set_colour(14, 0);
+  text_set_colour(COLOUR_YELLOW, COLOUR_BLACK);
   // A repeated question is answered on the row that still shows the last
   // answer; the new one is typed on a clean row.
   blank_row(25);
@@ -219,10 +219,10 @@ static NextStep ask_question(LessonRun* run) {
     return NEXT_STOP;
   }
 
-  text_set_colour(11, 0);
+  text_set_colour(COLOUR_LIGHT_CYAN, COLOUR_BLACK);
   TextRange model, keys;
   if (!lesson_model_answer(run->file, answer_start, &model, &keys)) {
-    report(run, REPORT_NO_HASH, 11, 4, true);
+    report(run, REPORT_NO_HASH, COLOUR_LIGHT_CYAN, COLOUR_RED, true);
     return NEXT_STOP;
   }
   bool self_assessment_allowed;
@@ -241,7 +241,7 @@ static void run_questions(LessonRun* run) {
       run->question %= LESSON_VISITED;
       bool found = find_question(run, run->question);
       if (!read_header(run, found)) {
-        report(run, REPORT_NO_QUESTION, 0, 7, true);
+        report(run, REPORT_NO_QUESTION, COLOUR_BLACK, COLOUR_LIGHT_GREY, true);
         return;
       }
     }
@@ -279,7 +279,7 @@ void run_lesson(std::string_view lesson_name, ResultsFile* rf) {
   run->start = clock_now();
   run->question = run->index.entries[0].number;
   if (run->question == 0)
-    report(run, REPORT_FIRST_ZERO, 11, 4, false);
+    report(run, REPORT_FIRST_ZERO, COLOUR_LIGHT_CYAN, COLOUR_RED, false);
   else
     run_questions(run);
   run->file.bytes = std::string();  // the lesson's memory goes with the run

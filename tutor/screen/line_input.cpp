@@ -3,10 +3,11 @@
 // with read_reply, its variant that only Enter ends.
 #include "tutor/screen/screen_means.h"
 
+#include "platform/base/dosfile.h"
 #include "platform/text/text_backend.h"
 #include "platform/text/text_screen.h"
 
-enum { READ_LINE_MAX = 255, TEXT_END_OF_FILE = 26 };
+enum { READ_LINE_MAX = 255 };
 
 std::string line_value(std::string_view typed) {
   size_t i = 0;
@@ -89,7 +90,7 @@ static std::string field_input(int row, int column, int max, bool masked, FieldF
     // results file keeps one surname or answer per line), and byte 26 ends a
     // text file for every reader, hiding the lines after it (the rest of the
     // answers and the grade); neither is taken.
-    if (k.ch == KEY_LF || k.ch == TEXT_END_OF_FILE) continue;
+    if (k.ch == KEY_LF || k.ch == DOS_EOF_BYTE) continue;
     if (n == max) {
       if (full == FIELD_FULL_ENDS) return s;
       text_beep();

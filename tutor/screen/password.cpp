@@ -14,11 +14,11 @@ static std::string read_password() { return read_field(20, 42, PASSWORD_MAX, tru
 // 24 on the banner colours, row 25 blanked, then the "press any key" line
 // (Esc there ends the program).
 static void password_notice(std::string_view message, int col) {
-  text_set_colour(0, 7);
+  text_set_colour(COLOUR_BLACK, COLOUR_LIGHT_GREY);
   text_locate(24, col, false);
   text_write(message);
   blank_row(25);
-  text_set_colour(14, 0);
+  text_set_colour(COLOUR_YELLOW, COLOUR_BLACK);
   text_locate(25, 18, true);
   press_any_key();
 }
@@ -49,7 +49,7 @@ static bool password_ask_change() {
 }
 
 static void password_change() {
-  text_set_colour(7, 0);
+  text_set_colour(COLOUR_LIGHT_GREY, COLOUR_BLACK);
   text_locate(20, 19, true);
   text_write(cp866(" ВВЕДИТЕ НОВЫЙ ПАРОЛЬ: "));
   std::string fresh = read_password();
@@ -59,8 +59,8 @@ static void password_change() {
 
 bool check_access() {
   bool granted = false;
-  put_at(19, 21, 0, 7, cp866(" ДОСТУП К ЭТИМ ПУНКТАМ МЕНЮ ОГРАНИЧЕН "));
-  text_set_colour(7, 0);
+  put_at(19, 21, COLOUR_BLACK, COLOUR_LIGHT_GREY, cp866(" ДОСТУП К ЭТИМ ПУНКТАМ МЕНЮ ОГРАНИЧЕН "));
+  text_set_colour(COLOUR_LIGHT_GREY, COLOUR_BLACK);
   text_locate(20, 25, true);
   text_write(cp866(" ВВЕДИТЕ ПАРОЛЬ: "));
   std::string typed = read_password();
@@ -73,7 +73,7 @@ bool check_access() {
     password_notice(cp866(" ПАРОЛЬ ВВЕДЕН НЕВЕРНО "), 29);
   } else {
     granted = true;
-    text_set_colour(7, 0);
+    text_set_colour(COLOUR_LIGHT_GREY, COLOUR_BLACK);
     blank_row(19);
     blank_row(20);
     text_locate(19, 24, true);

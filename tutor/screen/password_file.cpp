@@ -74,7 +74,7 @@ static PasswordStatus password_build(const PasswordNumbers& n, std::string* pass
 }
 
 PasswordStatus password_parse(std::string_view text, std::string* password) {
-  size_t end = text.find('\x1a');
+  size_t end = text.find(DOS_EOF_BYTE);
   if (end != std::string_view::npos) text = text.substr(0, end);
   PasswordNumbers n;
   password_take_line(&n, text);  // line ends are separators like blanks

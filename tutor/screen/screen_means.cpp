@@ -44,10 +44,10 @@ enum {
 void error_display_notice(std::string_view notice) {
   notice = notice.substr(0, ERROR_LAST_COL);
   int col = std::min<int>(ERROR_COL, ERROR_LAST_COL + 1 - int(notice.size()));
-  text_set_colour(15, 4);
+  text_set_colour(COLOUR_WHITE, COLOUR_RED);
   text_locate(ERROR_ROW, col, true);
   text_write(notice);
-  text_set_colour(14, 0);
+  text_set_colour(COLOUR_YELLOW, COLOUR_BLACK);
   text_locate(13, 18, true);
   press_any_key();
 }
@@ -121,9 +121,9 @@ void draw_box(int top, int left, int right, int bottom) {
 static constexpr char ARROWS_UP_DOWN[] = {24, 25};
 
 void help_pair(std::string_view key, std::string_view explanation) {
-  text_set_colour(0, 7);
+  text_set_colour(COLOUR_BLACK, COLOUR_LIGHT_GREY);
   text_write(key);
-  text_set_colour(7, 0);
+  text_set_colour(COLOUR_LIGHT_GREY, COLOUR_BLACK);
   text_write(explanation);
 }
 
@@ -131,5 +131,5 @@ void menu_help_line() {
   text_locate(25, 12, false);
   help_pair(std::string_view(ARROWS_UP_DOWN, 2), cp866("-перемещения курсора по меню  "));
   help_pair(cp866(" ВВОД"), cp866("-выбор пункта меню"));
-  text_set_colour(14, 0);
+  text_set_colour(COLOUR_YELLOW, COLOUR_BLACK);
 }

@@ -22,43 +22,43 @@ static const std::string_view MENU_TEXT[MENU_ITEMS] = {MENU_1, MENU_2, MENU_3, M
 
 void show_title() {
   text_reset();  // back to 80x25 on page 0, whatever the last screen used
-  text_set_colour(15, 0);
+  text_set_colour(COLOUR_WHITE, COLOUR_BLACK);
   text_clear();
-  text_set_colour(7, 1);
+  text_set_colour(COLOUR_LIGHT_GREY, COLOUR_BLUE);
   draw_box(1, 20, 59, 7);
   static constexpr auto ROW_2 = cp866(" АВТОМАТИЗИРОВАННАЯ ОБУЧАЮЩАЯ СИСТЕМА ");
   static constexpr auto ROW_4 = cp866("           * С И Р М А Н *            ");
   static constexpr auto ROW_6 = cp866("             Версия 1.00              ");
   static_assert(ROW_2.size == 38 && ROW_4.size == 38 && ROW_6.size == 38);
   const std::string blanks(38, ' ');
-  put_at(2, 21, 15, 1, ROW_2);
-  put_at(3, 21, 15, 1, blanks);
-  put_at(4, 21, 15, 1, ROW_4);
-  put_at(5, 21, 15, 1, blanks);
-  put_at(6, 21, 15, 1, ROW_6);
+  put_at(2, 21, COLOUR_WHITE, COLOUR_BLUE, ROW_2);
+  put_at(3, 21, COLOUR_WHITE, COLOUR_BLUE, blanks);
+  put_at(4, 21, COLOUR_WHITE, COLOUR_BLUE, ROW_4);
+  put_at(5, 21, COLOUR_WHITE, COLOUR_BLUE, blanks);
+  put_at(6, 21, COLOUR_WHITE, COLOUR_BLUE, ROW_6);
 }
 
 [[noreturn]] void tutor_main() {
   text_reset();
   show_title();
-  put_at(20, 18, 0, 7, cp866(" ДЛЯ ПРОДОЛЖЕНИЯ РАБОТЫ НАЖМИТЕ ЛЮБУЮ КЛАВИШУ "));
+  put_at(20, 18, COLOUR_BLACK, COLOUR_LIGHT_GREY, cp866(" ДЛЯ ПРОДОЛЖЕНИЯ РАБОТЫ НАЖМИТЕ ЛЮБУЮ КЛАВИШУ "));
   wait_key();  // Esc ends the program here
-  text_set_colour(14, 0);
+  text_set_colour(COLOUR_YELLOW, COLOUR_BLACK);
   main_menu();
 }
 
 static void menu_item(int item, bool highlighted) {
   if (highlighted)
-    put_at(MENU_TOP + item, MENU_COL, 0, 7, MENU_TEXT[item - 1]);
+    put_at(MENU_TOP + item, MENU_COL, COLOUR_BLACK, COLOUR_LIGHT_GREY, MENU_TEXT[item - 1]);
   else
-    put_at(MENU_TOP + item, MENU_COL, 14, 0, MENU_TEXT[item - 1]);
+    put_at(MENU_TOP + item, MENU_COL, COLOUR_YELLOW, COLOUR_BLACK, MENU_TEXT[item - 1]);
 }
 
 static void menu_draw() {
-  text_set_colour(14, 0);
+  text_set_colour(COLOUR_YELLOW, COLOUR_BLACK);
   for (int r = 11; r <= 20; ++r) blank_row(r);
-  put_at(10, 27, 7, 0, cp866("Выберите нужный режим работы"));
-  text_set_colour(14, 0);
+  put_at(10, 27, COLOUR_LIGHT_GREY, COLOUR_BLACK, cp866("Выберите нужный режим работы"));
+  text_set_colour(COLOUR_YELLOW, COLOUR_BLACK);
   draw_box(11, 28, 52, 17);
   for (int i = 1; i <= MENU_ITEMS; ++i) menu_item(i, false);
   menu_item(1, true);
@@ -88,13 +88,13 @@ static void menu_run(int item) {
         else
           current = current == 1 ? MENU_ITEMS : current - 1;
         menu_item(current, true);
-        text_set_colour(14, 0);
+        text_set_colour(COLOUR_YELLOW, COLOUR_BLACK);
       } else if (k.ch == KEY_ENTER) {
         break;
       }
     }
     menu_run(current);
     show_title();
-    text_set_colour(14, 0);
+    text_set_colour(COLOUR_YELLOW, COLOUR_BLACK);
   }
 }

@@ -18,31 +18,31 @@ static constexpr char ARROWS_UP_DOWN[] = {24, 25};
 static constexpr char ARROW_DOWN[] = {25};
 
 void topic_help_line() {
-  put_at(24, 49, 0, 7, "   ");
+  put_at(24, 49, COLOUR_BLACK, COLOUR_LIGHT_GREY, "   ");
   text_locate(25, 7, false);
   help_pair(std::string_view(ARROWS_UP_DOWN, 2), cp866("-перемещения курсора  "));
   help_pair(cp866(" ВВОД"), cp866("-выбор темы   "));
   text_write(std::string_view(ARROW_DOWN, 1));  // still 7 on 0: part of the explanation
   text_write(cp866(" -дальше  "));
   help_pair(cp866("КЛЮЧ"), cp866("-выход"));
-  text_set_colour(14, 0);
+  text_set_colour(COLOUR_YELLOW, COLOUR_BLACK);
 }
 
 static void topic_screen_frame() {
-  text_set_colour(14, 0);
+  text_set_colour(COLOUR_YELLOW, COLOUR_BLACK);
   text_clear();
-  put_at(1, 20, 14, 1, cp866("Выбирайте тему занятия"));
+  put_at(1, 20, COLOUR_YELLOW, COLOUR_BLUE, cp866("Выбирайте тему занятия"));
   topic_help_line();
 }
 
 static void topic_title(const std::string& title) {
-  put_at(3, 40 - int(title.size()) / 2, 11, 0, title);
+  put_at(3, 40 - int(title.size()) / 2, COLOUR_LIGHT_CYAN, COLOUR_BLACK, title);
 }
 
 static std::string_view shown_part(std::string_view text) { return text.substr(0, TOPIC_SHOWN_MAX); }
 
 static void topic_mark(const TopicScreen& s, int i, bool highlighted) {
-  int fg = highlighted ? 0 : 11, bg = highlighted ? 7 : 0;
+  int fg = highlighted ? COLOUR_BLACK : COLOUR_LIGHT_CYAN, bg = highlighted ? COLOUR_LIGHT_GREY : COLOUR_BLACK;
   put_at(TOPIC_FIRST_ROW - 1 + i, 1, fg, bg, shown_part(topic_lesson_name(s.lines[i - 1])));
 }
 
@@ -125,9 +125,9 @@ bool choose_topic(std::string* lesson_name, int* failure) {
           break;
         }
         shown_this_pass = true;
-        text_set_colour(11, 0);
+        text_set_colour(COLOUR_LIGHT_CYAN, COLOUR_BLACK);
         for (int i = 1; i <= screen.count; ++i)
-          put_at(TOPIC_FIRST_ROW - 1 + i, 1, 11, 0, shown_part(screen.lines[i - 1]));
+          put_at(TOPIC_FIRST_ROW - 1 + i, 1, COLOUR_LIGHT_CYAN, COLOUR_BLACK, shown_part(screen.lines[i - 1]));
         int chosen = 0;
         switch (topic_keys(screen, &chosen)) {
           case TOPIC_CHOSEN:

@@ -15,13 +15,13 @@ enum { SURNAME_ROW = 19, SURNAME_COL = 40, SURNAME_MAX = 22 };
 
 static std::string sign_in() {
   for (;;) {
-    text_set_colour(11, 0);
+    text_set_colour(COLOUR_LIGHT_CYAN, COLOUR_BLACK);
     for (int r = 10; r <= 17; ++r) blank_row(r);
     text_locate(SURNAME_ROW, 18, true);
     text_write(cp866("введите вашу фамилию: "));
     std::string surname = read_field(SURNAME_ROW, SURNAME_COL, SURNAME_MAX, false);
     if (!surname.empty()) return surname;
-    put_at(25, 1, 15, 4, cp866(" Вы не указали вашу фамилию "));
+    put_at(25, 1, COLOUR_WHITE, COLOUR_RED, cp866(" Вы не указали вашу фамилию "));
   }
 }
 
@@ -39,7 +39,7 @@ static int create_results(ResultsFile* rf, char tried[16]) {
     return results_create(rf, t);
   }
   if (err == 0) {
-    text_set_colour(11, 0);
+    text_set_colour(COLOUR_LIGHT_CYAN, COLOUR_BLACK);
     blank_row(25);
     text_locate(25, 25, false);
     text_write(cp866("ОТВЕТЫ ЗАПИСЫВАЮТСЯ НА ДИСК В:"));
@@ -96,7 +96,7 @@ void training() {
   if (!lesson_name_ok(lesson)) return training_failed(&rf, 0);
   if (int err = results_write_topic(&rf, lesson)) return training_failed(&rf, err);
 
-  text_set_colour(11, 0);
+  text_set_colour(COLOUR_LIGHT_CYAN, COLOUR_BLACK);
   text_clear();
   run_lesson(lesson, &rf);
   results_close(&rf);  // whatever way the lesson ended; closing twice is harmless
