@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/text/text_backend.h"
-#include "tutor/shell/main_menu.h"
+#include "tutor/shell/title_menu.h"
 #include "tutor/shell/tutor_args.h"
 
 int main(int argc, char** argv) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/tutor_shell/screen_check.h"
+#include "tutor/screen/line_input.h"
 #include "tutor/screen/screen_means.h"
 
 static Script keys(std::string_view utf8) {

@@ -6,7 +6,7 @@
 
 #include "tests/tutor_shell/screen_check.h"
 #include "tutor/screen/screen_means.h"
-#include "tutor/shell/training.h"
+#include "tutor/shell/topic_choice.h"
 
 static void fill_row(int row, char ch) {
   text_locate(row, 1, false);

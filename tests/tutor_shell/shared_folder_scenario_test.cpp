@@ -13,7 +13,7 @@
 
 #include "tests/tutor_shell/screen_check.h"
 #include "tutor/screen/password_file.h"
-#include "tutor/shell/main_menu.h"
+#include "tutor/shell/title_menu.h"
 
 namespace {
 

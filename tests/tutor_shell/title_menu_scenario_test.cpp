@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/tutor_shell/screen_check.h"
-#include "tutor/shell/main_menu.h"
+#include "tutor/shell/title_menu.h"
 
 static int run_tutor(const TempDir& dir, const Script& s, TextDump* d = nullptr) {
   return run_scripted(dir, s, [] { tutor_main(); }, d);

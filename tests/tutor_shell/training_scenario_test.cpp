@@ -10,7 +10,7 @@
 
 #include "platform/base/dosfile.h"
 #include "tests/tutor_shell/screen_check.h"
-#include "tutor/shell/main_menu.h"
+#include "tutor/shell/title_menu.h"
 
 static const std::string_view CHOOSE_HEADING = cp866("Выбирайте тему занятия");
 static const std::string_view ERROR_TEXT = cp866(" **** НЕОПОЗНАННАЯ ОШИБКА **** ");

@@ -5,9 +5,10 @@
 #include "platform/text/text_screen.h"
 #include "tutor/authoring/lesson_text.h"
 #include "tutor/authoring/text_editor.h"
-#include "tutor/screen/yes_key.h"
+#include "tutor/screen/line_input.h"
 #include "tutor/screen/number_text.h"
 #include "tutor/screen/screen_means.h"
+#include "tutor/screen/yes_key.h"
 
 bool lesson_yes_key() { return key_is_yes(text_read_key()); }
 

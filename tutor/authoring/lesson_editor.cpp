@@ -8,9 +8,10 @@
 #include "tutor/authoring/lesson_block.h"
 #include "tutor/authoring/lesson_text.h"
 #include "tutor/authoring/teacher_tools.h"
-#include "tutor/screen/yes_key.h"
+#include "tutor/screen/line_input.h"
 #include "tutor/screen/number_text.h"
 #include "tutor/screen/screen_means.h"
+#include "tutor/screen/yes_key.h"
 
 inline constexpr char LESSON_WORK_FILE[] = "GOS.ISP";
 enum { LESSON_READ_MAX = 1 << 20 };  // 599 lines of 255 bytes fit well inside

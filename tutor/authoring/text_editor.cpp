@@ -8,8 +8,8 @@
 #include "platform/text/text_backend.h"
 #include "platform/text/text_screen.h"
 #include "tutor/authoring/edit_buffer.h"
-#include "tutor/screen/yes_key.h"
 #include "tutor/screen/screen_means.h"
+#include "tutor/screen/yes_key.h"
 
 enum { EDIT_FG = COLOUR_CYAN, EDIT_BG = COLOUR_BLACK, EDIT_END_MARK = 27 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/text/text_screen.h"
+#include "tutor/screen/line_input.h"
 #include "tutor/screen/screen_means.h"
 
 enum { SELF_ASSESSMENT_REPLY_MAX = 79, SELF_ASSESSMENT_LAST_CREDITED_SECOND = 30 };

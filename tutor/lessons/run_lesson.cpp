@@ -19,6 +19,7 @@
 #include "tutor/lessons/lesson_file.h"
 #include "tutor/lessons/lesson_reports.h"
 #include "tutor/lessons/lesson_screen.h"
+#include "tutor/screen/line_input.h"
 #include "tutor/screen/number_text.h"
 #include "tutor/screen/screen_means.h"
 

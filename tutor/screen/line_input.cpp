@@ -1,7 +1,7 @@
 // The two line inputs of tutor: read_line (file names and numbers, printable
 // ASCII only) and read_field (a fixed field of at most max characters),
 // with read_reply, its variant that only Enter ends.
-#include "tutor/screen/screen_means.h"
+#include "tutor/screen/line_input.h"
 
 #include "platform/base/dosfile.h"
 #include "platform/text/text_backend.h"

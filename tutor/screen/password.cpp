@@ -4,9 +4,10 @@
 
 #include "platform/text/text_backend.h"
 #include "platform/text/text_screen.h"
-#include "tutor/screen/yes_key.h"
+#include "tutor/screen/line_input.h"
 #include "tutor/screen/password_file.h"
 #include "tutor/screen/screen_means.h"
+#include "tutor/screen/yes_key.h"
 
 static std::string read_password() { return read_field(20, 42, PASSWORD_MAX, true); }
 

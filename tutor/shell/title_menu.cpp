@@ -1,9 +1,10 @@
 // Start of tutor, the title screen and the main menu.
+#include "tutor/shell/title_menu.h"
+
 #include "platform/base/cp866.h"
 #include "platform/text/text_backend.h"
 #include "platform/text/text_screen.h"
 #include "tutor/authoring/teacher_tools.h"
-#include "tutor/shell/main_menu.h"
 #include "tutor/screen/password.h"
 #include "tutor/screen/screen_means.h"
 #include "tutor/shell/training.h"

@@ -1,11 +1,12 @@
 // The topic choice: the catalogue's pages on the screen, a highlighted
 // topic line, the lesson name of the chosen one.
+#include "tutor/shell/topic_choice.h"
+
 #include "platform/base/cp866.h"
 #include "platform/text/text_backend.h"
 #include "platform/text/text_screen.h"
-#include "tutor/shell/catalogue.h"
 #include "tutor/screen/screen_means.h"
-#include "tutor/shell/training.h"
+#include "tutor/shell/catalogue.h"
 
 enum {
   TOPIC_FIRST_ROW = 5,
@@ -74,84 +75,60 @@ static TopicKeyResult topic_keys(const TopicScreen& s, int* chosen) {
   }
 }
 
-// Reading the catalogue moves through these steps; a page search that
-// meets the end of the file starts again from the first line.
-enum TopicStep { STEP_OPEN, STEP_FIND_PAGE, STEP_TITLE, STEP_TOPICS };
-
-bool choose_topic(std::string* lesson_name, int* failure) {
-  *failure = 0;
-  Catalogue cat;
+// The catalogue's pages, pass after pass from its first line, until the
+// student picks a topic or leaves. A page search that meets the end of the
+// file starts a new pass; a whole pass that showed no topic line would cycle
+// for ever (a catalogue without pages, or with empty pages only), so it ends
+// the choice.
+static TopicChoice topic_passes(Catalogue* cat, std::string* lesson_name, int* error) {
   TopicScreen screen;
   std::string title;
-  // A whole pass from the first line that shows no topic line would cycle
-  // for ever: a catalogue without pages, or with empty pages only.
-  bool shown_this_pass = false;
-  TopicStep step = STEP_OPEN;
   for (;;) {
-    switch (step) {
-      case STEP_OPEN:
-        if ((*failure = catalogue_open(&cat)) != 0) goto fail;
-        topic_screen_frame();
-        shown_this_pass = false;
-        step = STEP_FIND_PAGE;
-        break;
-      case STEP_FIND_PAGE:
-        if (catalogue_find_page(&cat)) {
-          step = STEP_TITLE;
-          break;
-        }
-        if ((*failure = catalogue_error(&cat)) != 0) goto fail;
-        if (!shown_this_pass) {
-          *failure = TOPIC_NONE_SHOWN;
-          goto fail;
-        }
-        catalogue_close(&cat);
-        step = STEP_OPEN;
-        break;
-      case STEP_TITLE:
-        if (!catalogue_read_title(&cat, &title)) {
-          if ((*failure = catalogue_error(&cat)) != 0) goto fail;
-          step = STEP_FIND_PAGE;
-          break;
-        }
-        topic_title(title);
-        step = STEP_TOPICS;
-        break;
-      case STEP_TOPICS: {
-        catalogue_read_topics(&cat, &screen);
-        if ((*failure = catalogue_error(&cat)) != 0) goto fail;
-        if (screen.count == 0) {
-          step = STEP_FIND_PAGE;  // the line after the empty page's end goes on
-          break;
-        }
+    if ((*error = catalogue_open(cat)) != 0) return TOPIC_CATALOGUE_FAILED;
+    topic_screen_frame();
+    bool shown_this_pass = false;
+    bool header_read = false;  // Page Down read the next page's header line
+    while (header_read || catalogue_find_page(cat)) {
+      header_read = false;
+      if (!catalogue_read_title(cat, &title)) {
+        if ((*error = catalogue_error(cat)) != 0) return TOPIC_CATALOGUE_FAILED;
+        continue;
+      }
+      topic_title(title);
+      // The screens of this page; an empty one ends the page.
+      for (;;) {
+        catalogue_read_topics(cat, &screen);
+        if ((*error = catalogue_error(cat)) != 0) return TOPIC_CATALOGUE_FAILED;
+        if (screen.count == 0) break;
         shown_this_pass = true;
         text_set_colour(COLOUR_LIGHT_CYAN, COLOUR_BLACK);
         for (int i = 1; i <= screen.count; ++i)
           put_at(TOPIC_FIRST_ROW - 1 + i, 1, COLOUR_LIGHT_CYAN, COLOUR_BLACK, shown_part(screen.lines[i - 1]));
         int chosen = 0;
-        switch (topic_keys(screen, &chosen)) {
-          case TOPIC_CHOSEN:
-            *lesson_name = std::string(topic_lesson_name(screen.lines[chosen - 1]));
-            catalogue_close(&cat);
-            return true;
-          case TOPIC_LEFT:
-            catalogue_close(&cat);
-            return false;
-          case TOPIC_NEXT_SCREEN:
-            topic_screen_frame();
-            if (screen.continues) {
-              topic_title(title);  // the rest of the same page
-              step = STEP_TOPICS;
-            } else {
-              step = STEP_TITLE;  // the next page's header line is read already
-            }
-            break;
+        TopicKeyResult keys = topic_keys(screen, &chosen);
+        if (keys == TOPIC_CHOSEN) {
+          *lesson_name = std::string(topic_lesson_name(screen.lines[chosen - 1]));
+          return TOPIC_LESSON_CHOSEN;
         }
-        break;
+        if (keys == TOPIC_LEFT) return TOPIC_ESC;
+        topic_screen_frame();
+        if (!screen.continues) {
+          header_read = true;
+          break;
+        }
+        topic_title(title);  // the rest of the same page
       }
     }
+    if ((*error = catalogue_error(cat)) != 0) return TOPIC_CATALOGUE_FAILED;
+    if (!shown_this_pass) return TOPIC_NONE_SHOWN;
+    catalogue_close(cat);
   }
-fail:
+}
+
+TopicChoice choose_topic(std::string* lesson_name, int* error) {
+  *error = 0;
+  Catalogue cat;
+  TopicChoice choice = topic_passes(&cat, lesson_name, error);
   catalogue_close(&cat);
-  return false;
+  return choice;
 }

@@ -8,8 +8,10 @@
 #include "platform/text/text_screen.h"
 #include "tutor/lessons/results_file.h"
 #include "tutor/lessons/run_lesson.h"
+#include "tutor/screen/line_input.h"
 #include "tutor/screen/screen_means.h"
 #include "tutor/shell/catalogue.h"
+#include "tutor/shell/topic_choice.h"
 
 enum { SURNAME_ROW = 19, SURNAME_COL = 40, SURNAME_MAX = 22 };
 
@@ -65,11 +67,11 @@ static void training_failed(ResultsFile* rf, int err) {
 
 // The topic choice failed: the catalogue could not be read, or it has no
 // topic to choose.
-static void catalogue_failed(int failure) {
-  if (failure == TOPIC_NONE_SHOWN)
+static void catalogue_failed(TopicChoice choice, int error) {
+  if (choice == TOPIC_NONE_SHOWN)
     error_display_notice(cp866(" **** НЕТ ТЕМ ЗАНЯТИЙ В ФАЙЛЕ ").str() + CATALOGUE_NAME + cp866(" **** ").str());
   else
-    error_display_file(CATALOGUE_NAME, failure);
+    error_display_file(CATALOGUE_NAME, error);
 }
 
 void training() {
@@ -84,13 +86,14 @@ void training() {
   if (int err = results_write_surname(&rf, surname)) return training_failed(&rf, err);
 
   std::string lesson;
-  int failure = 0;
-  if (!choose_topic(&lesson, &failure)) {
+  int error = 0;
+  TopicChoice choice = choose_topic(&lesson, &error);
+  if (choice != TOPIC_LESSON_CHOSEN) {
     // Left with Esc, or the catalogue failed. A file that cannot be deleted
     // is a failure to show as well.
     std::string name = rf.name;
     if (int err = results_discard(&rf)) error_display_file(name, err);
-    else if (failure) catalogue_failed(failure);
+    else if (choice != TOPIC_ESC) catalogue_failed(choice, error);
     return;
   }
   if (!lesson_name_ok(lesson)) return training_failed(&rf, 0);
