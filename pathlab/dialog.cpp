@@ -12,7 +12,8 @@
 
 static DialogPool g_dialogs;
 
-// ---------------------------------------------------------------- pool
+// ---------------------------------------------------------------------------
+// Pool
 
 static Dialog* dialog_slot(int dialog) {
   if (dialog <= 0 || dialog > DIALOG_SLOTS) return nullptr;
@@ -111,7 +112,8 @@ void dialog_close(int dialog) {
   *d = Dialog{};
 }
 
-// ---------------------------------------------------------------- drawing
+// ---------------------------------------------------------------------------
+// Drawing
 
 static int text_w(std::string_view t) { return gfx_text_width(t); }
 static int digit_w() { return gfx_text_width("0"); }
@@ -128,7 +130,7 @@ DialogPoint dialog_marker_point(int dialog, int field) {
 }
 
 static std::string field_shown(const DialogField& f) {
-  return f.kind == numeric_field ? lab_number(f.value) : f.text;
+  return f.kind == FIELD_NUMERIC ? lab_number(f.value) : f.text;
 }
 
 static void draw_field(const Dialog& d, int field) {
@@ -184,7 +186,8 @@ static void draw_marker(int dialog, int field, int colour) {
   panel_line(d->panel, m.x, m.y, m.x + 4, m.y - 4);
 }
 
-// ---------------------------------------------------------------- range hint
+// ---------------------------------------------------------------------------
+// Range hint
 
 bool check_field_range(int dialog, int field) {
   DialogField* f = dialog_field(dialog, field);
@@ -208,7 +211,8 @@ bool check_field_range(int dialog, int field) {
   return false;
 }
 
-// ---------------------------------------------------------------- editing
+// ---------------------------------------------------------------------------
+// Editing
 
 static int16_t number_of(const std::string& digits) {
   long v = 0;
@@ -278,7 +282,8 @@ static void edit_text(int dialog, int field, uint8_t start) {
   draw_edit_done(*d, *f);
 }
 
-// ---------------------------------------------------------------- keyboard loop
+// ---------------------------------------------------------------------------
+// Keyboard loop
 
 enum FocusMove { FOCUS_STAY, FOCUS_NEXT, FOCUS_PREVIOUS };
 
@@ -325,7 +330,7 @@ bool dialog_key(DialogRun* run, Key k) {
     if (all_in_range(run->dialog, n)) return true;
   } else if (k.ch == KEY_ENTER || (k.ch >= 48 && run->focus > 0)) {
     uint8_t start = k.ch == KEY_ENTER ? 0 : k.ch;
-    if (d->fields[run->focus - 1].kind == numeric_field)
+    if (d->fields[run->focus - 1].kind == FIELD_NUMERIC)
       edit_numeric(run->dialog, run->focus, start);
     else
       edit_text(run->dialog, run->focus, start);

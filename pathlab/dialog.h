@@ -22,7 +22,7 @@ enum {
   DIALOG_FIELD_TEXT_MAX = 255,
 };
 
-enum FieldKind { numeric_field, text_field };
+enum FieldKind { FIELD_NUMERIC, FIELD_TEXT };
 
 struct DialogField {
   int16_t x = 0, y = 0;  // the label's place
@@ -31,7 +31,7 @@ struct DialogField {
   bool active = false;
   int16_t value = 0;
   int16_t max = 0, min = 0;
-  FieldKind kind = numeric_field;
+  FieldKind kind = FIELD_NUMERIC;
   std::string text;
 };
 

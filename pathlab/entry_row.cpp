@@ -24,7 +24,7 @@ int entry_row_run(std::string_view title, std::string_view prompt, std::string_v
   int w1 = step * count + 20, w2 = gfx_text_width(prompt) + 20;
   int d = dialog_create(10, 420, w1 > w2 ? w1 : w2, 55, title);
   dialog_add_text(d, 10, 1, prompt);
-  for (int k = 1; k <= count; ++k) dialog_add_field(d, (k - 1) * step + 5, 21, 2, 0, max, "", numeric_field);
+  for (int k = 1; k <= count; ++k) dialog_add_field(d, (k - 1) * step + 5, 21, 2, 0, max, "", FIELD_NUMERIC);
   dialog_add_text(d, 13, 11, entry_row_header(letter, count));
   dialog_set_button(d, 10, 40, cp866("Готово"));
   dialog_run(d);

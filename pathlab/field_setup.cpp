@@ -16,13 +16,13 @@ void enter_field_structure(PathLab* lab) {
   dialog_add_text(d, 10, 10, cp866("Введите структурные параметры"));
   dialog_add_text(d, 10, 20, cp866("коммутационного поля"));
   dialog_add_field(d, 10, 40, 1, FIELD_SWITCHES_A_MIN, FIELD_SWITCHES_A_MAX, cp866("Число коммутаторов на звене А"),
-                   numeric_field);
+                   FIELD_NUMERIC);
   dialog_add_field(d, 10, 60, 1, FIELD_SWITCHES_B_MIN, FIELD_SWITCHES_B_MAX, cp866("Число коммутаторов на звене B"),
-                   numeric_field);
+                   FIELD_NUMERIC);
   dialog_add_field(d, 10, 80, 2, FIELD_LINES_MIN, FIELD_LINES_MAX, cp866("Число входов в коммутатор звена А"),
-                   numeric_field);
+                   FIELD_NUMERIC);
   dialog_add_field(d, 10, 100, 2, FIELD_LINES_MIN, FIELD_LINES_MAX, cp866("Число выходов из коммутатора звена B"),
-                   numeric_field);
+                   FIELD_NUMERIC);
   dialog_set_button(d, 140, 130, cp866("Ввод"));
   dialog_run(d);
   FieldStructure* f = &lab->field;
@@ -41,8 +41,8 @@ static void enter_set_counts(PathLab* lab) {
     int d = dialog_create(140, 100, 320, 120, cp866("Размещение ДКПН и ТКПН"));
     dialog_add_text(d, 10, 10, cp866("Введите количество декадных и"));
     dialog_add_text(d, 10, 20, cp866("тональных комплектов приема номера."));
-    dialog_add_field(d, 10, 50, 2, SETS_MIN, SETS_MAX, cp866("Количество ДКПН"), numeric_field);
-    dialog_add_field(d, 10, 70, 2, SETS_MIN, SETS_MAX, cp866("Количество ТКПН"), numeric_field);
+    dialog_add_field(d, 10, 50, 2, SETS_MIN, SETS_MAX, cp866("Количество ДКПН"), FIELD_NUMERIC);
+    dialog_add_field(d, 10, 70, 2, SETS_MIN, SETS_MAX, cp866("Количество ТКПН"), FIELD_NUMERIC);
     dialog_set_button(d, 110, 100, cp866("Продолжить"));
     dialog_run(d);
     lab->sets.decade_count = dialog_value(d, 1);

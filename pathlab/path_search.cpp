@@ -14,7 +14,8 @@
 
 enum { BUFFER_PANEL_W = 40, BUFFER_ROW = 15 };
 
-// ---------------------------------------------------------------- analysis
+// ---------------------------------------------------------------------------
+// Analysis
 
 static std::string set_states(const PathLab* lab, const int* outputs, int count) {
   std::string out;
@@ -59,13 +60,14 @@ bool is_candidate(const RequestAnalysis& r, int link, int output) {
   return false;
 }
 
-// ---------------------------------------------------------------- request buffer
+// ---------------------------------------------------------------------------
+// Request buffer
 
 static int enter_request_count() {
   int d = dialog_create(10, 300, 230, 70, cp866("Заполнение БЗО"));
   dialog_add_text(d, 10, 5, cp866("Введите количество заявок"));
   dialog_add_text(d, 10, 15, cp866("на подключение КПН"));
-  dialog_add_field(d, 10, 30, 2, REQUESTS_MIN, REQUESTS_MAX, cp866("Количество заявок:"), numeric_field);
+  dialog_add_field(d, 10, 30, 2, REQUESTS_MIN, REQUESTS_MAX, cp866("Количество заявок:"), FIELD_NUMERIC);
   dialog_set_button(d, 80, 50, cp866("Далее"));
   dialog_run(d);
   int n = dialog_value(d, 1);
@@ -104,7 +106,8 @@ void fill_request_buffer(PathLab* lab) {
   draw_request_panel(lab);
 }
 
-// ---------------------------------------------------------------- processing
+// ---------------------------------------------------------------------------
+// Processing
 
 static int buffer_panel(int x, std::string_view title) {
   return panel_create(x, 160, BUFFER_PANEL_W, 150, COLOUR_DARK_GREY, title, false);

@@ -12,7 +12,8 @@
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfx_backend.h"
 
-// ---------------------------------------------------------------- question forms
+// ---------------------------------------------------------------------------
+// Question forms
 
 enum { QUESTION_X = 10, QUESTION_Y = 350, QUESTION_W = 300 };
 
@@ -29,11 +30,11 @@ struct FormField {
 };
 
 static FormField number_field(int x, int y, int width, int max, std::string_view label) {
-  return FormField{x, y, numeric_field, width, 0, max, label};
+  return FormField{x, y, FIELD_NUMERIC, width, 0, max, label};
 }
 
 static FormField text_entry(int x, int y, int width, std::string_view label) {
-  return FormField{x, y, text_field, width, 0, 0, label};
+  return FormField{x, y, FIELD_TEXT, width, 0, 0, label};
 }
 
 // One question window, fresh every time (numbers start at 0, texts empty),
@@ -48,7 +49,7 @@ static Answer ask_form(std::string_view title, int height, std::initializer_list
   dialog_run(d);
   Answer a;
   for (int i = 0; i < int(fields.size()) && i < ANSWER_NUMBERS; ++i) a.numbers[i] = dialog_value(d, i + 1);
-  if (fields.size() > 0 && fields.begin()->kind == text_field) a.text = dialog_text(d, 1);
+  if (fields.size() > 0 && fields.begin()->kind == FIELD_TEXT) a.text = dialog_text(d, 1);
   dialog_restore_under(d);
   dialog_close(d);
   return a;
@@ -138,7 +139,8 @@ Answer ask_request_entry(BufferKind buffer, int s) {
                   {number_field(10, 30, 2, 100, cp866("Заявка:"))}, 200, 40);
 }
 
-// ---------------------------------------------------------------- answer rules
+// ---------------------------------------------------------------------------
+// Answer rules
 
 std::string without_blanks(std::string_view text) {
   std::string out;
@@ -160,7 +162,8 @@ bool answer_is_yes(std::string_view cp866_text) {
   return false;
 }
 
-// ---------------------------------------------------------------- messages
+// ---------------------------------------------------------------------------
+// Messages
 
 // A message panel with two white lines; it waits for a key, then puts the
 // background back and frees itself.
@@ -205,7 +208,8 @@ void announce_request_done(int r) {
               cat(cp866("Обработка "), r, cp866("-го запроса на ")), cp866("подключение КПН завершена"));
 }
 
-// ---------------------------------------------------------------- result
+// ---------------------------------------------------------------------------
+// Result
 
 NumberEndings number_endings(int n) {
   static constexpr auto o = cp866("о"), a = cp866("а");

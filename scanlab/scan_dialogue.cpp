@@ -56,7 +56,7 @@ static void ask_yes_no(ScanDialogue* d, std::string_view question, bool expected
 }
 
 // ---------------------------------------------------------------------------
-// S1, S2: starting number and matrix size
+// Starting number and matrix size
 
 // The prompt's form 0.ДДДДДД is eight characters: the field keeps all of
 // them, so a number typed as asked is never cut short.
@@ -93,7 +93,7 @@ void ask_matrix_size(ScanDialogue* d, PopUp* p) {
 }
 
 // ---------------------------------------------------------------------------
-// S3: contents display
+// Contents display
 
 void contents_display(ScanDialogue* d) {
   GfxImage saved;
@@ -112,7 +112,7 @@ void contents_display(ScanDialogue* d) {
 }
 
 // ---------------------------------------------------------------------------
-// S4: first scan run
+// First scan run
 
 // A read word: its digits on the dialogue row after a cleared strip, and in
 // the group's row of its matrix window.
@@ -167,7 +167,7 @@ void first_scan_run(ScanDialogue* d) {
 }
 
 // ---------------------------------------------------------------------------
-// S5: second scan run
+// Second scan run
 
 static bool ak_list_matches(const SecondRunResult& r, const int list[LIST_MAX_ITEMS]) {
   for (int n = 0; n < r.ak_count; ++n)
@@ -242,7 +242,7 @@ void second_scan_run(ScanDialogue* d) {
 }
 
 // ---------------------------------------------------------------------------
-// S6: summary and grade
+// Summary and grade
 
 GradeText grade_for(int error_count) {
   static constexpr auto EXCELLENT = cp866("Ваша  оценка : ОТЛИЧНО");

@@ -16,7 +16,8 @@ struct ScanDialogue {
   double starting_number = 0;
 };
 
-// S1 and S2 share one pop-up, opened by the first and closed by the second.
+// The starting number and the matrix size share one pop-up, opened by the
+// first question and closed by the second.
 double ask_starting_number(PopUp* p);
 void ask_matrix_size(ScanDialogue* d, PopUp* p);
 void contents_display(ScanDialogue* d);

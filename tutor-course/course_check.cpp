@@ -48,9 +48,8 @@ std::string runner_says(std::string_view report, int question, bool with_number 
   return "the runner shows \"" + msg_text(s) + "\"";
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Lines
-//------------------------------------------------------------------------
 
 // Line numbers of byte positions: lines end at LF. The table is made when
 // a finding first needs a line number, so a sound lesson never pays for it.
@@ -208,9 +207,8 @@ void check_lines(std::string_view file, std::string_view bytes, bool tab_allowed
                     ": the files of the course end their lines in CR LF");
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Header lines
-//------------------------------------------------------------------------
 
 // A header as the index scan found it.
 struct Header {
@@ -340,9 +338,8 @@ void check_params(std::string_view file, const Header& h, std::string_view text,
   }
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Question blocks
-//------------------------------------------------------------------------
 
 // The terms of a keys text that has no quote fault: is one of them empty?
 bool has_empty_term(std::string_view keys) {
@@ -396,9 +393,8 @@ void check_block(std::string_view file, const LessonFile& lf, const LineMap& lin
                 "empty term \"\": it occurs in every answer that is not empty");
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Branches
-//------------------------------------------------------------------------
 
 // The runner's lookup of a question (lesson_find) for every number at once:
 // the first entry before any entry numbered 0 whose number matches modulo
@@ -511,9 +507,8 @@ void check_branches(std::string_view file, const LessonIndex& index, const std::
 
 }  // namespace
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // A lesson
-//------------------------------------------------------------------------
 
 void check_lesson(std::string_view file, std::string lesson_bytes, Findings* out) {
   size_t from = out->list.size();
@@ -609,9 +604,8 @@ void check_lesson(std::string_view file, std::string lesson_bytes, Findings* out
   findings_sort_file(out, from);
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // The catalogue
-//------------------------------------------------------------------------
 
 namespace {
 
@@ -731,9 +725,8 @@ void check_catalogue(std::string_view file, std::string_view bytes, const std::s
   findings_sort_file(out, from);
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Files and a course folder
-//------------------------------------------------------------------------
 
 int read_whole_file(const std::string& name, std::string* bytes) {
   bytes->clear();

@@ -176,9 +176,8 @@ std::string grades_table(const std::vector<GradeEntry>& entries) {
   return out;
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // The key-tuning report
-//------------------------------------------------------------------------
 
 const char* verdict_word(AnswerVerdict v) {
   switch (v) {

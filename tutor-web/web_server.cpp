@@ -55,9 +55,8 @@ enum WebCloseCode {
   WEB_CLOSE_FAILED = 4003,  // tutor could not be started
 };
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // State
-//------------------------------------------------------------------------
 
 struct WebSession {
   bool in_use;
@@ -107,9 +106,8 @@ static long long web_mono_us() {
 
 static long long web_idle_us() { return (long long)(g_web.options->idle_minutes * 60.0 * 1e6); }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Log: one line per session start and end on standard error
-//------------------------------------------------------------------------
 
 static void web_log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 static void web_log(const char* fmt, ...) {
@@ -132,9 +130,8 @@ static void web_lws_log(int level, const char* line) {
   std::fprintf(stderr, "tutor-web: libwebsockets: %s", line);
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Sessions and reaping
-//------------------------------------------------------------------------
 
 static WebSession* web_session_take() {
   for (WebSession* s : g_web.slots)
@@ -236,9 +233,8 @@ static void web_idle_arm() {
   g_web.idle_scheduled = true;
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // The terminal: tutor's output to the page, typed bytes to tutor
-//------------------------------------------------------------------------
 
 static void web_pty_flush_input(WebSession* s) {
   size_t done = 0;
@@ -301,9 +297,8 @@ static int web_callback_pty(struct lws* wsi, enum lws_callback_reasons reason, v
   }
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // The browser's connection
-//------------------------------------------------------------------------
 
 static bool web_handshake_allowed(struct lws* wsi) {
   char uri[64] = "";
@@ -434,9 +429,8 @@ static int web_callback_tutor(struct lws* wsi, enum lws_callback_reasons reason,
   }
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // The HTTP side: the page's files from the mount; no WebSocket here
-//------------------------------------------------------------------------
 
 static int web_callback_http(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in,
                              size_t len) {
@@ -457,9 +451,8 @@ static const struct lws_protocols WEB_PROTOCOLS[] = {
     {nullptr, nullptr, 0, 0, 0, nullptr, 0},
 };
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Start and stop
-//------------------------------------------------------------------------
 
 static void web_on_stop_signal(int sig) {
   (void)sig;

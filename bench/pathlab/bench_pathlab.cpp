@@ -49,7 +49,7 @@ void BM_KeyPressDrawPresent(benchmark::State& state) {
   dialog_pool_reset();
   int d = dialog_create(140, 100, 350, 150, cp866("Ввод параметров коммутационного поля"));
   dialog_add_text(d, 10, 10, cp866("Введите структурные параметры"));
-  for (int k = 0; k < 4; ++k) dialog_add_field(d, 10, 40 + 20 * k, 2, 2, 10, cp866("Число входов"), numeric_field);
+  for (int k = 0; k < 4; ++k) dialog_add_field(d, 10, 40 + 20 * k, 2, 2, 10, cp866("Число входов"), FIELD_NUMERIC);
   dialog_set_button(d, 140, 130, cp866("Ввод"));
   DialogRun run;
   dialog_begin(d, &run);

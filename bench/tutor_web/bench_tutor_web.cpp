@@ -28,9 +28,8 @@ const char MENU_DONE[] = "-выбор пункта меню";  // last text of t
 const char KEY_DOWN[] = "\x1bOB";               // Down in keypad-transmit mode
 const int IDLE_SESSIONS = 40;
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // The server in a child process
-//------------------------------------------------------------------------
 
 struct WebServerProc {
   pid_t pid = -1;
@@ -91,9 +90,8 @@ std::vector<pid_t> server_tutor_pids(WebServerProc* s) {
   return pids;
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // WebSocket clients on one libwebsockets context
-//------------------------------------------------------------------------
 
 struct WsClient {
   struct lws* wsi = nullptr;
@@ -206,9 +204,8 @@ void ws_send(WsClient* c, const char* bytes, size_t count) {
   if (c->wsi) lws_callback_on_writable(c->wsi);
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Benchmarks
-//------------------------------------------------------------------------
 
 // Down in tutor's main menu, alternately through a plain pseudo-terminal and
 // through tutor-web, each time until the first screen bytes are back.

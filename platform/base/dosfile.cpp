@@ -21,9 +21,8 @@
 #include <cstring>
 #include <ctime>
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Fault injection
-//------------------------------------------------------------------------
 
 static int g_dos_ops = 0;
 static int g_dos_fail_op = 0;
@@ -55,9 +54,8 @@ static int dos_op() {
   return g_dos_fail_err;
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Names
-//------------------------------------------------------------------------
 
 static char dos_fold(char c) {
   return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
@@ -113,9 +111,8 @@ bool dos_exists(std::string_view name) {
   return stat(dos_resolve(name).c_str(), &st) == 0;
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Opening and closing
-//------------------------------------------------------------------------
 
 static void dos_init(DosFile* f, int fd, bool writing) {
   f->fd = fd;
@@ -257,9 +254,8 @@ int dos_close(DosFile* f) {
   return result;
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Reading
-//------------------------------------------------------------------------
 
 // Refills the buffer; false at the end of the file or on an error.
 static bool dos_fill(DosFile* f) {
@@ -343,9 +339,8 @@ int64_t dos_size(DosFile* f) {
   return f->writing ? int64_t(st.st_size) + f->buf_len : int64_t(st.st_size);
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Writing
-//------------------------------------------------------------------------
 
 // Writes of a file being written, kept whole: the buffer is drained before a
 // write that does not fit, so it only ever holds whole writes (a line with
@@ -400,9 +395,8 @@ int dos_write_line(DosFile* f, std::string_view line) {
   return dos_put(f, line, "\r\n");
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Locks
-//------------------------------------------------------------------------
 
 // The lock is on one byte far past any data of a text file, not on the
 // data: a server that enforces byte-range locks (SMB) still lets others read
@@ -465,9 +459,8 @@ bool dos_is_locked(std::string_view name) {
   return err == 0 && fl.l_type != F_UNLCK;
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Folder
-//------------------------------------------------------------------------
 
 bool dos_name_matches(std::string_view pattern, std::string_view name) {
   // Greedy match with one back-track point for the last '*'.
@@ -537,9 +530,8 @@ int dos_file_time(std::string_view name, int64_t* seconds) {
   return 0;
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Replacing a file as a whole
-//------------------------------------------------------------------------
 
 // Locks a new temporary file for its writer. False when it was removed
 // before the lock was in place (a replacement of the same file took it for

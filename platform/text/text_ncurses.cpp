@@ -45,9 +45,8 @@ enum {
   TERM_RESIZE_WAIT_MS = 500,  // how long a size request may take to be honoured
 };
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // State
-//------------------------------------------------------------------------
 
 enum TermColourMode { TERM_MONO, TERM_COLOURS_8, TERM_COLOURS_16 };
 
@@ -71,9 +70,8 @@ static void term_prepare_emergency();
 
 static const char TERM_SMALL_NOTICE[] = "Окно меньше 80x25: увеличьте окно терминала";
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Colours: DOS numbers by name to the terminal's
-//------------------------------------------------------------------------
 
 // DOS colour 0-7 (black, blue, green, cyan, red, magenta, brown, light grey).
 static const short TERM_DOS_COLOUR[8] = {
@@ -123,9 +121,8 @@ static void term_attr(int fg, int bg, attr_t* attr, short* pair) {
   *attr = (bg != 0 ? A_REVERSE : A_NORMAL) | ((fg & 8) ? A_BOLD : A_NORMAL);
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Drawing
-//------------------------------------------------------------------------
 
 static bool term_big_enough() { return LINES >= TEXT_ROWS && COLS >= TEXT_COLS; }
 
@@ -200,9 +197,8 @@ void term_present() {
   g_term.beeps_sent = text_beep_count();  // a lowered count (a reset) starts again
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Keys: the DOS pair for what the terminal sends
-//------------------------------------------------------------------------
 
 // The terminal's keypad mode stays off and every escape sequence is decoded
 // here from the bytes, not from the terminfo entry of TERM: over SSH or in
@@ -505,9 +501,8 @@ static int term_esc_delay_ms() {
   return int(v);
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Signals, start and restore
-//------------------------------------------------------------------------
 
 // What a signal handler needs to put the terminal back without ncurses
 // (which is not safe to call there): the terminal's settings from before

@@ -23,9 +23,9 @@ int make_dialog() {
   panel_pool_reset();
   dialog_pool_reset();
   int d = dialog_create(100, 100, 300, 120, cp866("Проба"));
-  dialog_add_field(d, 10, 10, 1, 2, 5, kLabelA, numeric_field);
-  dialog_add_field(d, 10, 30, 2, 2, 99, kLabelB, numeric_field);
-  dialog_add_field(d, 10, 50, 5, 0, 0, cp866("Текст"), text_field);
+  dialog_add_field(d, 10, 10, 1, 2, 5, kLabelA, FIELD_NUMERIC);
+  dialog_add_field(d, 10, 30, 2, 2, 99, kLabelB, FIELD_NUMERIC);
+  dialog_add_field(d, 10, 50, 5, 0, 0, cp866("Текст"), FIELD_TEXT);
   dialog_set_button(d, 40, 90, cp866("Ввод"));
   return d;
 }
@@ -221,7 +221,7 @@ TEST(Pools, NoPoolIsWrittenPastItsSize) {
   panel_pool_reset();
   for (int k = 1; k <= 3; ++k) ASSERT_EQ(dialog_create(0, 0, 10, 10, "d"), k);
   EXPECT_EQ(dialog_create(0, 0, 10, 10, "d"), 0);
-  for (int k = 0; k < 20; ++k) dialog_add_field(1, 0, 0, 2, 0, 9, "f", numeric_field);
+  for (int k = 0; k < 20; ++k) dialog_add_field(1, 0, 0, 2, 0, 9, "f", FIELD_NUMERIC);
   for (int k = 0; k < 9; ++k) dialog_add_text(1, 0, 0, "t");
   EXPECT_EQ(dialog_get(1)->field_count, DIALOG_FIELDS);
   EXPECT_EQ(dialog_get(1)->text_count, DIALOG_TEXTS);

@@ -145,7 +145,7 @@ TEST(LessonIndex, EmptyFileHasNoEntry) {
   EXPECT_EQ(lesson_find(r.index, 1), -1);
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 
 struct ParamCase {
   const char* text;
@@ -213,7 +213,7 @@ TEST(LessonHeader, LineMustEndWithinItsRecordOrTheNext) {
   EXPECT_EQ(p.value[PARAM_V], 2);
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 
 struct Block {
   bool text_ok = false, answer_ok = false;

@@ -55,7 +55,7 @@ Script start_at(int h, int m, int sec) {
   return s;
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Harder question (T) after a right answer
 
 const std::string KURS = question(1, " 2V", "\"да\"") + question(2, " 3V", "\"да\"") +
@@ -131,7 +131,7 @@ TEST_F(LessonRun, ResultsFileOfAWholeRun) {
   EXPECT_EQ(r.results, expected);
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Easier question (L) after a wrong answer
 
 const std::string LEGK = question(1, " 2V", "\"да\" &") + question(2, " 3V 7L", "\"да\" &") +
@@ -163,7 +163,7 @@ TEST_F(LessonRun, EasierQuestionNotTakenAboveFiftyPercent) {
   EXPECT_EQ(asked(r.results), (std::vector<int>{1, 2, 3, 4}));
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Wrong-answer branch (N) and repetitions (P)
 
 TEST_F(LessonRun, WrongAnswerBranchIsTakenOncePerTarget) {
@@ -281,7 +281,7 @@ TEST_F(LessonRun, RepeatedQuestionIsAnsweredOnACleanRow) {
   EXPECT_EQ(text_cell(0, 25, 3).fg, 14);
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Self-assessment and the clock
 
 LessonRunOutcome self_assessed_at(LessonRun* t, TempDir& dir, int second) {
@@ -381,7 +381,7 @@ TEST_F(LessonRun, OverMidnightTheResultsFileHasNoTimeLine) {
   EXPECT_NE(r.results.find(cp866("время: 00:01:10").str()), std::string::npos);
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Faulty keys judge nothing
 
 // Question 2's keys end in a message; its N, L, T and P would all lead
@@ -453,7 +453,7 @@ TEST_F(LessonRun, FaultyKeysOnTheOnlyQuestionEndTheLessonWithNothingCounted) {
   EXPECT_TRUE(has_line(r.results, "неверных ответов:  0 "));
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Reports that break the lesson off
 
 TEST_F(LessonRun, MissingLessonFileIsAnEmptyLesson) {
@@ -563,7 +563,7 @@ TEST_F(LessonRun, HeaderBrokenOverTwoRecordsEndsTheProgram) {
   EXPECT_EQ(text_cell(0, 24, 1).bg, 4);
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Pauses and the answers already given
 
 const std::string PAUSA = question(1, " 2V", "\"да\"") +

@@ -44,9 +44,8 @@ struct LessonFile {
 // (nothing read), or an errno value from the file layer.
 int lesson_load(LessonFile* lf, std::string_view name);
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Question index
-//------------------------------------------------------------------------
 
 struct LessonEntry {
   int number;  // question number; + LESSON_VISITED once visited by an N branch
@@ -100,9 +99,8 @@ int lesson_header_number(std::string_view text);
 // before it on its line (or before it in the file).
 bool lesson_is_header_at(std::string_view bytes, size_t pos);
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Branch parameters
-//------------------------------------------------------------------------
 
 // In the order of the header-letter pairs.
 enum LessonParam {
@@ -135,9 +133,8 @@ bool lesson_read_header(const LessonFile& lf, size_t bracket_pos, BranchParams* 
 // or N: the header then names a question that it does not mean.
 bool lesson_parse_params(std::string_view text, BranchParams* out);
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Pieces of a question block
-//------------------------------------------------------------------------
 
 struct TextRange {
   size_t begin, end;  // bytes [begin, end) of LessonFile::bytes

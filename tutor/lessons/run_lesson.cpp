@@ -37,9 +37,8 @@ struct LessonRun {
   int end_row, end_col; // where the output stood after the text (later the model answer)
 };
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Lookups with their messages
-//------------------------------------------------------------------------
 
 // find_question: the position of question n, or a message on row 24.
 static bool find_question(LessonRun* run, int n) {
@@ -62,9 +61,8 @@ static bool read_header(LessonRun* run, bool found) {
   return false;
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // Reports that break the lesson off
-//------------------------------------------------------------------------
 
 // The text (and the question number) on row 25; the results file keeps the
 // lines written so far; any key returns towards the main menu.
@@ -87,9 +85,8 @@ static void report(LessonRun* run, std::string_view text, int fg, int bg, bool w
   text_exit(LESSON_EXIT_BROKEN_FILE);
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // The run
-//------------------------------------------------------------------------
 
 // Lesson files are bare names in the current folder: a name that would
 // reach another folder opens nothing.

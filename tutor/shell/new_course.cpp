@@ -63,9 +63,8 @@ bool new_course_password(const std::string& utf8, std::string* out, std::string*
   return true;
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // The password asked on the terminal, typed without echo
-//------------------------------------------------------------------------
 
 static int g_tty_fd = -1;
 static termios g_tty_saved;
@@ -158,9 +157,8 @@ static bool ask_password(const CliProgram& p, std::string* cp866_password) {
   return ok;
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 // The folder
-//------------------------------------------------------------------------
 
 // 0 when `dir` is missing or an empty folder (*exists says which), else an
 // errno value; ENOTEMPTY for a folder that holds anything.
@@ -238,7 +236,7 @@ static void undo(const std::string& abs_dir, bool made_dir, const std::vector<st
   if (chdir("/") == 0 && made_dir) rmdir(abs_dir.c_str());
 }
 
-//------------------------------------------------------------------------
+// ---------------------------------------------------------------------------
 
 int new_course(const CliProgram& p, const NewCourse& nc) {
   std::string password, why;
