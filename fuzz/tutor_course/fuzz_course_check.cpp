@@ -3,16 +3,12 @@
 // the fault for any answer (the checker relies on that).
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_support.h"
 #include "tutor-course/course_check.h"
 #include "tutor/lessons/answer_keys.h"
-
-static void check(bool ok) {
-  if (!ok) abort();
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -21,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Findings f;
   check_lesson("L.alb", bytes, &f);
   check_catalogue("Katalog.alb", bytes, nullptr, nullptr, &f);
-  for (const Finding& x : f.list) check(x.line >= 0 && x.line <= lines && !x.text.empty());
-  check(f.errors + f.warnings == int(f.list.size()));
+  for (const Finding& x : f.list) FUZZ_CHECK(x.line >= 0 && x.line <= lines && !x.text.empty());
+  FUZZ_CHECK(f.errors + f.warnings == int(f.list.size()));
 
   // The first bytes (up to 79) as an answer, the rest as a keys text.
   size_t answer_len = size == 0 ? 0 : data[0] % 80;
@@ -30,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view answer(bytes.data(), answer_len);
   std::string_view keys(bytes.data() + answer_len, size - answer_len);
   KeysResult any = keys_evaluate(keys, answer), empty = keys_evaluate(keys, "");
-  check((any.verdict == KEYS_FAULT) == (empty.verdict == KEYS_FAULT) && any.fault == empty.fault);
+  FUZZ_CHECK((any.verdict == KEYS_FAULT) == (empty.verdict == KEYS_FAULT) && any.fault == empty.fault);
   return 0;
 }

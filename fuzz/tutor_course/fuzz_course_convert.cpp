@@ -3,10 +3,10 @@
 // every byte.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "tutor-course/course_convert.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,10 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string out;
   std::vector<ConvertProblem> problems;
   bool ok = import_text(bytes, &out, &problems);
-  if (ok != problems.empty()) abort();
-  for (const ConvertProblem& p : problems)
-    if (p.line < 1 || p.column < 1) abort();
+  FUZZ_CHECK(ok == problems.empty());
+  for (const ConvertProblem& p : problems) FUZZ_CHECK(p.line >= 1 && p.column >= 1);
   std::string back;
-  if (!import_text(export_text(bytes), &back, &problems) || back != bytes) abort();
+  FUZZ_CHECK(import_text(export_text(bytes), &back, &problems) && back == bytes);
   return 0;
 }

@@ -3,9 +3,9 @@
 // Input: the answer's length (first byte, at most 79), the answer, the keys.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
+#include "fuzz/fuzz_support.h"
 #include "tutor/lessons/answer_keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -15,12 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view answer(reinterpret_cast<const char*>(data) + 1, answer_len);
   std::string_view keys(reinterpret_cast<const char*>(data) + 1 + answer_len, size - 1 - answer_len);
   KeysResult r = keys_evaluate(keys, answer);
-  if ((r.verdict == KEYS_FAULT) != (r.fault != KEYS_FAULT_NONE)) abort();
-  if (r.verdict == KEYS_FAULT && keys_fault_text(r.fault).empty()) abort();
+  FUZZ_CHECK((r.verdict == KEYS_FAULT) == (r.fault != KEYS_FAULT_NONE));
+  FUZZ_CHECK(r.verdict != KEYS_FAULT || !keys_fault_text(r.fault).empty());
   // Keys without any term do not depend on the answer.
   if (keys.find('"') == std::string_view::npos) {
     KeysResult other = keys_evaluate(keys, "x");
-    if (other.verdict != r.verdict || other.fault != r.fault) abort();
+    FUZZ_CHECK(other.verdict == r.verdict && other.fault == r.fault);
   }
   return 0;
 }

@@ -1,4 +1,5 @@
 #include "platform/text/text_screen.h"
+#include "tests/support/screen_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,7 @@ class TextModel : public ::testing::Test {
 
   // Row text of the written page without trailing blanks.
   static std::string row(int r, int page = 0) {
-    std::string s(text_row_bytes(page, r));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
+    return without_trailing_blanks(text_row_bytes(page, r));
   }
   static void clear_dirty() {
     for (int r = 1; r <= TEXT_ROWS; ++r) text_mark_drawn(r);

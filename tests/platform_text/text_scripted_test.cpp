@@ -11,6 +11,7 @@
 #include "platform/text/text_screen.h"
 #include "platform/text/text_scripted.h"
 #include "tests/support/child_run.h"
+#include "tests/support/screen_rows.h"
 
 namespace {
 
@@ -49,9 +50,7 @@ void echo_program() {
 }
 
 std::string row_text(int page, int row) {
-  std::string s(text_row_bytes(page, row));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
+  return without_trailing_blanks(text_row_bytes(page, row));
 }
 
 class Scripted : public ::testing::Test {

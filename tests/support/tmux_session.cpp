@@ -1,5 +1,6 @@
 // tmux sessions for end-to-end tests.
 #include "tests/support/tmux_session.h"
+#include "tests/support/screen_rows.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -92,9 +93,7 @@ std::string TmuxSession::row(int r) {
     start = nl + 1;
   }
   size_t end = all.find('\n', start);
-  std::string line = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
+  return without_trailing_blanks(all.substr(start, end == std::string::npos ? std::string::npos : end - start));
 }
 
 bool TmuxSession::wait_for(const std::string& text, int timeout_ms) {

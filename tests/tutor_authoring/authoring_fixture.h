@@ -17,6 +17,7 @@
 #include "platform/text/text_screen.h"
 #include "platform/text/text_scripted.h"
 #include "tests/support/child_run.h"
+#include "tests/support/screen_rows.h"
 
 // Exit status of a child whose body returned before the script ran out.
 enum { RUN_RETURNED = 40 };
@@ -47,9 +48,7 @@ class TutorFolder : public ::testing::Test {
 
   // A row of the loaded screen as UTF-8, blanks at its end dropped.
   static std::string row(int r, int page = 0) {
-    std::string s = cp866_to_utf8(text_row_bytes(page, r));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
+    return without_trailing_blanks(cp866_to_utf8(text_row_bytes(page, r)));
   }
   // Whether the UTF-8 text stands on screen row r at column c.
   static bool shows(int r, int c, std::string_view utf8, int page = 0) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/cp866.h"
+#include "tests/support/screen_rows.h"
 #include "tutor/authoring/grade_fields.h"
 #include "tutor/authoring/viewer_model.h"
 
@@ -49,9 +50,7 @@ TEST(GradeFields, ValuesPlaceholdersAndCuts) {
 }
 
 std::string shown(const GradeRow& row) {
-  std::string s(row.cell, 80);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return cp866_to_utf8(s);
+  return cp866_to_utf8(without_trailing_blanks(std::string_view(row.cell, 80)));
 }
 
 TEST(GradeRow, LastOccurrenceWinsWithoutErasingALongerOne) {

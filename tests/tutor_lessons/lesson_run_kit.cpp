@@ -4,6 +4,7 @@
 
 #include "platform/base/cp866.h"
 #include "platform/text/text_screen.h"
+#include "tests/support/screen_rows.h"
 #include "tutor/lessons/results_file.h"
 #include "tutor/lessons/run_lesson.h"
 
@@ -60,9 +61,7 @@ LessonRunOutcome run_lesson_script(const TempDir& dir, std::string_view lesson_n
 }
 
 std::string screen_row(int row) {
-  std::string utf8 = cp866_to_utf8(text_row_bytes(0, row));
-  while (!utf8.empty() && utf8.back() == ' ') utf8.pop_back();
-  return utf8;
+  return without_trailing_blanks(cp866_to_utf8(text_row_bytes(0, row)));
 }
 
 std::string screen_cells(int row, int col, int count) {

@@ -2,7 +2,6 @@
 // operation in turn, and the end-of-lesson screen for given counters.
 #include <gtest/gtest.h>
 
-
 #include <cerrno>
 
 #include "platform/base/dosfile.h"
@@ -26,17 +25,16 @@ static bool any_results_file(const TempDir& dir) {
 // a fault ends with the number of file operations it made.
 enum { RUN_FAULT_NOT_REACHED = 0, RUN_FAULT_REACHED = 1, RUN_DESCRIPTOR_LEFT_OPEN = 99 };
 
-static int g_fault_op;
-
-static void training_with_fault() {
+// training() with file operation fault_op failing (0: none).
+static void training_with_fault(int fault_op) {
   int before = open_fd_count();
   dos_fault_reset();
-  if (g_fault_op > 0) dos_fault_at(g_fault_op, EIO);
+  if (fault_op > 0) dos_fault_at(fault_op, EIO);
   training();
   int ops = dos_op_count();
   if (open_fd_count() != before) text_exit(RUN_DESCRIPTOR_LEFT_OPEN);
-  if (g_fault_op == 0) text_exit(ops < RUN_DESCRIPTOR_LEFT_OPEN ? ops : RUN_DESCRIPTOR_LEFT_OPEN - 1);
-  text_exit(ops >= g_fault_op ? RUN_FAULT_REACHED : RUN_FAULT_NOT_REACHED);
+  if (fault_op == 0) text_exit(ops < RUN_DESCRIPTOR_LEFT_OPEN ? ops : RUN_DESCRIPTOR_LEFT_OPEN - 1);
+  text_exit(ops >= fault_op ? RUN_FAULT_REACHED : RUN_FAULT_NOT_REACHED);
 }
 
 static void write_catalogue(const TempDir& dir) {
@@ -56,8 +54,7 @@ static Script leave_with_esc() {
 static int ops_of_esc_run() {
   TempDir dir;
   write_catalogue(dir);
-  g_fault_op = 0;
-  return run_scripted(dir, leave_with_esc(), training_with_fault);
+  return run_scripted(dir, leave_with_esc(), [] { training_with_fault(0); });
 }
 
 // Leaving the topic choice with Esc: every operation from the create of the
@@ -68,23 +65,23 @@ TEST(TrainingFaults, EachOperationUpToEscEndsInTheErrorDisplay) {
   int ops = ops_of_esc_run();
   ASSERT_GT(ops, 6);  // create, write, open, reads, close, close, delete
   ASSERT_LT(ops, RUN_DESCRIPTOR_LEFT_OPEN - 1);
-  for (g_fault_op = 1; g_fault_op <= ops + 1; ++g_fault_op) {
+  for (int op = 1; op <= ops + 1; ++op) {
     TempDir dir;
     write_catalogue(dir);
-    int status = run_scripted(dir, leave_with_esc(), training_with_fault);
-    if (g_fault_op == ops + 1) {
+    int status = run_scripted(dir, leave_with_esc(), [&] { training_with_fault(op); });
+    if (op == ops + 1) {
       EXPECT_EQ(status, RUN_FAULT_NOT_REACHED);
       EXPECT_FALSE(any_results_file(dir));
       break;
     }
-    ASSERT_EQ(status, RUN_FAULT_REACHED) << "op " << g_fault_op;
+    ASSERT_EQ(status, RUN_FAULT_REACHED) << "op " << op;
     // The run ends with three operations: closing the catalogue, closing
     // the results file and deleting it. A failed close of either changes
     // nothing for a file read to its end or thrown away; every other
     // failure is shown.
-    bool harmless_close = g_fault_op == ops - 2 || g_fault_op == ops - 1;
-    EXPECT_EQ(disk_error_shown(), !harmless_close) << "op " << g_fault_op;
-    EXPECT_EQ(any_results_file(dir), g_fault_op == ops) << "op " << g_fault_op;
+    bool harmless_close = op == ops - 2 || op == ops - 1;
+    EXPECT_EQ(disk_error_shown(), !harmless_close) << "op " << op;
+    EXPECT_EQ(any_results_file(dir), op == ops) << "op " << op;
   }
 }
 
@@ -95,12 +92,12 @@ TEST(TrainingFaults, TopicLinesFailingEndInTheErrorDisplay) {
   Script s;
   script_clock(&s, 10, 0, 0);
   script_text(&s, "Surname\r\rz");
-  for (g_fault_op = ops - 1; g_fault_op <= ops; ++g_fault_op) {
+  for (int op = ops - 1; op <= ops; ++op) {
     TempDir dir;
     write_catalogue(dir);
-    EXPECT_EQ(run_scripted(dir, s, training_with_fault), RUN_FAULT_REACHED) << "op " << g_fault_op;
-    EXPECT_TRUE(text_at(25, 25, cp866(" **** ОШИБКА ДИСКА: ФАЙЛ OT100000.stu **** "), 15, 4)) << "op " << g_fault_op;
-    EXPECT_FALSE(any_results_file(dir)) << "op " << g_fault_op;
+    EXPECT_EQ(run_scripted(dir, s, [&] { training_with_fault(op); }), RUN_FAULT_REACHED) << "op " << op;
+    EXPECT_TRUE(text_at(25, 25, cp866(" **** ОШИБКА ДИСКА: ФАЙЛ OT100000.stu **** "), 15, 4)) << "op " << op;
+    EXPECT_FALSE(any_results_file(dir)) << "op " << op;
   }
 }
 
@@ -115,15 +112,14 @@ struct FinishCase {
   const char* time;    // nullptr: no time line
 };
 
-static const FinishCase* g_finish;
-
-static void finish_body() {
+// The end of a lesson with case c's counters, in the child.
+static void finish_body(const FinishCase& c) {
   static ResultsFile rf;
   if (results_create(&rf, {9, 0, 0, 0}) != 0) text_exit(2);
   results_write_surname(&rf, "S");
-  TimeOfDay end = g_finish->end;
+  TimeOfDay end = c.end;
   clock_override(&end);
-  bool ok = finish_lesson(g_finish->c, g_finish->start, &rf);
+  bool ok = finish_lesson(c.c, c.start, &rf);
   text_exit(ok ? 0 : 1);
 }
 
@@ -135,11 +131,10 @@ TEST(FinishLesson, ScreenAndSummaryLines) {
       {"over midnight", {5, 5, 2, 1}, {23, 58, 0, 0}, {0, 2, 0, 0}, "удовлетворительно", " 2 ", " 1 ", " 3 ", nullptr},
   };
   for (const FinishCase& c : cases) {
-    g_finish = &c;
     TempDir dir;
     Script s;
     script_ext(&s, SC_F1);  // any key but Esc goes on
-    EXPECT_EQ(run_scripted(dir, s, finish_body), 0) << c.name;
+    EXPECT_EQ(run_scripted(dir, s, [&] { finish_body(c); }), 0) << c.name;
     EXPECT_TRUE(text_at(1, 15, "\xDA", 14, 0)) << c.name;
     EXPECT_TRUE(text_at(11, 66, "\xD9", 14, 0)) << c.name;
     EXPECT_TRUE(text_at(6, 66, "\xB3", 14, 0)) << c.name;
@@ -170,12 +165,11 @@ TEST(FinishLesson, ScreenAndSummaryLines) {
 }
 
 TEST(FinishLesson, EscThereEndsTheProgramWithTheFileComplete) {
-  static const FinishCase c = {"esc", {2, 1, 1, 0}, {9, 0, 0, 0}, {9, 5, 0, 0}, "", "", "", "", nullptr};
-  g_finish = &c;
+  const FinishCase c = {"esc", {2, 1, 1, 0}, {9, 0, 0, 0}, {9, 5, 0, 0}, "", "", "", "", nullptr};
   TempDir dir;
   Script s;
   script_key(&s, key_char(KEY_ESC));
-  EXPECT_EQ(run_scripted(dir, s, finish_body), 0);
+  EXPECT_EQ(run_scripted(dir, s, [&] { finish_body(c); }), 0);
   std::string bytes;
   ASSERT_TRUE(dir.read_file("OT090000.stu", &bytes));
   EXPECT_NE(bytes.find(cp866("затраченное время:  5 минут").str() + "\r\n"), std::string::npos);
@@ -184,23 +178,20 @@ TEST(FinishLesson, EscThereEndsTheProgramWithTheFileComplete) {
 // The summary failing at each of its writes and at the close: the error
 // display, the file closed, no "press any key" line of the grade screen.
 TEST(FinishLesson, WriteFailureEndsInTheErrorDisplay) {
-  static const FinishCase c = {"fail", {2, 1, 1, 0}, {9, 0, 0, 0}, {9, 5, 0, 0}, "", "", "", "", nullptr};
-  g_finish = &c;
+  const FinishCase c = {"fail", {2, 1, 1, 0}, {9, 0, 0, 0}, {9, 5, 0, 0}, "", "", "", "", nullptr};
   for (int op = 1; op <= 7; ++op) {
     TempDir dir;
     Script s;
     script_text(&s, "z");
-    static int fault;
-    fault = op;
-    int status = run_scripted(dir, s, [] {
+    int status = run_scripted(dir, s, [&] {
       static ResultsFile rf;
       if (results_create(&rf, {9, 0, 0, 0}) != 0) text_exit(2);
-      TimeOfDay end = g_finish->end;
+      TimeOfDay end = c.end;
       clock_override(&end);
       int before = open_fd_count();
       dos_fault_reset();
-      dos_fault_at(fault, ENOSPC);
-      bool ok = finish_lesson(g_finish->c, g_finish->start, &rf);
+      dos_fault_at(op, ENOSPC);
+      bool ok = finish_lesson(c.c, c.start, &rf);
       if (open_fd_count() != before - 1) text_exit(99);  // the results file closed
       text_exit(ok ? 0 : 1);
     });
