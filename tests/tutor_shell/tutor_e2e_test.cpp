@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "platform/base/cp866.h"
 #include "tests/support/tutor_e2e.h"
 
 struct TutorE2E : ::testing::Test {
@@ -71,4 +72,25 @@ TEST_F(TutorE2E, EscAtTheTitleEndsAtOnce) {
   tm.keys({"Escape"});
   ASSERT_TRUE(tm.wait_for("EXIT=0", 2000)) << tm.capture();
   EXPECT_TRUE(tutor_results_files(dir).empty());
+}
+
+// A terminal closed at the topic choice (SIGHUP, as when an SSH link or a
+// browser tab goes) ends tutor with the sign-in on the disk: the results
+// file says whose run it was, not an empty file.
+TEST_F(TutorE2E, HangUpAtTheTopicChoiceKeepsTheSurname) {
+  tm.keys({"x"});
+  ASSERT_TRUE(tm.wait_for("Выберите нужный режим работы"));
+  tm.keys({"Enter"});
+  ASSERT_TRUE(tm.wait_for("введите вашу фамилию:"));
+  tm.text("Петров");
+  tm.keys({"Enter"});
+  ASSERT_TRUE(tm.wait_for("Выбирайте тему занятия"));
+
+  std::string shell = tm.display("#{pane_pid}");
+  ASSERT_EQ(run_command({"pkill", "-HUP", "-P", shell}), 0);  // the shell's child is tutor
+  ASSERT_TRUE(tm.wait_for("EXIT=129")) << tm.capture();         // 128 + SIGHUP
+
+  std::vector<std::string> files = tutor_results_files(dir);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_NE(file_bytes(dir.path + "/" + files[0]).find(std::string(cp866("Фамилия: Петров")) + "\r\n"), std::string::npos);
 }

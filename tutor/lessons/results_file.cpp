@@ -71,7 +71,10 @@ int results_create(ResultsFile* rf, TimeOfDay t) {
 int results_write_surname(ResultsFile* rf, std::string_view surname) {
   std::string line(RESULTS_SURNAME);
   line += surname;
-  return dos_write_line(&rf->file, line);
+  if (int err = dos_write_line(&rf->file, line)) return err;
+  // On the disk at once: a run broken off at the topic choice (a closed
+  // terminal) still says whose it was.
+  return dos_flush(&rf->file);
 }
 
 int results_write_topic(ResultsFile* rf, std::string_view lesson_name) {
