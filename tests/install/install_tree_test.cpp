@@ -157,7 +157,7 @@ TEST_F(Installed, TutorFromThePrefixStartsOnTheInstalledCourse) {
 // draws the splash picture of the installed course behind the title window: the screen's top-left
 // corner, outside the title window, is not black.
 TEST_F(Installed, PathlabFromThePrefixShowsTheSplashPicture) {
-  if (!xvfb_tools_found()) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing";
+  if (!xvfb_tools_found()) GTEST_SKIP() << "Xvfb, xdotool, xmodmap or ImageMagick missing";
   TempDir course;  // empty: the picture must come from the installed course
   XvfbDisplay x;
   ASSERT_TRUE(xvfb_start(&x)) << "Xvfb did not start";

@@ -28,7 +28,9 @@ bool have_tool(const char* name) {
   return run_command({"sh", "-c", std::string("command -v '") + name + "'"}) == 0;
 }
 
-bool xvfb_tools_found() { return have_tool("Xvfb") && have_tool("xdotool") && have_tool("import"); }
+bool xvfb_tools_found() {
+  return have_tool("Xvfb") && have_tool("xdotool") && have_tool("import") && have_tool("xmodmap");
+}
 
 int xvfb_xdotool(const XvfbDisplay& x, const std::vector<std::string>& args, std::string* out) {
   std::vector<std::string> argv = {"env", "DISPLAY=" + x.name, "xdotool"};
@@ -42,6 +44,28 @@ static bool xvfb_wait_for_clients(const XvfbDisplay& x) {
     xvfb_nap_ms(100);
   }
   return false;
+}
+
+// Xvfb's keyboard has no Cyrillic letters. Without them xdotool types one
+// by mapping it onto a spare key, pressing that key and mapping it back at
+// once; a program that is not scheduled in between looks the key up after
+// the mapping is gone and gets no letter at all. With the alphabet on keys
+// of its own from the start (keycodes 220 to 255 give media keys no window
+// test uses; 231, Cancel, stays), xdotool just presses the letter's key.
+static bool xvfb_map_cyrillic(const XvfbDisplay& x) {
+  static const char* const LETTERS[] = {
+      "a", "be", "ve", "ghe", "de", "ie", "io", "zhe", "ze", "i", "shorti", "ka", "el", "em", "en", "o", "pe",
+      "er", "es", "te", "u", "ef", "ha", "tse", "che", "sha", "shcha", "hardsign", "yeru", "softsign", "e", "yu", "ya"};
+  std::vector<std::string> argv = {"env", "DISPLAY=" + x.name, "xmodmap"};
+  int keycode = 220;
+  for (const char* letter : LETTERS) {
+    if (keycode == 231) ++keycode;
+    std::string upper = letter;
+    for (char& c : upper) c = char(c - 'a' + 'A');
+    argv.push_back("-e");
+    argv.push_back("keycode " + std::to_string(keycode++) + " = Cyrillic_" + letter + " Cyrillic_" + upper);
+  }
+  return run_command(argv) == 0;
 }
 
 static void xvfb_kill(pid_t pid) {
@@ -94,7 +118,7 @@ bool xvfb_start(XvfbDisplay* x, const char* screen) {
     x->pid = pid;
     x->number = n;
     x->name = ":" + std::to_string(n);
-    if (xvfb_wait_for_clients(*x)) return true;
+    if (xvfb_wait_for_clients(*x) && xvfb_map_cyrillic(*x)) return true;
     xvfb_stop(x);
   }
   return false;
