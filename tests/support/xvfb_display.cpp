@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "tests/support/tmux_session.h"
 
@@ -95,11 +96,25 @@ static pid_t xvfb_try(int n, const char* screen) {
     _exit(127);
   }
   close(fds[1]);
-  pollfd p{fds[0], POLLIN, 0};
+  // Xvfb writes the number and the newline in two writes, and ends at once
+  // when the second finds the pipe closed: read on to the newline.
   char buf[32] = {};
-  ssize_t got = pid > 0 && poll(&p, 1, XVFB_READY_MS) == 1 ? read(fds[0], buf, sizeof buf - 1) : -1;
+  size_t got = 0;
+  timespec start{}, now{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  while (pid > 0 && got < sizeof buf - 1 && !std::memchr(buf, '\n', got)) {
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long left = XVFB_READY_MS - ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
+    pollfd p{fds[0], POLLIN, 0};
+    int ready = left > 0 ? poll(&p, 1, int(left)) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    ssize_t r = ready == 1 ? read(fds[0], buf + got, sizeof buf - 1 - got) : -1;
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += size_t(r);
+  }
   close(fds[0]);
-  if (got > 0 && std::atoi(buf) == n) return pid;
+  if (std::memchr(buf, '\n', got) && std::atoi(buf) == n) return pid;
   xvfb_kill(pid);
   return -1;
 }
