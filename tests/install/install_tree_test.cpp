@@ -2,7 +2,9 @@
 // teacher installing the package would meet it: every file in its place,
 // the desktop entries and man pages valid, the icons of their sizes, and the
 // programs started from the prefix working on the installed sample course.
+#include <fcntl.h>
 #include <png.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,8 +38,16 @@ struct Installed : ::testing::Test {
   TempDir prefix;
   std::string log;
 
+  // One install of the build tree at a time: an install writes files of its
+  // own into the build tree (the systemd unit made for the prefix), and the
+  // tests of this file run in parallel.
   void SetUp() override {
-    ASSERT_EQ(run_command({CMAKE_BINARY, "--install", BUILD_TREE, "--prefix", prefix.path}, &log), 0) << log;
+    int lock = open((std::string(BUILD_TREE) + "/install-tests.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    int status = run_command({CMAKE_BINARY, "--install", BUILD_TREE, "--prefix", prefix.path}, &log);
+    close(lock);
+    ASSERT_EQ(status, 0) << log;
   }
   std::string at(const std::string& relative) const { return prefix.path + "/" + relative; }
 };
@@ -157,7 +167,7 @@ TEST_F(Installed, TutorFromThePrefixStartsOnTheInstalledCourse) {
 // draws the splash picture of the installed course behind the title window: the screen's top-left
 // corner, outside the title window, is not black.
 TEST_F(Installed, PathlabFromThePrefixShowsTheSplashPicture) {
-  if (!xvfb_tools_found()) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing";
+  if (!xvfb_tools_found()) GTEST_SKIP() << "Xvfb, xdotool, xmodmap or ImageMagick missing";
   TempDir course;  // empty: the picture must come from the installed course
   XvfbDisplay x;
   ASSERT_TRUE(xvfb_start(&x)) << "Xvfb did not start";

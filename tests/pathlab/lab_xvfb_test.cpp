@@ -62,10 +62,9 @@ bool load_window(const XvfbDisplay& x, const std::string& win, const std::string
   return true;
 }
 
-// Types a script's keys from step `from` on, one xdotool call per key:
-// several keys chained in one call lose some of them. xdotool types a
-// Cyrillic letter by remapping a key for a moment; the pause after it lets
-// the window see the keyboard map back before the next key.
+// Types a script's keys from step `from` on, one xdotool call per key. The
+// display's keyboard has the Cyrillic letters on keys of their own (see
+// xvfb_start), so every key lands however late the window reads it.
 bool send(const Script& s, size_t from) {
   for (size_t k = from; k < s.size(); ++k) {
     if (s[k].kind != STEP_KEY) continue;
@@ -74,7 +73,6 @@ bool send(const Script& s, size_t from) {
                       : ch == ' '     ? "xdotool key space"
                                       : "xdotool type '" + cp866_to_utf8(std::string(1, char(ch))) + "'";
     if (std::system(cmd.c_str()) != 0) return false;
-    if (ch >= 0x80) std::this_thread::sleep_for(std::chrono::milliseconds(250));
   }
   return true;
 }
@@ -115,7 +113,7 @@ struct Xvfb : ::testing::Test {
   TempDir dir;
 
   void SetUp() override {
-    if (!xvfb_tools_found()) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing";
+    if (!xvfb_tools_found()) GTEST_SKIP() << "Xvfb, xdotool, xmodmap or ImageMagick missing";
     ASSERT_TRUE(dir.copy_files_from(source_path("course").c_str()));
     ASSERT_TRUE(xvfb_start(&x)) << "Xvfb did not start";
     display = x.name;
@@ -194,7 +192,8 @@ TEST_F(Xvfb, TitleSetUpTwoRequestsAndTheResult) {
   size_t differ = 0;
   for (int tries = 0; tries < 50; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_EQ(wait_exit(lab, 0), -1) << "the lab ended before the final Enter: " << file_bytes(out);
+    ASSERT_EQ(wait_exit(lab, 0), -1) << "the lab ended before the final Enter (its last window: " << dir.path
+                                     << ".final.png): " << file_bytes(out);
     ASSERT_TRUE(load_window(x, win, dir.path + ".final.png"));
     GfxImage window;
     gfx_save(0, 0, GFX_W - 1, GFX_H - 1, &window);
@@ -202,7 +201,7 @@ TEST_F(Xvfb, TitleSetUpTwoRequestsAndTheResult) {
     for (size_t k = 0; k < window.pixels.size(); ++k) differ += window.pixels[k] != headless.pixels[k];
     if (differ == 0) break;
   }
-  EXPECT_EQ(differ, 0u);
+  EXPECT_EQ(differ, 0u) << "the window, " << dir.path << ".final.png, is not the headless run's";
   ASSERT_EQ(wait_exit(lab, 0), -1) << "the lab ended before the final Enter: " << file_bytes(out);
   EXPECT_TRUE(screen_shows_text(190 + 24, 160 + 5, "0", 10));  // the БЗО panel stays
 

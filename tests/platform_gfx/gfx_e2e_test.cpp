@@ -55,7 +55,7 @@ struct Xvfb : ::testing::Test {
   const char* screen = "800x600x24";
 
   void SetUp() override {
-    if (!xvfb_tools_found()) GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing";
+    if (!xvfb_tools_found()) GTEST_SKIP() << "Xvfb, xdotool, xmodmap or ImageMagick missing";
     ASSERT_TRUE(xvfb_start(&x, screen)) << "Xvfb did not start";
     display = x.name;
     setenv("DISPLAY", display.c_str(), 1);
@@ -127,23 +127,13 @@ TEST_F(Xvfb, WindowShowsTheSurfaceAndDeliversTypedKeys) {
       "ready\n2D 78\n2D 00\n2D 58\n02 21\n15 79\n31 6E\n02 31\n0B 30\n1C 0D\n0E 08\n0F 09\n0F 00\n48 00\n50 00\n"
       "4B 00\n4D 00\n47 00\n4F 00\n3B 00\n3C 00\n";
   ASSERT_TRUE(wait_for_text(out, expected, 10)) << file_bytes(out);
-  // xdotool types a Cyrillic letter by mapping it onto a spare key for a
-  // moment; on a busy machine the program may look the key up after the
-  // mapping is gone, and nothing at all arrives. Such a letter is typed
-  // again; what does arrive must be exactly the character with scan code 0.
-  const struct {
-    const char* letter;
-    const char* reported;
-  } cyrillic[] = {{"Д", "00 84\n"}, {"Т", "00 92\n"}};
-  for (const auto& c : cyrillic) {
-    bool arrived = false;
-    for (int attempt = 0; attempt < 5 && !arrived; ++attempt) {
-      ASSERT_EQ(std::system((std::string("xdotool type ") + c.letter).c_str()), 0);
-      arrived = wait_for_text(out, expected + c.reported, 3);
-    }
-    expected += c.reported;
-    ASSERT_TRUE(arrived) << c.letter << ":\n" << file_bytes(out);
-  }
+  // Cyrillic letters, on keys of their own on the test display, arrive as
+  // the character with scan code 0.
+  ASSERT_EQ(std::system("xdotool type Д"), 0);
+  ASSERT_EQ(std::system("xdotool type Т"), 0);
+  ASSERT_EQ(std::system("xdotool type д"), 0);
+  expected += "00 84\n00 92\n00 A4\n";
+  ASSERT_TRUE(wait_for_text(out, expected, 10)) << file_bytes(out);
   EXPECT_EQ(file_bytes(out), expected);
   expected += "01 1B\nstopped\n";
 

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "tests/support/tmux_session.h"
 
@@ -28,7 +29,9 @@ bool have_tool(const char* name) {
   return run_command({"sh", "-c", std::string("command -v '") + name + "'"}) == 0;
 }
 
-bool xvfb_tools_found() { return have_tool("Xvfb") && have_tool("xdotool") && have_tool("import"); }
+bool xvfb_tools_found() {
+  return have_tool("Xvfb") && have_tool("xdotool") && have_tool("import") && have_tool("xmodmap");
+}
 
 int xvfb_xdotool(const XvfbDisplay& x, const std::vector<std::string>& args, std::string* out) {
   std::vector<std::string> argv = {"env", "DISPLAY=" + x.name, "xdotool"};
@@ -42,6 +45,28 @@ static bool xvfb_wait_for_clients(const XvfbDisplay& x) {
     xvfb_nap_ms(100);
   }
   return false;
+}
+
+// Xvfb's keyboard has no Cyrillic letters. Without them xdotool types one
+// by mapping it onto a spare key, pressing that key and mapping it back at
+// once; a program that is not scheduled in between looks the key up after
+// the mapping is gone and gets no letter at all. With the alphabet on keys
+// of its own from the start (keycodes 220 to 255 give media keys no window
+// test uses; 231, Cancel, stays), xdotool just presses the letter's key.
+static bool xvfb_map_cyrillic(const XvfbDisplay& x) {
+  static const char* const LETTERS[] = {
+      "a", "be", "ve", "ghe", "de", "ie", "io", "zhe", "ze", "i", "shorti", "ka", "el", "em", "en", "o", "pe",
+      "er", "es", "te", "u", "ef", "ha", "tse", "che", "sha", "shcha", "hardsign", "yeru", "softsign", "e", "yu", "ya"};
+  std::vector<std::string> argv = {"env", "DISPLAY=" + x.name, "xmodmap"};
+  int keycode = 220;
+  for (const char* letter : LETTERS) {
+    if (keycode == 231) ++keycode;
+    std::string upper = letter;
+    for (char& c : upper) c = char(c - 'a' + 'A');
+    argv.push_back("-e");
+    argv.push_back("keycode " + std::to_string(keycode++) + " = Cyrillic_" + letter + " Cyrillic_" + upper);
+  }
+  return run_command(argv) == 0;
 }
 
 static void xvfb_kill(pid_t pid) {
@@ -71,11 +96,25 @@ static pid_t xvfb_try(int n, const char* screen) {
     _exit(127);
   }
   close(fds[1]);
-  pollfd p{fds[0], POLLIN, 0};
+  // Xvfb writes the number and the newline in two writes, and ends at once
+  // when the second finds the pipe closed: read on to the newline.
   char buf[32] = {};
-  ssize_t got = pid > 0 && poll(&p, 1, XVFB_READY_MS) == 1 ? read(fds[0], buf, sizeof buf - 1) : -1;
+  size_t got = 0;
+  timespec start{}, now{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  while (pid > 0 && got < sizeof buf - 1 && !std::memchr(buf, '\n', got)) {
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long left = XVFB_READY_MS - ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
+    pollfd p{fds[0], POLLIN, 0};
+    int ready = left > 0 ? poll(&p, 1, int(left)) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    ssize_t r = ready == 1 ? read(fds[0], buf + got, sizeof buf - 1 - got) : -1;
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += size_t(r);
+  }
   close(fds[0]);
-  if (got > 0 && std::atoi(buf) == n) return pid;
+  if (std::memchr(buf, '\n', got) && std::atoi(buf) == n) return pid;
   xvfb_kill(pid);
   return -1;
 }
@@ -94,7 +133,7 @@ bool xvfb_start(XvfbDisplay* x, const char* screen) {
     x->pid = pid;
     x->number = n;
     x->name = ":" + std::to_string(n);
-    if (xvfb_wait_for_clients(*x)) return true;
+    if (xvfb_wait_for_clients(*x) && xvfb_map_cyrillic(*x)) return true;
     xvfb_stop(x);
   }
   return false;

@@ -28,12 +28,14 @@ struct XvfbDisplay {
 
 // True when a program of that name is on the PATH.
 bool have_tool(const char* name);
-// Xvfb, xdotool and ImageMagick's import, which the window tests need.
+// Xvfb, xdotool, xmodmap and ImageMagick's import, which the window tests need.
 bool xvfb_tools_found();
 
 // Starts Xvfb with a screen of the given size and waits until a client can
 // connect (Xvfb may report ready a moment before that on a busy machine);
-// false when Xvfb is missing or did not come up within 15 s.
+// false when Xvfb is missing or did not come up within 15 s. The keyboard
+// has the Cyrillic alphabet on keys of its own (lower and upper case), so
+// xdotool types those letters as it types Latin ones.
 bool xvfb_start(XvfbDisplay* x, const char* screen = "1024x768x24");
 void xvfb_stop(XvfbDisplay* x);
 
