@@ -42,12 +42,13 @@ install(FILES ${man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 file(GLOB desktop_entries CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/desktop/*.desktop)
 install(FILES ${desktop_entries} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
-# add_lab_icon(lab tool.cpp): the tool draws the lab's 32x32 icon with the
-# graphics library; it is written at 32, 64 and 128 pixels into
+# add_lab_icon(lab tool.cpp): the tool's draw_icon() draws the lab's 32x32
+# icon with the graphics library (main() is platform/gfx/tools/icon_tool.cpp);
+# it is written at 32, 64 and 128 pixels into
 # build/icons/hicolor/<size>/apps/<lab>.png and installed from there.
 set(LAB_ICON_SCALES 1 2 4)
 function(add_lab_icon lab tool_source)
-  add_executable(${lab}_make_icon ${tool_source})
+  add_executable(${lab}_make_icon ${tool_source} ${PROJECT_SOURCE_DIR}/platform/gfx/tools/icon_tool.cpp)
   target_link_libraries(${lab}_make_icon PRIVATE platform_gfx platform_base)
   set(outputs)
   foreach(scale ${LAB_ICON_SCALES})

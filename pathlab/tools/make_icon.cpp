@@ -4,14 +4,9 @@
 // picture is 32 x 32 pixels of the 16-colour surface; larger icons enlarge
 // each pixel.
 //
-//   make_icon <output.png> <scale>
-#include <cstdio>
-#include <cstdlib>
-
+//   pathlab_make_icon <output.png> <scale>
 #include "platform/gfx/gfx.h"
-#include "platform/gfx/gfx_backend.h"
-
-enum { SIZE = 32 };
+#include "platform/gfx/tools/icon_tool.h"
 
 static void square(int x, int y, int fill) {
   gfx_set_fill_colour(fill);
@@ -20,12 +15,11 @@ static void square(int x, int y, int fill) {
   gfx_rectangle(x, y, x + 5, y + 5);
 }
 
-static void draw() {
-  gfx_reset();
+void draw_icon() {
   gfx_set_fill_colour(1);
-  gfx_bar(0, 0, SIZE - 1, SIZE - 1);
+  gfx_bar(0, 0, ICON_SIZE - 1, ICON_SIZE - 1);
   gfx_set_colour(8);
-  gfx_rectangle(0, 0, SIZE - 1, SIZE - 1);
+  gfx_rectangle(0, 0, ICON_SIZE - 1, ICON_SIZE - 1);
   const int ax = 6, bx = 20, ys[3] = {4, 13, 22};
   // every A switch has a link to every B switch
   gfx_set_colour(7);
@@ -34,7 +28,7 @@ static void draw() {
   // inputs into the A stage, outputs from the B stage
   for (int i = 0; i < 3; ++i) {
     gfx_line(2, ys[i] + 2, ax, ys[i] + 2);
-    gfx_line(bx + 5, ys[i] + 3, SIZE - 3, ys[i] + 3);
+    gfx_line(bx + 5, ys[i] + 3, ICON_SIZE - 3, ys[i] + 3);
   }
   // the path found: input of A2, link A2-B1, output of B1
   gfx_set_colour(14);
@@ -42,24 +36,10 @@ static void draw() {
   gfx_line(1, ys[1] + 3, ax, ys[1] + 3);
   gfx_line(ax + 5, ys[1] + 2, bx, ys[0] + 3);
   gfx_line(ax + 5, ys[1] + 3, bx, ys[0] + 4);
-  gfx_line(bx + 5, ys[0] + 3, SIZE - 2, ys[0] + 3);
-  gfx_line(bx + 5, ys[0] + 2, SIZE - 2, ys[0] + 2);
+  gfx_line(bx + 5, ys[0] + 3, ICON_SIZE - 2, ys[0] + 3);
+  gfx_line(bx + 5, ys[0] + 2, ICON_SIZE - 2, ys[0] + 2);
   for (int i = 0; i < 3; ++i) {
     square(ax, ys[i], i == 1 ? 14 : 3);
     square(bx, ys[i], i == 0 ? 14 : 3);
   }
-}
-
-int main(int argc, char** argv) {
-  int scale = argc == 3 ? std::atoi(argv[2]) : 0;
-  if (scale < 1 || scale > 16) {
-    std::fprintf(stderr, "usage: make_icon <output.png> <scale 1-16>\n");
-    return 2;
-  }
-  draw();
-  if (!gfx_write_png_area(argv[1], 0, 0, SIZE, SIZE, scale)) {
-    std::fprintf(stderr, "make_icon: cannot write %s\n", argv[1]);
-    return 1;
-  }
-  return 0;
 }

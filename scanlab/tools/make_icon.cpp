@@ -4,22 +4,16 @@
 // screen. The picture is 32 x 32 pixels of the 16-colour surface; larger
 // icons enlarge each pixel.
 //
-//   make_icon <output.png> <scale>
-#include <cstdio>
-#include <cstdlib>
-
+//   scanlab_make_icon <output.png> <scale>
 #include "platform/gfx/gfx.h"
-#include "platform/gfx/gfx_backend.h"
+#include "platform/gfx/tools/icon_tool.h"
 
-enum { SIZE = 32 };
-
-static void draw() {
-  gfx_reset();
+void draw_icon() {
   gfx_set_fill_colour(0);
-  gfx_bar(0, 0, SIZE - 1, SIZE - 1);
+  gfx_bar(0, 0, ICON_SIZE - 1, ICON_SIZE - 1);
   gfx_set_colour(3);
-  gfx_rectangle(0, 0, SIZE - 1, SIZE - 1);
-  gfx_rectangle(2, 2, SIZE - 3, SIZE - 3);
+  gfx_rectangle(0, 0, ICON_SIZE - 1, ICON_SIZE - 1);
+  gfx_rectangle(2, 2, ICON_SIZE - 3, ICON_SIZE - 3);
   const int left = 10, top = 6, step = 4, groups = 5, lines = 5, scanned = 2;
   // the group under scan
   gfx_set_fill_colour(1);
@@ -38,18 +32,4 @@ static void draw() {
   gfx_line(4, y - 1, left - 4, y - 1);
   gfx_line(left - 5, y - 3, left - 3, y - 1);
   gfx_line(left - 5, y + 2, left - 3, y);
-}
-
-int main(int argc, char** argv) {
-  int scale = argc == 3 ? std::atoi(argv[2]) : 0;
-  if (scale < 1 || scale > 16) {
-    std::fprintf(stderr, "usage: make_icon <output.png> <scale 1-16>\n");
-    return 2;
-  }
-  draw();
-  if (!gfx_write_png_area(argv[1], 0, 0, SIZE, SIZE, scale)) {
-    std::fprintf(stderr, "make_icon: cannot write %s\n", argv[1]);
-    return 1;
-  }
-  return 0;
 }
