@@ -110,7 +110,7 @@ TEST(NewCourse, PasswordTypedTwiceOnTheTerminalWithoutEcho) {
   TempDir home;
   std::string kurs = home.file("kurs");
   PtyProgram p;
-  ASSERT_TRUE(p.start({TUTOR, "--new-course", kurs, "--empty"}, home.path));
+  ASSERT_TRUE(p.start({TUTOR, "--new-course", kurs, "--empty"}, home.path, program_env("xterm-256color")));
   // Each answer is typed once its prompt is there (typing ahead is dropped).
   size_t mark = 0;  // what came before the last answer typed
   auto answer = [&](const char* prompt, const char* typed) {

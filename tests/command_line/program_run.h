@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pty_program.h"  // PtyProgram, started with program_env("xterm-256color")
+
 struct ProgramRun {
   int status = -1;  // exit status, -signal, or -1 when it did not end in time
   std::string out, err;
@@ -13,17 +15,6 @@ struct ProgramRun {
 // argv[0] is the program's path; dir is its current folder.
 ProgramRun run_program(const std::vector<std::string>& argv, const std::string& dir);
 
-// A program on a pseudo-terminal of 80x25: what it writes is read back and
-// typed text is sent to it.
-struct PtyProgram {
-  int master = -1;
-  int pid = -1;
-  std::string out;
-
-  bool start(const std::vector<std::string>& argv, const std::string& dir);
-  // Reads until `text` comes at or after offset `from` of out.
-  bool read_until(const std::string& text, size_t from = 0, int timeout_ms = 10000);
-  void type(const std::string& text);
-  int wait(int timeout_seconds = 10);  // exit status, as wait_exit
-  ~PtyProgram();
-};
+// The environment the programs run in ("NAME=value" or "NAME" to unset, as
+// apply_env): no display, a UTF-8 locale, TERM=term or no TERM for "".
+std::vector<std::string> program_env(const std::string& term);

@@ -226,6 +226,14 @@ void kill_child(pid_t pid) {
   }
 }
 
+void apply_env(const std::vector<std::string>& env) {
+  for (const std::string& e : env) {
+    size_t eq = e.find('=');
+    if (eq == std::string::npos) unsetenv(e.c_str());
+    else setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+  }
+}
+
 pid_t spawn_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                     const std::string& out_path, const std::string& dir) {
   assert(!argv.empty());
@@ -234,11 +242,7 @@ pid_t spawn_program(const std::vector<std::string>& argv, const std::vector<std:
   pid_t pid = fork();
   if (pid != 0) return pid;
   if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
-  for (const std::string& e : env) {
-    size_t eq = e.find('=');
-    if (eq == std::string::npos) unsetenv(e.c_str());
-    else setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-  }
+  apply_env(env);
   int in = open("/dev/null", O_RDONLY);
   int out = out_path.empty() ? open("/dev/null", O_WRONLY) : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   dup2(in, 0);

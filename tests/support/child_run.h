@@ -70,6 +70,8 @@ int run_in_child(const char* dir, F&& fn, std::string* output = nullptr, int tim
 int wait_exit(pid_t pid, double seconds);
 // Ends a child that a failed test left running (SIGKILL) and reaps it.
 void kill_child(pid_t pid);
+// Sets "NAME=value" and unsets "NAME" alone, for each entry of env.
+void apply_env(const std::vector<std::string>& env);
 // Runs one child program with standard input on /dev/null and standard
 // output and error into out_path. env holds "NAME=value" to set and "NAME"
 // alone to unset; dir, when not empty, is its current folder.
