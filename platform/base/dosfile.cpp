@@ -339,6 +339,29 @@ int64_t dos_size(DosFile* f) {
   return f->writing ? int64_t(st.st_size) + f->buf_len : int64_t(st.st_size);
 }
 
+int dos_read_whole(std::string_view name, std::string* bytes, int chunk, int64_t max_bytes, int* close_err) {
+  bytes->clear();
+  DosFile f;
+  if (int err = dos_open_read(&f, name)) return err;
+  int64_t size = dos_size(&f);
+  int err = size < 0 ? EIO : size > max_bytes ? EFBIG : 0;
+  if (!err) bytes->resize(size_t(size));
+  int64_t at = 0;
+  while (!err && at < size) {
+    int want = int(std::min<int64_t>(size - at, chunk));
+    int got = 0;
+    if ((err = dos_read_at(&f, at, bytes->data() + at, want, &got)) != 0) break;
+    if (got == 0) break;  // the file shrank while it was read
+    at += got;
+  }
+  bytes->resize(err ? 0 : size_t(at));
+  int closed = dos_close(&f);
+  if (close_err) *close_err = closed;
+  else if (!err && closed) err = closed;
+  if (err) bytes->clear();
+  return err;
+}
+
 // ---------------------------------------------------------------------------
 // Writing
 

@@ -90,6 +90,13 @@ bool dos_is_locked(std::string_view name);
 // this. *got is the count read (less at the end of the file).
 int dos_read_at(DosFile* f, int64_t offset, void* out, int count, int* got);
 int64_t dos_size(DosFile* f);
+// A whole file into *bytes: open, dos_read_at in pieces of at most `chunk`
+// bytes until its size (less when it shrank on the way), close. 0 or errno,
+// with *bytes empty on an error; EFBIG, read nothing, when the file holds more
+// than max_bytes. The close's error is returned too, unless close_err is
+// given: then it goes there and the bytes read stand.
+int dos_read_whole(std::string_view name, std::string* bytes, int chunk, int64_t max_bytes = INT64_MAX,
+                   int* close_err = nullptr);
 
 // Names in the current folder that match a pattern (* and ?, no regard to
 // case), sorted by name.

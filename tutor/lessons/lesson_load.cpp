@@ -1,7 +1,4 @@
 // Reading a lesson file from the disk into memory, record by record.
-#include <algorithm>
-#include <cerrno>
-
 #include "platform/base/dosfile.h"
 #include "tutor/lessons/lesson_file.h"
 
@@ -17,31 +14,7 @@ int lesson_load(LessonFile* lf, std::string_view name) {
     if (dos_create(&f, name, DOS_EXCLUSIVE) == 0) dos_close(&f);
     return 0;
   }
-  DosFile f;
-  if (int err = dos_open_read(&f, name)) return err;
-  int64_t size = dos_size(&f);
-  if (size < 0) {
-    dos_close(&f);
-    return EIO;
-  }
-  if (size > LESSON_BYTES_MAX) {
-    dos_close(&f);
-    return EFBIG;
-  }
-  lf->bytes.resize(size_t(size));
-  int64_t at = 0;
-  while (at < size) {
-    int want = int(std::min<int64_t>(size - at, int64_t(LOAD_CHUNK_RECORDS) * DOS_RECORD));
-    int got = 0;
-    if (int err = dos_read_at(&f, at, lf->bytes.data() + at, want, &got)) {
-      dos_close(&f);
-      lf->bytes.clear();
-      return err;
-    }
-    if (got == 0) break;  // the file shrank while it was read
-    at += got;
-  }
-  lf->bytes.resize(size_t(at));
-  dos_close(&f);
-  return 0;
+  // A failed close after a whole read changes nothing for a file only read.
+  int close_err = 0;
+  return dos_read_whole(name, &lf->bytes, int(LOAD_CHUNK_RECORDS) * DOS_RECORD, LESSON_BYTES_MAX, &close_err);
 }
