@@ -330,11 +330,9 @@ static void term_push_back(wint_t wc) {
   g_term.have_pushback = true;
 }
 
-// A key named by a CSI sequence: parameters, intermediate bytes, final byte.
-static bool term_csi_key(const std::string& params, const std::string& inter, wint_t final, Key* k) {
-  if (!inter.empty()) return false;
-  if (!params.empty() && (params[0] < '0' || params[0] > ';')) return false;  // private (<=>?): no key
-  int n = atoi(params.c_str());  // the first number; modifiers after ';' are ignored
+// The final bytes that name the same key after CSI and after SS3: the cursor
+// keys, Home, End and F1-F4.
+static bool term_cursor_final(wint_t final, Key* k) {
   switch (final) {
     case 'A': *k = key_ext(SC_UP); return true;
     case 'B': *k = key_ext(SC_DOWN); return true;
@@ -342,11 +340,19 @@ static bool term_csi_key(const std::string& params, const std::string& inter, wi
     case 'D': *k = key_ext(SC_LEFT); return true;
     case 'H': *k = key_ext(SC_HOME); return true;
     case 'F': *k = key_ext(SC_END); return true;
+    case 'P': case 'Q': case 'R': case 'S': return term_fkey(int(final - 'P') + 1, k);
+    default: return false;
+  }
+}
+
+// A key named by a CSI sequence: parameters, intermediate bytes, final byte.
+static bool term_csi_key(const std::string& params, const std::string& inter, wint_t final, Key* k) {
+  if (!inter.empty()) return false;
+  if (!params.empty() && (params[0] < '0' || params[0] > ';')) return false;  // private (<=>?): no key
+  int n = atoi(params.c_str());  // the first number; modifiers after ';' are ignored
+  if (term_cursor_final(final, k)) return true;  // modified F1-F4 of xterm too: CSI 1;2P
+  switch (final) {
     case 'Z': *k = key_ext(SC_SHIFT_TAB); return true;
-    case 'P': return term_fkey(1, k);  // modified F1-F4 of xterm: CSI 1;2P
-    case 'Q': return term_fkey(2, k);
-    case 'R': return term_fkey(3, k);
-    case 'S': return term_fkey(4, k);
     case '~':  // VT220, xterm, PuTTY, the Linux console, tmux
     case '$':  // rxvt: with Shift
     case '^':  // rxvt: with Ctrl
@@ -409,14 +415,8 @@ static bool term_read_ss3(Key* k) {
   if (!term_next_char(wait, &c)) return false;
   while ((c >= '0' && c <= '9') || c == ';')  // a modifier, as older xterms send it
     if (!term_next_char(wait, &c)) return false;
+  if (term_cursor_final(c, k)) return true;
   switch (c) {
-    case 'A': *k = key_ext(SC_UP); return true;
-    case 'B': *k = key_ext(SC_DOWN); return true;
-    case 'C': *k = key_ext(SC_RIGHT); return true;
-    case 'D': *k = key_ext(SC_LEFT); return true;
-    case 'H': *k = key_ext(SC_HOME); return true;
-    case 'F': *k = key_ext(SC_END); return true;
-    case 'P': case 'Q': case 'R': case 'S': return term_fkey(int(c - 'P') + 1, k);
     case 'M': *k = key_char(DOS_ENTER); return true;
     case 'I': *k = key_char(KEY_TAB); return true;
     case 'X': *k = key_char('='); return true;
