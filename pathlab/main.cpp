@@ -22,6 +22,8 @@ static const CliProgram PATHLAB = {
     "Files:\n"
     "  zaklep.bmp  the splash picture, a 16-colour bitmap (read); when the\n"
     "              course folder has none, the installed sample course's copy\n"
+    "              is shown.\n"
+    "\n"
     "pathlab writes no file. It needs a graphical display (DISPLAY).\n"
     "\n"
     "Exit status: 0 when the exercise ended, 1 when no window can be opened or\n"
