@@ -1,5 +1,6 @@
 // Cutting a question block into its pieces: the question text up to its "$"
 // end mark, the model answer up to its "#" end mark, and the keys text.
+#include <algorithm>
 #include <cstring>
 
 #include "tutor/lessons/lesson_file.h"
@@ -19,18 +20,34 @@ static size_t next_header(std::string_view bytes, size_t from) {
   return bytes.size();
 }
 
+// First `c` in [from, to) of base, or `to`.
+static size_t find_or_end(const char* base, char c, size_t from, size_t to) {
+  if (from >= to) return to;
+  const void* hit = std::memchr(base + from, c, to - from);
+  return hit ? size_t(static_cast<const char*>(hit) - base) : to;
+}
+
+// Bytes looked at together when searching for an end mark: the mark first,
+// then the "[" of a header before it, while the window is still in cache.
+enum { MARK_WINDOW = 4096 };
+
 size_t lesson_find_end_mark(std::string_view bytes, size_t from, char mark) {
   // Marks are looked for up to the next header line only.
-  size_t limit = next_header(bytes, from);
   const char* base = bytes.data();
-  for (size_t p = from; p < limit;) {
-    const void* hit = std::memchr(base + p, mark, limit - p);
-    if (!hit) break;
-    p = size_t(static_cast<const char*>(hit) - base);
-    size_t q = p + 1;
-    while (q < bytes.size() && bytes[q] == ' ') ++q;
-    if (q == bytes.size() || bytes[q] == '\r' || bytes[q] == '\n') return p;
-    ++p;
+  const size_t size = bytes.size();
+  for (size_t p = from; p < size;) {
+    size_t window_end = std::min(p + MARK_WINDOW, size);
+    size_t m = find_or_end(base, mark, p, window_end);
+    for (size_t b = find_or_end(base, '[', p, m); b < m; b = find_or_end(base, '[', b + 1, m))
+      if (lesson_is_header_at(bytes, b)) return NPOS;
+    if (m == window_end) {
+      p = window_end;
+      continue;
+    }
+    size_t q = m + 1;
+    while (q < size && bytes[q] == ' ') ++q;
+    if (q == size || bytes[q] == '\r' || bytes[q] == '\n') return m;
+    p = m + 1;
   }
   return NPOS;
 }
