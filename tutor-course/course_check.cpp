@@ -311,28 +311,29 @@ void check_params(std::string_view file, const Header& h, std::string_view text,
                   quoted(t.text) + " is not a branch parameter (a number directly followed by its "
                                    "letter, as in 4V)");
   for (int k = 0; k < PARAM_COUNT; ++k) {
-    std::vector<const ParamToken*> written;
+    const ParamToken* first = nullptr;
+    int written = 0;
     for (const ParamToken& t : tokens)
-      if (t.param == k) written.push_back(&t);
+      if (t.param == k && written++ == 0) first = &t;
     int read = p.value[k];
+    if (written == 0 || (written == 1 && first->value == read)) continue;
     std::string name(1, param_name(k));
-    if (written.size() > 1) {
+    if (written > 1) {
       finding_add(out, file, h.line(), FINDING_WARNING,
                   name + " is written more than once: the runner reads " + std::to_string(read));
       continue;
     }
-    if (written.empty() || written[0]->value == read) continue;
     // The runner takes the first lower-case letter, else the first capital.
     size_t at = text.find(LESSON_PARAM_LETTERS[k][0]);
     if (at == NPOS) at = text.find(LESSON_PARAM_LETTERS[k][1]);
-    bool same_token = at != NPOS && text.data() + at == written[0]->text.data() + written[0]->text.size() - 1;
+    bool same_token = at != NPOS && text.data() + at == first->text.data() + first->text.size() - 1;
     if (same_token)
       finding_add(out, file, h.line(), FINDING_ERROR,
-                  name + " " + std::string(written[0]->text.substr(0, written[0]->text.size() - 1)) +
+                  name + " " + std::string(first->text.substr(0, first->text.size() - 1)) +
                       " is beyond what the runner keeps: it reads " + std::to_string(read));
     else
       finding_add(out, file, h.line(), FINDING_ERROR,
-                  name + " reads as " + std::to_string(read) + ", not " + std::to_string(written[0]->value) +
+                  name + " reads as " + std::to_string(read) + ", not " + std::to_string(first->value) +
                       ": the runner takes the letter \"" + std::string(1, text[at]) +
                       "\" that comes first" + (read == 0 ? " (no digits before it)" : ""));
   }
