@@ -64,18 +64,24 @@ bool keys_term_occurs(std::string_view term, std::string_view answer) {
 // A "-" directly before a truth digit is folded into the other digit. The
 // first pass keeps any other "-"; the second (strict) pass refuses it.
 static bool fold_negations(const std::string& in, std::string* out, bool strict) {
-  out->clear();
+  // The result is never longer than `in`: written in place, cut at the end.
+  out->resize(in.size());
+  char* to = out->data();
+  size_t n = 0;
+  bool ok = true;
   for (size_t i = 0; i < in.size(); ++i) {
     if (in[i] == '-' && i + 1 < in.size() && is_digit01(in[i + 1])) {
-      out->push_back(in[i + 1] == '1' ? '0' : '1');
+      to[n++] = in[i + 1] == '1' ? '0' : '1';
       ++i;
     } else if (in[i] == '-' && strict) {
-      return false;
+      ok = false;
+      break;
     } else {
-      out->push_back(in[i]);
+      to[n++] = in[i];
     }
   }
-  return true;
+  out->resize(n);
+  return ok;
 }
 
 // Left-to-right value of an odd-length string digit (operator digit)*.
@@ -95,6 +101,7 @@ static KeysResult evaluate_flat(std::string_view s, char* value) {
 // Replaces every group "( ... )" by its value.
 static KeysResult replace_groups(const std::string& in, std::string* out) {
   out->clear();
+  out->reserve(in.size());  // a group becomes one digit: never longer
   size_t pos = 0;
   for (;;) {
     size_t open = in.find('(', pos);
@@ -120,17 +127,21 @@ static KeysResult replace_groups(const std::string& in, std::string* out) {
 KeysResult keys_evaluate(std::string_view keys, std::string_view answer) {
   // Terms become digits; ignored characters outside terms go at once (the
   // same as removing them afterwards, since a digit is never ignored).
-  std::string expr;
+  // A term of two quotes or more becomes one digit, so the expression is
+  // never longer than the keys text: written in place, cut at the end.
+  std::string expr(keys.size(), '\0');
+  size_t n = 0;
   for (size_t i = 0; i < keys.size(); ++i) {
     if (keys[i] != '"') {
-      if (!is_ignored(keys[i])) expr.push_back(keys[i]);
+      if (!is_ignored(keys[i])) expr[n++] = keys[i];
       continue;
     }
     size_t close = keys.find('"', i + 1);
     if (close == std::string_view::npos) return fault(KEYS_NO_CLOSING_QUOTE);
-    expr.push_back(keys_term_occurs(keys.substr(i + 1, close - i - 1), answer) ? '1' : '0');
+    expr[n++] = keys_term_occurs(keys.substr(i + 1, close - i - 1), answer) ? '1' : '0';
     i = close;
   }
+  expr.resize(n);
 
   std::string folded;
   fold_negations(expr, &folded, false);
