@@ -730,29 +730,7 @@ void check_catalogue(std::string_view file, std::string_view bytes, const std::s
 // Files and a course folder
 
 int read_whole_file(const std::string& name, std::string* bytes) {
-  bytes->clear();
-  DosFile f;
-  if (int err = dos_open_read(&f, name)) return err;
-  int64_t size = dos_size(&f);
-  if (size < 0) {
-    dos_close(&f);
-    return EIO;
-  }
-  bytes->resize(size_t(size));
-  int64_t at = 0;
-  int err = 0;
-  while (at < size) {
-    int want = int(std::min<int64_t>(size - at, 1 << 20));
-    int got = 0;
-    if ((err = dos_read_at(&f, at, bytes->data() + at, want, &got)) != 0) break;
-    if (got == 0) break;  // the file shrank while it was read
-    at += got;
-  }
-  bytes->resize(size_t(at));
-  int close_err = dos_close(&f);
-  if (!err) err = close_err;
-  if (err) bytes->clear();
-  return err;
+  return dos_read_whole(name, bytes, 1 << 20);
 }
 
 static std::string cannot_read(int err) { return std::string("cannot be read: ") + strerror(err); }
