@@ -12,8 +12,9 @@ case "${1:-}" in
   pathlab|scanlab) lab=$1 ;;
   *) echo "usage: $0 pathlab|scanlab" >&2; exit 2 ;;
 esac
-BUILD_TARGETS=$lab "$top/scripts/setup.sh"
+build=${BUILD_DIR:-$top/build}
+BUILD_DIR=$build BUILD_TARGETS=$lab "$top/scripts/setup.sh"
 work=${TUTOR_WORKDIR:-$HOME/tutor-course}
 [ -d "$work" ] || work=$top/course
 cd "$work"
-exec "$top/build/$lab/$lab"
+exec "$build/$lab/$lab"
