@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages listed in deps/debian-packages.txt that are
 # missing, then configures and builds the project into build/ (or $BUILD_DIR).
-# BUILD_TARGETS (names separated by blanks) builds only those targets.
+# BUILD_TARGETS (names separated by blanks) builds only those targets; a
+# build of everything also installs deps/debian-test-packages.txt, the tools
+# the tests need.
 # Packages are installed as root, or through sudo when it may be used; when
 # neither is possible the script names the missing packages and the command
 # to run as root, and stops before building.
@@ -9,13 +11,18 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
 
+lists=("$top/deps/debian-packages.txt")
+[ -n "${BUILD_TARGETS:-}" ] || lists+=("$top/deps/debian-test-packages.txt")
 missing=()
-while read -r pkg; do
-  case "$pkg" in ''|'#'*) continue ;; esac
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$pkg")
-  fi
-done < "$top/deps/debian-packages.txt"
+for list in "${lists[@]}"; do
+  [ -f "$list" ] || continue
+  while read -r pkg; do
+    case "$pkg" in ''|'#'*) continue ;; esac
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done < "$list"
+done
 
 cannot_install() {
   echo "These Debian packages are missing: ${missing[*]}" >&2
