@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 double bench_now_s() {
   timespec t;
@@ -59,4 +60,14 @@ long bench_status_kb(pid_t pid, const char* field) {
     if (strncmp(line, field, len) == 0 && line[len] == ':') kb = atol(line + len + 1);
   fclose(f);
   return kb;
+}
+
+std::string bench_enter_temp_dir(const char* prefix) {
+  const char* base = getenv("TMPDIR");
+  std::string t = std::string(base && *base ? base : "/tmp") + "/" + prefix + "XXXXXX";
+  std::vector<char> buf(t.begin(), t.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) abort();
+  if (chdir(buf.data()) != 0) abort();
+  return buf.data();
 }

@@ -2,6 +2,8 @@
 #pragma once
 #include <sys/types.h>
 
+#include <string>
+
 
 // Seconds on the monotonic clock.
 double bench_now_s();
@@ -15,3 +17,6 @@ double bench_cpu_ms(pid_t pid);
 // A "Name:  N kB" field of /proc/<pid>/status (VmHWM is the peak resident
 // memory), in kB; -1 when it cannot be read.
 long bench_status_kb(pid_t pid, const char* field);
+// Makes a new folder <TMPDIR or /tmp>/<prefix>XXXXXX and enters it; returns
+// its path. A benchmark that cannot make its fixture folder aborts.
+std::string bench_enter_temp_dir(const char* prefix);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_proc.h"
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
 #include "tutor/authoring/grade_fields.h"
@@ -25,13 +26,7 @@ struct Folder {
   std::string path;
   std::vector<std::string> names;
   Folder() {
-    const char* base = getenv("TMPDIR");
-    std::string t = std::string(base && *base ? base : "/tmp") + "/bench_grades_XXXXXX";
-    std::vector<char> buf(t.begin(), t.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) abort();
-    path = buf.data();
-    if (chdir(path.c_str()) != 0) abort();
+    path = bench_enter_temp_dir("bench_grades_");
     std::string text = utf8_to_cp866(
         "Фамилия: Иванов\r\nТема занятия: les1\r\n  \r\n"
         "Вопрос N 1   время: 14:30:02\r\nответ студента на вопрос\r\n"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_proc.h"
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
 #include "tutor-course/course_check.h"
@@ -56,13 +57,7 @@ struct Folder {
   std::string path;
   std::vector<std::string> files;
   Folder() {
-    const char* base = getenv("TMPDIR");
-    std::string t = std::string(base && *base ? base : "/tmp") + "/bench_course_XXXXXX";
-    std::vector<char> buf(t.begin(), t.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) abort();
-    path = buf.data();
-    if (chdir(path.c_str()) != 0) abort();
+    path = bench_enter_temp_dir("bench_course_");
     write(LESSON, big_lesson());
     for (int i = 0; i < RESULTS_FILES; ++i) {
       char name[32];
