@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/base/clock.h"
@@ -74,6 +75,23 @@ inline std::string dos_text(std::initializer_list<std::string_view> lines) {
     out += "\r\n";
   }
   return out;
+}
+
+// Fills `folder` with an empty results file for every second of the day,
+// OT000000.stu to OT235959.stu, as years of a course's runs leave it.
+inline bool fill_every_second_name(const std::string& folder) {
+  int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return false;
+  bool ok = true;
+  for (int s = 0; s < 24 * 60 * 60 && ok; ++s) {
+    char name[16];
+    snprintf(name, sizeof name, "OT%02d%02d%02d.stu", s / 3600, s / 60 % 60, s % 60);
+    int fd = openat(dfd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ok = fd >= 0;
+    if (ok) close(fd);
+  }
+  close(dfd);
+  return ok;
 }
 
 // In-process tests that touch files: each runs inside a temporary folder of
