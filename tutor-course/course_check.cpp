@@ -20,6 +20,7 @@
 
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
+#include "tutor-course/course_keys_hint.h"
 #include "tutor/lessons/answer_keys.h"
 #include "tutor/lessons/lesson_file.h"
 #include "tutor/lessons/lesson_reports.h"
@@ -68,6 +69,12 @@ struct LineMap {
       }
     }
     return int(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin());
+  }
+  // Column from 1 of a byte position: one byte is one character of the
+  // lesson, and one character of the UTF-8 text it was imported from.
+  int column_of(size_t pos) const {
+    int line = line_of(pos);
+    return int(pos - starts[size_t(line - 1)]) + 1;
   }
 };
 
@@ -385,8 +392,17 @@ void check_block(std::string_view file, const LessonFile& lf, const LineMap& lin
   if (r.verdict == KEYS_FAULT) {
     std::string message = keys_fault_message(r.fault, question);
     while (!message.empty() && message.back() == ' ') message.pop_back();
-    finding_add(out, file, keys_line(), FINDING_ERROR,
-                msg_text(message) + " (the key checker's message: no answer to this question can be judged)");
+    message = msg_text(message) + " (the key checker's message: no answer to this question can be judged)";
+    // The line and column of the character at fault, where there is one.
+    KeysFaultPlace place = keys_fault_place(key_text);
+    int line = keys_line(), column = 0;
+    if (place.at != KEYS_NOWHERE) {
+      size_t at = size_t(key_text.data() - bytes.data()) + place.at;
+      line = lines.line_of(at);
+      column = lines.column_of(at);
+      message += ": " + keys_place_detail(key_text, place);
+    }
+    finding_add_at(out, file, line, column, FINDING_ERROR, message);
     return;
   }
   if (has_empty_term(key_text))
