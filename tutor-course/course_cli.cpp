@@ -23,7 +23,7 @@
 
 namespace {
 
-enum { EXIT_CLEAN = 0, EXIT_FINDINGS = 1, EXIT_USAGE = 2, IMPORT_PROBLEMS_SHOWN = 50 };
+enum { EXIT_CLEAN = 0, EXIT_FINDINGS = 1, EXIT_USAGE = 2 };
 
 const char PROGRAM[] = "tutor-course";
 
@@ -31,8 +31,10 @@ const char USAGE[] =
     "Usage: tutor-course COMMAND [ARGUMENTS]\n"
     "The teacher's tools for a tutor course folder.\n"
     "\n"
-    "  check [DIR | FILE.alb ...]      check lessons, the catalogue, PAROL.AOS and the\n"
-    "                                  results files (default: the current folder)\n"
+    "  check [DIR | FILE ...]          check lessons, the catalogue, PAROL.AOS and the\n"
+    "                                  results files (default: the current folder);\n"
+    "                                  a FILE not named *.alb is a UTF-8 lesson source,\n"
+    "                                  checked as import reads it\n"
     "  import FILE.txt [-o NAME.alb]   UTF-8 text to a CP866 CR LF lesson or catalogue,\n"
     "                                  written only when check finds no error in it\n"
     "  export NAME.alb                 a lesson or catalogue as UTF-8 with LF line ends\n"
@@ -160,24 +162,10 @@ int cmd_import(const Args& a) {
     fail(input + ": " + strerror(err));
     return EXIT_FINDINGS;
   }
+  // What check says of the same file, line for line.
   std::string bytes;
-  std::vector<ConvertProblem> problems;
-  if (!import_text(text, &bytes, &problems)) {
-    // A file that is no text at all would give a line per byte: the first
-    // ones tell the story.
-    size_t shown = std::min<size_t>(problems.size(), IMPORT_PROBLEMS_SHOWN);
-    for (size_t i = 0; i < shown; ++i) {
-      const ConvertProblem& p = problems[i];
-      say(stderr, input + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": error: " + p.text + "\n");
-    }
-    if (problems.size() > shown)
-      fail(input + ": " + std::to_string(problems.size() - shown) + " more of these");
-    fail(target + " not written");
-    return EXIT_FINDINGS;
-  }
   Findings f;
-  if (is_catalogue_name(target)) check_catalogue(input, bytes, nullptr, nullptr, &f);
-  else check_lesson(input, bytes, &f);
+  check_source(input, text, is_catalogue_name(target), &f, &bytes);
   print_findings(f);
   if (f.errors > 0) {
     fail(target + " not written: " + std::to_string(f.errors) + (f.errors == 1 ? " error" : " errors"));
