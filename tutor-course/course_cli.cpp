@@ -87,6 +87,13 @@ bool enter_folder(const std::string& dir) {
   return false;
 }
 
+// A file of a folder given on the command line, as the user can open it
+// from where they ran the command.
+std::string shown_path(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir == ".") return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
 void print_findings(const Findings& f) {
   for (const Finding& x : f.list) say(stderr, finding_line(x) + "\n");
 }
@@ -232,7 +239,7 @@ int cmd_answers(const Args& a) {
   std::vector<ReadFailure> failures;
   AnswerReport r = answers_report(topic, bytes, &failures);
   if (a.csv) write_raw(answers_csv(r));
-  else if (r.files > 0) say(stdout, answers_table(r, bytes));
+  else if (r.files > 0) say(stdout, answers_table(r, bytes, shown_path(a.words.size() == 2 ? a.words[1] : "", dos_resolve(file))));
   if (r.files == 0) fail("no results file of the lesson " + lesson);
   int status = report_failures(failures);
   if (std::fflush(stdout) != 0) status = EXIT_FINDINGS;

@@ -301,20 +301,64 @@ std::string answers_csv(const AnswerReport& r) {
   return out;
 }
 
-// The first line of a question's text, for the report's headings.
-static std::string question_heading(const LessonFile& lf, const LessonIndex& index, int q) {
-  int i = lesson_find(index, q);
-  if (i < 0) return "";
-  TextRange text;
-  size_t answer_start;
-  if (!lesson_question_text(lf, lesson_entry_pos(index.entries[i]), &text, &answer_start)) return "";
-  std::string_view t = lesson_piece(lf, text);
-  t = t.substr(0, t.find_first_of("\r\n"));
-  if (t.size() > 60) t = t.substr(0, 60);
-  return cp866_to_utf8(t);
+// What the table shows of a question: the first line of its text that
+// is not a pause line (cut to HEADING_MAX characters), its keys text on one
+// line and the line of the lesson where the keys begin.
+enum { HEADING_MAX = 60 };
+
+struct QuestionShown {
+  std::string heading;  // UTF-8
+  std::string keys;     // UTF-8; line breaks and runs of blanks as one blank
+  int keys_line = 0;    // from 1; 0 when the block has no keys text
+};
+
+static int line_of(std::string_view bytes, size_t pos) {
+  return 1 + int(std::count(bytes.begin(), bytes.begin() + long(std::min(pos, bytes.size())), '\n'));
 }
 
-std::string answers_table(const AnswerReport& r, const std::string& lesson_bytes) {
+static bool is_keys_blank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\x1a' || c == 0; }
+
+static QuestionShown question_shown(const LessonFile& lf, const LessonIndex& index, int q) {
+  QuestionShown out;
+  int i = lesson_find(index, q);
+  if (i < 0) return out;
+  TextRange text, answer, keys;
+  size_t answer_start;
+  if (!lesson_question_text(lf, lesson_entry_pos(index.entries[i]), &text, &answer_start)) return out;
+  std::string_view t = lesson_piece(lf, text);
+  for (size_t pos = 0; pos <= t.size();) {
+    size_t end = std::min(t.find('\n', pos), t.size());
+    std::string_view line = t.substr(pos, end - pos), shown;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    bool blank = line.find_first_not_of(' ') == std::string_view::npos;
+    if (!blank && !lesson_pause_line(line, &shown)) {
+      while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+      out.heading = line.size() > HEADING_MAX ? msg_text(line.substr(0, HEADING_MAX)) + "..." : msg_text(line);
+      break;
+    }
+    pos = end + 1;
+  }
+  if (!lesson_model_answer(lf, answer_start, &answer, &keys)) return out;
+  bool self_assessment;
+  std::string_view k = lesson_cut_keys(lesson_piece(lf, keys), &self_assessment);
+  std::string one_line;
+  size_t first = std::string_view::npos;
+  for (size_t j = 0; j < k.size(); ++j) {
+    if (!is_keys_blank(k[j])) {
+      if (first == std::string_view::npos) first = j;
+      one_line += k[j];
+    } else if (!one_line.empty() && one_line.back() != ' ') {
+      one_line += ' ';
+    }
+  }
+  while (!one_line.empty() && one_line.back() == ' ') one_line.pop_back();
+  if (!self_assessment) one_line += one_line.empty() ? "&" : " &";
+  out.keys = msg_text(one_line);
+  out.keys_line = line_of(lf.bytes, keys.begin + (first == std::string_view::npos ? 0 : first));
+  return out;
+}
+
+std::string answers_table(const AnswerReport& r, const std::string& lesson_bytes, const std::string& lesson_file) {
   LessonFile lf{lesson_bytes};
   LessonIndex index;
   int last;
@@ -323,8 +367,10 @@ std::string answers_table(const AnswerReport& r, const std::string& lesson_bytes
   size_t row = 0;
   for (int q : r.questions) {
     if (!out.empty()) out += "\n";
-    std::string heading = indexed ? question_heading(lf, index, q) : "";
-    out += "Question " + std::to_string(q) + (heading.empty() ? "" : ": " + heading) + "\n";
+    QuestionShown shown = indexed ? question_shown(lf, index, q) : QuestionShown{};
+    out += "Question " + std::to_string(q) + (shown.heading.empty() ? "" : ": " + shown.heading) + "\n";
+    if (shown.keys_line > 0)
+      out += lesson_file + ":" + std::to_string(shown.keys_line) + ": keys: " + shown.keys + "\n";
     for (; row < r.rows.size() && r.rows[row].question == q; ++row) {
       const AnswerRow& a = r.rows[row];
       char runs[16];

@@ -57,5 +57,9 @@ struct AnswerReport {
 AnswerReport answers_report(const std::string& lesson_name, const std::string& lesson_bytes,
                             std::vector<ReadFailure>* failures);
 std::string answers_csv(const AnswerReport& r);
-std::string answers_table(const AnswerReport& r, const std::string& lesson_bytes);
+// The table: for each question its number and first line of text (the
+// first that is not a pause line), then "FILE:LINE: keys: ..." with the
+// keys text and the line it begins on in the lesson (named `lesson_file`
+// there, so an editor jumps to it), then its answers.
+std::string answers_table(const AnswerReport& r, const std::string& lesson_bytes, const std::string& lesson_file);
 const char* verdict_word(AnswerVerdict v);

@@ -186,8 +186,32 @@ TEST_F(ResultsFolder, KeyTuningReportJudgesEveryAnswerWithTodaysKeys) {
   std::string csv = answers_csv(r);
   EXPECT_NE(csv.find("1,wrong,3,два\r\n"), std::string::npos) << csv;
   EXPECT_NE(csv.find("2,ошибка нечетности в файле ключей в  2,1,x\r\n"), std::string::npos) << csv;
-  std::string table = answers_table(r, utf8_to_cp866(KEYS_LESSON));
+  std::string table = answers_table(r, utf8_to_cp866(KEYS_LESSON), "POLE.alb");
   EXPECT_NE(table.find("Question 1: Q1"), std::string::npos) << table;
+}
+
+// Each question of the table: its first line of text that is not a pause
+// line, then its keys and the line they begin on, so the teacher goes
+// straight to the line to change.
+TEST_F(ResultsFolder, AnswersTableShowsEachQuestionsKeysAndTheirLine) {
+  const std::string lesson = utf8_to_cp866(
+      "[1] 3V\r\nQ1 $\r\nA #\r\n\"двух\"\r\n"
+      "[3]\r\n   \r\nПодумайте  %\r\nСколько звеньев у поля? $\r\nA #\r\n"
+      "\"два\" V\r\n  \"двух\"&  no self-assessment\r\n");
+  write("OT1.stu", results("A", "POLE", {{3, "три"}, {1, "двух"}, {9, "x"}}), 1);
+  std::vector<ReadFailure> failures;
+  AnswerReport r = answers_report("POLE", lesson, &failures);
+  EXPECT_EQ(answers_table(r, lesson, "course/POLE.alb"),
+            "Question 1: Q1\n"
+            "course/POLE.alb:4: keys: \"двух\"\n"
+            "    1  right     \"двух\"\n"
+            "\n"
+            "Question 3: Сколько звеньев у поля?\n"
+            "course/POLE.alb:10: keys: \"два\" V \"двух\" &\n"
+            "    1  wrong     \"три\"\n"
+            "\n"
+            "Question 9\n"
+            "    1  no such question \"x\"\n");
 }
 
 }  // namespace
