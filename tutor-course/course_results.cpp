@@ -150,22 +150,62 @@ static std::string table_cell(std::string s) {
   return s;
 }
 
+// The first `n` characters of a UTF-8 text, the last of them "…" when it
+// was longer.
+static std::string cut_to(const std::string& s, size_t n) {
+  if (utf8_length(s) <= n) return s;
+  size_t chars = 0, i = 0;
+  for (; i < s.size(); ++i)
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && ++chars == n) break;
+  return s.substr(0, i) + "…";
+}
+
+namespace {
+
+// The table's columns: where each comes from in the CSV cells.
+enum { T_TOPIC, T_SURNAME, T_GRADE, T_MINUTES, T_RIGHT, T_WRONG, T_SELF, T_FILE, T_DATE, T_COLUMNS };
+const char* const TABLE_HEADER[T_COLUMNS] = {"Тема", "Фамилия", "Оценка", "Мин", "Прав",
+                                             "Нев",  "Сам",     "Файл",   "Дата"};
+const size_t FROM_CSV[T_COLUMNS] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+// A cut column keeps at least this many characters.
+const size_t TOPIC_MIN = 8, SURNAME_MIN = 10;
+
+std::vector<std::string> table_row(const GradeEntry& e) {
+  std::vector<std::string> csv = grade_cells(e), row(T_COLUMNS);
+  for (size_t i = 0; i < T_COLUMNS; ++i) row[i] = table_cell(csv[FROM_CSV[i]]);
+  if (row[T_GRADE] == "удовлетворительно") row[T_GRADE] = "удовл.";
+  const std::string& iso = row[T_DATE];  // YYYY-MM-DD
+  if (iso.size() == 10) row[T_DATE] = iso.substr(8, 2) + "." + iso.substr(5, 2) + "." + iso.substr(2, 2);
+  return row;
+}
+
+}  // namespace
+
 std::string grades_table(const std::vector<GradeEntry>& entries) {
   std::vector<std::vector<std::string>> rows;
-  rows.emplace_back(GRADE_HEADER, GRADE_HEADER + GRADE_COLUMNS);
-  for (const GradeEntry& e : entries) {
-    rows.push_back(grade_cells(e));
-    for (std::string& c : rows.back()) c = table_cell(c);
-  }
-  std::vector<size_t> width(GRADE_COLUMNS, 0);
+  rows.emplace_back(TABLE_HEADER, TABLE_HEADER + T_COLUMNS);
+  for (const GradeEntry& e : entries) rows.push_back(table_row(e));
+  std::vector<size_t> width(T_COLUMNS, 0);
   for (const auto& r : rows)
-    for (size_t i = 0; i < GRADE_COLUMNS; ++i) width[i] = std::max(width[i], utf8_length(r[i]));
+    for (size_t i = 0; i < T_COLUMNS; ++i) width[i] = std::max(width[i], utf8_length(r[i]));
+  // Too wide: the topic gives way first (a lesson's name is short, DOS
+  // style), then the surname.
+  size_t total = 2 * (T_COLUMNS - 1);
+  for (size_t w : width) total += w;
+  for (size_t col : {size_t(T_TOPIC), size_t(T_SURNAME)}) {
+    if (total <= GRADES_TABLE_WIDTH) break;
+    size_t floor = col == T_TOPIC ? TOPIC_MIN : SURNAME_MIN;
+    size_t cut = std::min(width[col] - std::min(width[col], floor), total - GRADES_TABLE_WIDTH);
+    width[col] -= cut;
+    total -= cut;
+    for (auto& r : rows) r[col] = cut_to(r[col], width[col]);
+  }
   // Numbers stand right-aligned, words left-aligned.
-  auto numeric = [](size_t col) { return col >= 3 && col <= 6; };
+  auto numeric = [](size_t col) { return col >= T_MINUTES && col <= T_SELF; };
   std::string out;
   for (const auto& r : rows) {
     std::string line;
-    for (size_t i = 0; i < GRADE_COLUMNS; ++i) {
+    for (size_t i = 0; i < T_COLUMNS; ++i) {
       std::string pad(width[i] - utf8_length(r[i]), ' ');
       if (i) line += "  ";
       line += numeric(i) && &r != &rows[0] ? pad + r[i] : r[i] + pad;

@@ -26,8 +26,12 @@ std::vector<GradeEntry> read_grade_entries(std::vector<ReadFailure>* failures);
 
 // The rows: topic, surname, grade ("идет" for a run under way, as the
 // grade list shows it), minutes, right, wrong, self-assessed,
-// file, date, time. UTF-8. CSV (RFC 4180, CR LF rows, a header row) or an
-// aligned text table.
+// file, date, time. UTF-8. CSV (RFC 4180, CR LF rows, a header row) with
+// all of them, or an aligned text table of at most GRADES_TABLE_WIDTH
+// characters a row: short headings, "удовл." for "удовлетворительно", the
+// date as DD.MM.YY without the time (the file's name holds the time of the
+// sign-in), and a topic or surname too long cut with "…".
+enum { GRADES_TABLE_WIDTH = 80 };
 std::string grades_csv(const std::vector<GradeEntry>& entries);
 std::string grades_table(const std::vector<GradeEntry>& entries);
 
