@@ -139,11 +139,16 @@ lxw_error fill_sheet(lxw_workbook* wb, const std::vector<GradeEntry>& entries) {
   return err;
 }
 
+// The folder for temporary files: TMPDIR, else /tmp.
+std::string temp_folder() {
+  const char* dir = getenv("TMPDIR");
+  return dir && *dir ? dir : "/tmp";
+}
+
 // A private temporary file for the library to write into; its name, or ""
 // with *err set.
-std::string make_temp(int* err) {
-  const char* dir = getenv("TMPDIR");
-  std::string name = std::string(dir && *dir ? dir : "/tmp") + "/tutor-course-XXXXXX";
+std::string make_temp(const std::string& folder, int* err) {
+  std::string name = folder + "/tutor-course-XXXXXX";
   int fd = mkstemp(name.data());
   if (fd < 0) {
     *err = errno;
@@ -157,12 +162,17 @@ std::string make_temp(int* err) {
 
 bool grades_xlsx(const std::vector<GradeEntry>& entries, const std::string& path, std::string* cause) {
   int err = 0;
-  std::string temp = make_temp(&err);
+  std::string folder = temp_folder();
+  std::string temp = make_temp(folder, &err);
   if (temp.empty()) {
     *cause = std::string("cannot make a temporary file: ") + strerror(err);
     return false;
   }
-  lxw_workbook* wb = workbook_new(temp.c_str());
+  // The library's own temporary files (the sheet's XML before it is zipped)
+  // go to the same folder.
+  lxw_workbook_options options{};
+  options.tmpdir = folder.data();
+  lxw_workbook* wb = workbook_new_opt(temp.c_str(), &options);
   if (!wb) {
     unlink(temp.c_str());
     *cause = "the workbook cannot be started (out of memory)";
