@@ -20,12 +20,12 @@
 
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
-#include "tutor/lessons/answer_keys.h"
-#include "tutor/lessons/lesson_file.h"
-#include "tutor/lessons/lesson_reports.h"
-#include "tutor/screen/number_text.h"
-#include "tutor/screen/password_file.h"
-#include "tutor/shell/catalogue.h"
+#include "tutor/files/answer_keys.h"
+#include "tutor/files/lesson_file.h"
+#include "tutor/files/lesson_reports.h"
+#include "tutor/files/number_text.h"
+#include "tutor/files/password_file.h"
+#include "tutor/files/catalogue.h"
 
 namespace {
 

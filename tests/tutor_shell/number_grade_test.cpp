@@ -4,8 +4,8 @@
 
 #include "platform/base/cp866.h"
 #include "tutor/lessons/finish_lesson.h"
-#include "tutor/lessons/lesson_counters.h"
-#include "tutor/screen/number_text.h"
+#include "tutor/files/lesson_counters.h"
+#include "tutor/files/number_text.h"
 
 struct NumberCase {
   double value;

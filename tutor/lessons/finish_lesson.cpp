@@ -4,7 +4,7 @@
 
 #include "platform/base/cp866.h"
 #include "platform/text/text_screen.h"
-#include "tutor/screen/number_text.h"
+#include "tutor/files/number_text.h"
 #include "tutor/screen/screen_means.h"
 
 int elapsed_minutes(TimeOfDay start, TimeOfDay now) {

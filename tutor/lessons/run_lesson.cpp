@@ -16,11 +16,11 @@
 #include "platform/text/text_screen.h"
 #include "tutor/lessons/check_answer.h"
 #include "tutor/lessons/finish_lesson.h"
-#include "tutor/lessons/lesson_file.h"
-#include "tutor/lessons/lesson_reports.h"
+#include "tutor/files/lesson_file.h"
+#include "tutor/files/lesson_reports.h"
 #include "tutor/lessons/lesson_screen.h"
 #include "tutor/screen/line_input.h"
-#include "tutor/screen/number_text.h"
+#include "tutor/files/number_text.h"
 #include "tutor/screen/screen_means.h"
 
 enum { ANSWER_MAX = 79, SEPARATOR_LENGTH = 78, SEPARATOR_BYTE = 176, LESSON_EXIT_BROKEN_FILE = 1 };

@@ -20,8 +20,8 @@
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
 #include "platform/base/install_paths.h"
-#include "tutor/screen/password_file.h"
-#include "tutor/shell/catalogue.h"
+#include "tutor/files/password_file.h"
+#include "tutor/files/catalogue.h"
 
 enum { PASSWORD_TRIES = 3, PASSWORD_LINE_MAX = 256 };
 

@@ -1,13 +1,13 @@
 // The results file of one training run: its name, its lines and its life.
-#include "tutor/lessons/results_file.h"
+#include "tutor/files/results_file.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/base/cp866.h"
-#include "tutor/lessons/results_lines.h"
-#include "tutor/screen/number_text.h"
+#include "tutor/files/results_lines.h"
+#include "tutor/files/number_text.h"
 
 enum { SECONDS_PER_DAY = 24 * 60 * 60 };
 

@@ -1,6 +1,6 @@
 // The lesson counters' ratio and the grade, the words of the end-of-lesson
 // screen.
-#include "tutor/lessons/lesson_counters.h"
+#include "tutor/files/lesson_counters.h"
 
 #include "platform/base/cp866.h"
 
