@@ -114,7 +114,7 @@ int results_write_summary(ResultsFile* rf, const LessonCounters& c, int minutes)
   if (!err) err = write_labelled(rf, RESULTS_GRADE, grade_word(lesson_grade(c)));
   if (!err) err = write_labelled(rf, RESULTS_RIGHT, number_text(c.right));
   if (!err) err = write_labelled(rf, RESULTS_SELF, number_text(c.self_assessed));
-  if (!err) err = write_labelled(rf, RESULTS_WRONG, number_text(c.counted - c.right));
+  if (!err) err = write_labelled(rf, RESULTS_WRONG, number_text(lesson_wrong_answers(c)));
   if (!err && minutes >= 0)
     err = write_labelled(rf, RESULTS_MINUTES, number_text(minutes) + minutes_word(minutes));
   return err;
