@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tutor/lessons/answer_keys.h"
+#include "tutor/files/answer_keys.h"
 
 // UTF-8 text to follow the key checker's message, for a fault placed at
 // p.at of `keys` (CP866); empty when p.at is KEYS_NOWHERE.

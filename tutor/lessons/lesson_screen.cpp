@@ -4,8 +4,8 @@
 #include "platform/text/text_backend.h"
 #include "platform/text/text_screen.h"
 #include "tutor/lessons/finish_lesson.h"
-#include "tutor/lessons/lesson_file.h"
-#include "tutor/screen/number_text.h"
+#include "tutor/files/lesson_file.h"
+#include "tutor/files/number_text.h"
 #include "tutor/screen/screen_means.h"
 
 static void print_line(std::string_view line, bool line_break) {

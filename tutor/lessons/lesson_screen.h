@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/base/clock.h"
-#include "tutor/lessons/lesson_counters.h"
+#include "tutor/files/lesson_counters.h"
 
 // Prints a piece of question text or model answer at the cursor in the
 // colours in effect, teletype fashion: each line ended by CR LF is followed

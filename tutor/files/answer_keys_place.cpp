@@ -9,7 +9,7 @@
 
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
-#include "tutor/lessons/answer_keys.h"
+#include "tutor/files/answer_keys.h"
 
 namespace {
 
