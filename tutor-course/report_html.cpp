@@ -34,7 +34,7 @@ const char STYLE[] =
     "nav ul{columns:3}"
     "@page{size:A4;margin:14mm}"
     "@media print{body{margin:0;max-width:none;font-size:11px}nav{display:none}"
-    "section.lesson+section.lesson{break-before:page}"
+    "section.lesson+section.lesson,section.methods{break-before:page}"
     "figure,tr,.question-head,.keys{break-inside:avoid}thead{display:table-header-group}"
     "h2,h3,h4{break-after:avoid}}";
 
