@@ -7,7 +7,7 @@
 
 namespace {
 
-enum { BETA_STEPS = 300, QUANTILE_STEPS = 200 };
+enum { BETA_STEPS = 300, QUANTILE_STEPS = 64 };  // 2^-64 of the unit interval: below a double's step
 constexpr double BETA_EPS = 1e-15;
 constexpr double TINY = 1e-300;
 
