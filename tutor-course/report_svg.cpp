@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace {
 
 // Bar chart.
 constexpr double BAR_GAP = 8, BAR_H = 120, BAR_TOP = 22, BAR_LEFT = 10, BAR_LABEL_H = 34;
 // Scatter plot: the plot area and its margins.
+constexpr double SC_LABEL_CHAR = 7, SC_LABEL_H = 10;  // a label's digit, in pixels
 constexpr double SC_W = 420, SC_H = 300, SC_LEFT = 56, SC_TOP = 14, SC_BOTTOM = 42, SC_RIGHT = 16;
 // Flow: boxes in one column.
 constexpr double FL_BOX_W = 96, FL_BOX_H = 22, FL_STEP = 40, FL_TOP = 10, FL_CENTRE = 330, FL_W = 660;
@@ -125,11 +127,35 @@ std::string svg_scatter(const std::vector<SvgPoint>& points, const std::string& 
   s += text_at(X(0.5), h - 6, "middle", "", "лёгкость (доля верных)");
   s += "<text x=\"14\" y=\"" + px(Y(0)) + "\" text-anchor=\"middle\" transform=\"rotate(-90 14 " + px(Y(0)) +
        ")\">различение (r с остальным баллом)</text>";
+  // Labels go to the first place around their point that no point and no
+  // label placed before overlaps: above right, below right, above left, below left, then
+  // further out.
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  std::vector<Box> placed;
   for (const SvgPoint& p : points) {
     double x = X(std::clamp(p.x, 0.0, 1.0)), y = Y(std::clamp(p.y, -1.0, 1.0));
     s += "<circle class=\"point\" cx=\"" + px(x) + "\" cy=\"" + px(y) + "\" r=\"4\"/>";
-    bool left = p.x > 0.85;
-    s += text_at(left ? x - 7 : x + 7, y - 5, left ? "end" : "start", "plabel", p.label);
+    placed.push_back(Box{x - 4, y - 4, x + 4, y + 4});  // no label over a point
+  }
+  for (const SvgPoint& p : points) {
+    double x = X(std::clamp(p.x, 0.0, 1.0)), y = Y(std::clamp(p.y, -1.0, 1.0));
+    double w = SC_LABEL_CHAR * double(p.label.size()), h = SC_LABEL_H;
+    static const double DX[] = {7, 7, -7, -7, 14, 14, -14, -14, 0, 0};
+    static const double DY[] = {-5, 13, -5, 13, -14, 22, -14, 22, -10, 20};
+    Box box{};
+    for (size_t k = 0; k < sizeof DX / sizeof DX[0]; ++k) {
+      double lx = DX[k] >= 0 ? x + DX[k] : x + DX[k] - w;
+      if (DX[k] == 0) lx = x - w / 2;
+      box = Box{lx, y + DY[k] - h, lx + w, y + DY[k]};
+      bool clear = box.x0 >= X(0) && box.x1 <= X(1) + SC_RIGHT;
+      for (const Box& b : placed)
+        clear = clear && (box.x1 <= b.x0 || box.x0 >= b.x1 || box.y1 <= b.y0 || box.y0 >= b.y1);
+      if (clear) break;
+    }
+    placed.push_back(box);
+    s += text_at(box.x0, box.y1, "start", "plabel", p.label);
   }
   return s + "</svg>";
 }
