@@ -15,7 +15,9 @@
 
 namespace {
 
-enum { REGRADED_SHOWN = 50, HEADING_MAX = 90 };
+// Rows of runs graded otherwise, characters of a question's heading, and
+// answers given in one run only shown per question (the rest summed up).
+enum { REGRADED_SHOWN = 50, HEADING_MAX = 90, SINGLE_ANSWERS_SHOWN = 20 };
 
 const char STYLE[] =
     "body{font-family:'DejaVu Sans',Arial,sans-serif;font-size:14px;color:#111;margin:24px;max-width:1000px}"
@@ -31,6 +33,8 @@ const char STYLE[] =
     "svg .bar{fill:#5b7fa6}svg .axis,svg .zero{stroke:#777;stroke-width:1}svg .frame{fill:none;stroke:#777}"
     "svg .band{fill:#f6e3dc}svg .point{fill:#1f4e79}svg .box{fill:#eef1f4;stroke:#345}"
     "svg .edge{fill:none;stroke:#5b7fa6}svg .head{fill:#5b7fa6}"
+    ".answers td+td{text-align:right}.answers td:nth-child(3),.answers td:nth-child(7){text-align:left}"
+    ".answers td.r{color:#060}.answers td.w{color:#a00}.answers td.f{color:#a30}"
     "nav ul{columns:3}"
     "@page{size:A4;margin:14mm}"
     "@media print{body{margin:0;max-width:none;font-size:11px}nav{display:none}"
@@ -77,16 +81,6 @@ void td(std::string* out, const std::string& html, const char* cls = nullptr) {
   *out += cls ? std::string("<td class=\"") + cls + "\">" : std::string("<td>");
   *out += html;
   *out += "</td>";
-}
-
-std::string verdict_html(const ReportAnswer& a) {
-  switch (a.verdict) {
-    case VERDICT_RIGHT: return "<span class=\"right\">верно</span>";
-    case VERDICT_WRONG: return "<span class=\"wrong\">неверно</span>";
-    case VERDICT_FAULT: return "<span class=\"flag\">ошибка ключей: " + esc(a.message) + "</span>";
-    case VERDICT_NO_QUESTION: break;
-  }
-  return "—";
 }
 
 const char* const GRADE_LABELS[] = {"отлично", "хорошо", "удовлетворительно", "плохо"};
@@ -235,18 +229,34 @@ void lesson_answers(std::string* out, const LessonReport& l) {
             ": <code>" + keys_html(q.keys) + "</code></p></div>";
     *out += "<table class=\"answers\"><thead><tr><th>Ответ<th>Прогонов<th>Сегодня<th>Нижняя треть"
             "<th>Средняя<th>Верхняя<th>Отметка</thead><tbody>";
+    // Rows kept short (closing tags that HTML leaves optional left out): a
+    // class answers hundreds of ways.
+    int singles = 0, rest[3] = {0, 0, 0}, rest_count = 0;
     for (const ReportAnswer& a : q.answers) {
-      *out += "<tr>";
-      td(out, a.text.empty() ? "<span class=\"few\">(пустой ответ)</span>" : esc(a.text), "a");
-      td(out, std::to_string(a.runs), "n");
-      td(out, verdict_html(a));
-      for (int t = 0; t < 3; ++t) td(out, std::to_string(a.thirds[t]), "n");
-      const char* flag = a.flag == ANSWER_KEY_TOO_STRICT    ? "ключ, возможно, слишком строгий"
-                         : a.flag == ANSWER_KEY_TOO_LENIENT ? "ключ, возможно, слишком мягкий"
-                                                             : "";
-      td(out, *flag ? std::string("<span class=\"flag\">") + flag + "</span>" : std::string());
-      *out += "</tr>";
+      if (a.runs == 1 && a.flag == ANSWER_FLAG_NONE && ++singles > SINGLE_ANSWERS_SHOWN) {
+        ++rest_count;
+        ++rest[a.verdict == VERDICT_RIGHT ? 0 : a.verdict == VERDICT_WRONG ? 1 : 2];
+        continue;
+      }
+      *out += "<tr><td class=\"a\">";
+      *out += a.text.empty() ? "<span class=\"few\">(пустой ответ)</span>" : esc(a.text);
+      *out += "<td>" + std::to_string(a.runs);
+      switch (a.verdict) {
+        case VERDICT_RIGHT: *out += "<td class=\"r\">верно"; break;
+        case VERDICT_WRONG: *out += "<td class=\"w\">неверно"; break;
+        case VERDICT_FAULT: *out += "<td class=\"f\">ошибка ключей: " + esc(a.message); break;
+        case VERDICT_NO_QUESTION: *out += "<td>—"; break;
+      }
+      for (int t = 0; t < 3; ++t) *out += "<td>" + std::to_string(a.thirds[t]);
+      *out += a.flag == ANSWER_KEY_TOO_STRICT    ? "<td class=\"f\">ключ, возможно, слишком строгий"
+              : a.flag == ANSWER_KEY_TOO_LENIENT ? "<td class=\"f\">ключ, возможно, слишком мягкий"
+                                                  : "<td>";
+      *out += "\n";
     }
+    if (rest_count > 0)
+      *out += "<tr><td class=\"few\" colspan=\"7\">и ещё " + std::to_string(rest_count) +
+              " разных ответов, каждый из одного прогона: верных " + std::to_string(rest[0]) + ", неверных " +
+              std::to_string(rest[1]) + (rest[2] ? ", с ошибкой ключей " + std::to_string(rest[2]) : "") + "\n";
     *out += "</tbody></table>";
   }
 }

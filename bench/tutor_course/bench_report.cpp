@@ -25,7 +25,7 @@ enum { RESULTS_FILES = 10000, LESSON_QUESTIONS = 12, SIZE_QUESTIONS = 40, SIZE_R
 struct Folder {
   std::string path;
   std::vector<std::string> files;
-  Folder(const char* prefix, int questions, int runs) {
+  Folder(const char* prefix, int questions, int runs, int unique_percent) {
     path = bench_enter_temp_dir(prefix);
     std::vector<PoolAnswer> pool;
     std::string lesson = report_runs_lesson(questions, &pool);
@@ -35,6 +35,7 @@ struct Folder {
     o.runs = runs;
     o.seed = 3;
     o.broken_off_percent = 5;
+    o.unique_percent = unique_percent;
     if (!report_runs_write(lesson, pool, o)) abort();
     files = dos_list("*.STU");
     if (chdir("/") != 0) abort();
@@ -56,7 +57,7 @@ struct Folder {
 };
 
 Folder& big() {
-  static Folder f("bench_report_", LESSON_QUESTIONS, RESULTS_FILES);
+  static Folder f("bench_report_", LESSON_QUESTIONS, RESULTS_FILES, 2);
   return f;
 }
 
@@ -114,9 +115,10 @@ void BM_Report(benchmark::State& state) {
   state.counters["html_kB"] = double(html_bytes) / 1024;
 }
 
-// The page of a 40-question lesson with 60 runs (goal: under 300 kB).
+// The page of a 40-question lesson with 60 runs (goal: under 300 kB), a
+// third of the answers typed as no other run types them.
 void BM_ReportSize(benchmark::State& state) {
-  static Folder f("bench_report_size_", SIZE_QUESTIONS, SIZE_RUNS);
+  static Folder f("bench_report_size_", SIZE_QUESTIONS, SIZE_RUNS, 33);
   f.enter();
   size_t bytes = 0;
   for (auto _ : state) {

@@ -116,7 +116,8 @@ bool report_runs_write(const std::string& lesson_bytes, const std::vector<PoolAn
           closed = true;
           break;
         }
-        const std::string& answer = pick(mine, a, &rnd);
+        std::string answer = pick(mine, a, &rnd);
+        if (rnd.next() * 100 < o.unique_percent) answer += " (" + std::to_string(run + 1) + ")";
         seconds += 30 + int(rnd.next() * 90);
         out += std::string(RESULTS_QUESTION) + number_form(q) + std::string(RESULTS_TIME) + clock_text(seconds) +
                "\r\n" + answer + "\r\n" + std::string(RESULTS_RULE) + "\r\n";

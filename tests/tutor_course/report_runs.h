@@ -23,6 +23,7 @@ struct RunsOptions {
   unsigned seed = 1;
   int broken_off_percent = 0; // runs that end without totals
   int first_number = 0;       // files are OT<number, six digits>.stu
+  int unique_percent = 0;     // answers typed with a slip of their own (no other run types it)
 };
 
 // Writes the results files into the current folder; false when a file
