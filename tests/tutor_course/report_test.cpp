@@ -204,4 +204,19 @@ TEST(Report, CsvAndPageEscapeWhatTheFilesHold) {
   EXPECT_EQ(html, report_html(ReportPage{"курс", 1, 0, {r}}));
 }
 
+TEST(Report, AnswersOfOneRunPastTheTwentiethAreSummedUp) {
+  ReportLogs logs;
+  for (int i = 0; i < 25; ++i) {
+    std::string text = "x" + std::to_string(i);
+    report_log_file(&logs, "OT" + std::to_string(i) + ".stu", run_file("L", {{1, text.c_str()}}, "плохо"), false);
+  }
+  report_log_file(&logs, "OT98.stu", run_file("L", {{1, "а"}}, "отлично"), false);
+  report_log_file(&logs, "OT99.stu", run_file("L", {{1, "а"}}, "отлично"), false);
+  LessonReport r = lesson_report(logs);
+  ASSERT_EQ(r.questions[0].answers.size(), 26u);  // every answer is in the figures
+  std::string html = report_html(ReportPage{".", 27, 0, {r}});
+  EXPECT_NE(html.find("и ещё 5 разных ответов, каждый из одного прогона: верных 0, неверных 5"), std::string::npos);
+  EXPECT_NE(html.find("<td class=\"a\">а<td>2<td class=\"r\">верно"), std::string::npos);  // given twice: shown
+}
+
 }  // namespace
