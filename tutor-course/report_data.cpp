@@ -10,9 +10,9 @@
 
 #include "platform/base/dosfile.h"
 #include "tutor-course/course_findings.h"
-#include "tutor/lessons/answer_keys.h"
-#include "tutor/lessons/lesson_file.h"
-#include "tutor/lessons/results_read.h"
+#include "tutor/files/answer_keys.h"
+#include "tutor/files/lesson_file.h"
+#include "tutor/files/results_read.h"
 
 namespace {
 
@@ -169,7 +169,7 @@ Grade report_regrade(const std::vector<int>& questions, const std::vector<bool>&
     int q = questions[i];
     i = last;
     if (right[last]) {
-      c.points += 2, c.counted += 1, c.right += 1;
+      lesson_score_right(&c);
       continue;
     }
     auto p = params.find(q);
@@ -180,10 +180,10 @@ Grade report_regrade(const std::vector<int>& questions, const std::vector<bool>&
       continue;
     }
     if (!rq.self_allowed) {
-      c.counted += 1;
+      lesson_score_wrong(&c);
     } else if (credits > 0) {
       --credits;
-      c.points += 1, c.counted += 1, c.right += 1, c.self_assessed += 1;
+      lesson_score_self_assessed(&c);
     }
   }
   return lesson_grade(c);

@@ -16,7 +16,7 @@
 
 #include "tutor-course/course_results.h"
 #include "tutor-course/item_stats.h"
-#include "tutor/lessons/lesson_counters.h"
+#include "tutor/files/lesson_counters.h"
 
 // ---------------------------------------------------------------------------
 // The runs as read

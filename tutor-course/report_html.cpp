@@ -11,7 +11,7 @@
 
 #include "tutor-course/course_findings.h"
 #include "tutor-course/report_svg.h"
-#include "tutor/lessons/lesson_counters.h"
+#include "tutor/files/lesson_counters.h"
 
 namespace {
 

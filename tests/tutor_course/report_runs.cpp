@@ -7,10 +7,10 @@
 #include <set>
 
 #include "platform/base/cp866.h"
-#include "tutor/lessons/answer_keys.h"
-#include "tutor/lessons/lesson_counters.h"
-#include "tutor/lessons/lesson_file.h"
-#include "tutor/lessons/results_lines.h"
+#include "tutor/files/answer_keys.h"
+#include "tutor/files/lesson_counters.h"
+#include "tutor/files/lesson_file.h"
+#include "tutor/files/results_lines.h"
 
 namespace {
 
@@ -125,8 +125,8 @@ bool report_runs_write(const std::string& lesson_bytes, const std::vector<PoolAn
         KeysResult r = keys_evaluate(k, answer);
         if (r.verdict != KEYS_FAULT) verdict_right = r.verdict == KEYS_RIGHT;
         if (verdict_right) {
-          c.points += 2, c.counted += 1, c.right += 1;
-          if (bp.value[PARAM_T] != 0 && 5 * c.points > 8 * c.counted) next = bp.value[PARAM_T];
+          lesson_score_right(&c);
+          if (bp.value[PARAM_T] != 0 && lesson_goes_harder(c)) next = bp.value[PARAM_T];
           break;
         }
         int n = bp.value[PARAM_N];
@@ -144,9 +144,9 @@ bool report_runs_write(const std::string& lesson_bytes, const std::vector<PoolAn
           --repeats;
           continue;
         }
-        if (!self_allowed) c.counted += 1;
-        else if (rnd.next() < 0.5) c.points += 1, c.counted += 1, c.right += 1, c.self_assessed += 1;
-        if (bp.value[PARAM_L] != 0 && c.points <= c.counted) next = bp.value[PARAM_L];
+        if (!self_allowed) lesson_score_wrong(&c);
+        else if (rnd.next() < 0.5) lesson_score_self_assessed(&c);
+        if (bp.value[PARAM_L] != 0 && lesson_goes_easier(c)) next = bp.value[PARAM_L];
         break;
       }
       q = next;
@@ -155,7 +155,7 @@ bool report_runs_write(const std::string& lesson_bytes, const std::vector<PoolAn
       int minutes = seconds / 60 - start / 60;
       out += "  \r\n" + std::string(RESULTS_GRADE) + grade_word(lesson_grade(c)) + "\r\n" +
              std::string(RESULTS_RIGHT) + number_form(c.right) + "\r\n" + std::string(RESULTS_SELF) +
-             number_form(c.self_assessed) + "\r\n" + std::string(RESULTS_WRONG) + number_form(c.counted - c.right) +
+             number_form(c.self_assessed) + "\r\n" + std::string(RESULTS_WRONG) + number_form(lesson_wrong_answers(c)) +
              "\r\n" + std::string(RESULTS_MINUTES) + number_form(minutes) + minutes_word(minutes) + "\r\n";
     }
     char name[32];
