@@ -25,14 +25,16 @@ enum { EXIT_CLEAN = 0, EXIT_FAILED = 1, EXIT_USAGE = 2 };
 
 const char DEFAULT_OUTPUT[] = "report.html";
 
-void say(const std::string& utf8) {
-  std::string line = utf8_to_charset("tutor-course: " + utf8 + "\n", locale_charset());
+void say_raw(const std::string& utf8) {
+  std::string line = utf8_to_charset(utf8, locale_charset());
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+void say(const std::string& utf8) { say_raw("tutor-course: " + utf8 + "\n"); }
+
 int usage(const std::string& text) {
   say("report: " + text);
-  say("Try 'tutor-course --help' for more information.");
+  say_raw("Try 'tutor-course --help' for more information.\n");
   return EXIT_USAGE;
 }
 
