@@ -16,7 +16,10 @@
 
 namespace {
 
-enum { RESULTS_CHUNK = 1 << 16 };
+// Results files are read whole, in pieces of RESULTS_CHUNK bytes; one over
+// RESULTS_BYTES_MAX (a thousand times a long run) is refused (EFBIG), so a
+// stray huge file cannot take the memory.
+enum { RESULTS_CHUNK = 1 << 16, RESULTS_BYTES_MAX = 16 << 20 };
 
 RunState run_state(const ResultsRecord& rec, bool locked) {
   if (rec.has_totals) return RUN_FINISHED;
@@ -144,7 +147,7 @@ void report_log_folder(ReportLogs* logs, std::vector<ReadFailure>* failures) {
   }
   std::string bytes;
   for (const std::string& n : names) {
-    if (int err = dos_read_whole(n, &bytes, RESULTS_CHUNK)) {
+    if (int err = dos_read_whole(n, &bytes, RESULTS_CHUNK, RESULTS_BYTES_MAX)) {
       failures->push_back(ReadFailure{n, err});
       continue;
     }

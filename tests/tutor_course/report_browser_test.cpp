@@ -3,6 +3,7 @@
 // Chromium opens it (no console message: the page's own policy forbids
 // every fetch, so a stray reference would say so there), every figure is in
 // the page it read, and the page printed to PDF has the pages it should.
+// Without a browser: the command's files, exit status and messages.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -138,7 +139,8 @@ TEST_F(ReportBrowser, PrintsEachLessonFromANewPage) {
   EXPECT_EQ(pdf_pages(pdf_two), 2 * lesson_pages + 1);
 }
 
-TEST_F(ReportBrowser, ReportWritesTheCsvBeside) {
+// Needs no browser.
+TEST(ReportCommand, WritesThePageAndTheCsvAndSaysWhatIsMissing) {
   TempDir d;
   make_folder(d, {"POLE"});
   Outcome r = run({TUTOR_COURSE_BINARY, "report", "POLE", "--csv", "q.csv"}, d.path);
