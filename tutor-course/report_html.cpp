@@ -4,7 +4,6 @@
 #include "tutor-course/report_html.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <map>
@@ -71,11 +70,9 @@ std::string interval(const Interval& i, int decimals) {
   return ru_number(i.low, decimals) + " … " + ru_number(i.high, decimals);
 }
 
-std::string anchor_of(const LessonReport& l) {
-  std::string a = "lesson-";
-  for (unsigned char c : u8(l.name)) a += (std::isalnum(c) ? char(c) : '_');
-  return a;
-}
+// Lessons are named in CP866 and may share every Latin letter and digit,
+// so the anchors go by place.
+std::string anchor_of(size_t i) { return "lesson-" + std::to_string(i + 1); }
 
 void td(std::string* out, const std::string& html, const char* cls = nullptr) {
   *out += cls ? std::string("<td class=\"") + cls + "\">" : std::string("<td>");
@@ -360,12 +357,13 @@ std::string report_html(const ReportPage& page) {
          ". Все ответы оценены сегодняшними ключами; как считаются числа — в конце страницы.</p>";
   if (page.lessons.size() > 1) {
     out += "<nav><ul>";
-    for (const LessonReport& l : page.lessons)
-      out += "<li><a href=\"#" + anchor_of(l) + "\">" + esc(l.name) + "</a></li>";
+    for (size_t i = 0; i < page.lessons.size(); ++i)
+      out += "<li><a href=\"#" + anchor_of(i) + "\">" + esc(page.lessons[i].name) + "</a></li>";
     out += "</ul></nav>";
   }
-  for (const LessonReport& l : page.lessons) {
-    out += "\n<section class=\"lesson\" id=\"" + anchor_of(l) + "\"><h2>Занятие " + esc(l.name) + "</h2>";
+  for (size_t i = 0; i < page.lessons.size(); ++i) {
+    const LessonReport& l = page.lessons[i];
+    out += "\n<section class=\"lesson\" id=\"" + anchor_of(i) + "\"><h2>Занятие " + esc(l.name) + "</h2>";
     out += "<p>Завершённых прогонов: " + std::to_string(l.finished) +
            ". Не вошли в расчёт: идут сейчас — " + std::to_string(l.under_way) + ", прерваны — " +
            std::to_string(l.broken_off) + ".</p>";

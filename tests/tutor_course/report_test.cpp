@@ -219,4 +219,16 @@ TEST(Report, AnswersOfOneRunPastTheTwentiethAreSummedUp) {
   EXPECT_NE(html.find("<td class=\"a\">а<td>2<td class=\"r\">верно"), std::string::npos);  // given twice: shown
 }
 
+TEST(Report, LessonsOfCyrillicNamesGetAnchorsOfTheirOwn) {
+  ReportLogs logs;
+  report_log_file(&logs, "OT1.stu", run_file("ПОЛЕ", {{1, "а"}}, "отлично"), false);
+  report_log_file(&logs, "OT2.stu", run_file("СКАН", {{1, "а"}}, "отлично"), false);
+  ASSERT_EQ(logs.lessons.size(), 2u);
+  ReportPage page{".", 2, 0, {lesson_report(logs, 0), lesson_report(logs, 1)}};
+  std::string html = report_html(page);
+  EXPECT_NE(html.find("<a href=\"#lesson-1\">ПОЛЕ</a>"), std::string::npos);
+  EXPECT_NE(html.find("<a href=\"#lesson-2\">СКАН</a>"), std::string::npos);
+  EXPECT_NE(html.find("<section class=\"lesson\" id=\"lesson-2\"><h2>Занятие СКАН</h2>"), std::string::npos);
+}
+
 }  // namespace
