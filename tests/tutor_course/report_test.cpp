@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "platform/base/cp866.h"
+#include "tests/support/in_temp_dir.h"
+#include "tests/tutor_course/report_runs.h"
+#include "tutor-course/course_check.h"
 #include "tutor-course/report_data.h"
 #include "tutor-course/report_html.h"
 
@@ -229,6 +232,35 @@ TEST(Report, LessonsOfCyrillicNamesGetAnchorsOfTheirOwn) {
   EXPECT_NE(html.find("<a href=\"#lesson-1\">ПОЛЕ</a>"), std::string::npos);
   EXPECT_NE(html.find("<a href=\"#lesson-2\">СКАН</a>"), std::string::npos);
   EXPECT_NE(html.find("<section class=\"lesson\" id=\"lesson-2\"><h2>Занятие СКАН</h2>"), std::string::npos);
+}
+
+// Runs made by the runner's rules through the bundled lesson, judged with
+// the keys they were made with: today's grade is the recorded one in every
+// run, whichever branches, repetitions and self-assessments they took.
+class ReportFolder : public InTempDir {};
+
+TEST_F(ReportFolder, MadeUpRunsKeepTheirRecordedGrade) {
+  std::string pole = file_bytes(source_path("course/POLE.alb"));
+  std::vector<PoolAnswer> pool = report_runs_pool(file_bytes(source_path("docs/report-demo/POLE-answers.txt")));
+  RunsOptions o;
+  o.topic = "POLE";
+  o.runs = 300;
+  o.seed = 11;
+  o.broken_off_percent = 10;
+  ASSERT_TRUE(report_runs_write(pole, pool, o));
+  ReportLogs logs;
+  std::vector<ReadFailure> failures;
+  report_log_folder(&logs, &failures);
+  EXPECT_TRUE(failures.empty());
+  ASSERT_EQ(logs.lessons.size(), 1u);
+  LessonReport r = report_lesson(logs.lessons[0], "POLE.alb", &pole, 0);
+  EXPECT_EQ(r.finished + r.broken_off, 300);
+  EXPECT_GT(r.broken_off, 0);
+  EXPECT_GT(r.finished, 200);
+  EXPECT_EQ(r.regraded, 0);
+  bool branched = false;  // some run went by N or T, not only down the V chain
+  for (const ReportTransition& t : r.transitions) branched = branched || (t.from > 0 && t.to > t.from + 1);
+  EXPECT_TRUE(branched);
 }
 
 }  // namespace
