@@ -28,7 +28,7 @@ echo "built $(basename "$deb")"
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
 expected=(/usr/bin/tutor /usr/bin/pathlab /usr/bin/scanlab
   /usr/share/doc/switching-course/README.md /usr/share/doc/switching-course/copyright
-  /usr/share/doc/switching-course/changelog.gz
+  /usr/share/doc/switching-course/changelog.gz /usr/share/doc/switching-course/report.png
   /usr/share/applications/pathlab.desktop /usr/share/applications/scanlab.desktop)
 for prog in tutor-course tutor-web; do
   [ -f "$top/$prog/CMakeLists.txt" ] && expected+=("/usr/bin/$prog")

@@ -21,6 +21,7 @@
 #include "tutor-course/course_convert.h"
 #include "tutor-course/course_grades_xlsx.h"
 #include "tutor-course/course_results.h"
+#include "tutor-course/report_cli.h"
 
 namespace {
 
@@ -44,6 +45,9 @@ const char USAGE[] =
     "                                  also writes them as a spreadsheet workbook\n"
     "  answers LESSON [DIR] [--csv]    every recorded answer of a lesson judged again\n"
     "                                  with today's keys, wrong answers first\n"
+    "  report [DIR] [LESSON...] [-o FILE.html] [--csv FILE]\n"
+    "                                  how each question worked: one HTML page (default\n"
+    "                                  report.html), the question table as CSV\n"
     "\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
@@ -299,6 +303,7 @@ int course_main(int argc, char** argv) {
     if (cmd == "grades") return cmd_grades(a);
     return cmd_answers(a);
   }
+  if (cmd == "report") return course_report(argc, argv);
   if (cmd == "new")
     return usage_error("a new course folder is made with 'tutor --new-course DIR', which copies the bundled course");
   return usage_error("unknown command '" + cmd + "'");
