@@ -118,11 +118,13 @@ static void gfx_browser_push(const Key* keys, int n) {
   }
 }
 
-// Every event the page has queued, through the key state machine.
+// The page's events through the key state machine, one at a time until a
+// key comes of them; the rest stay queued on the page, so keys typed ahead
+// are kept however many there are (the window leaves them in SDL's queue).
 static void gfx_browser_take_events() {
   char code[GFX_EVENT_TEXT], key[GFX_EVENT_TEXT];
   Key out[GFX_KEYS_MAX_OUT];
-  for (int e; (e = gfx_browser_js_take_event(code, key, GFX_EVENT_TEXT)) >= 0;)
+  for (int e; gfx_browser.count == 0 && (e = gfx_browser_js_take_event(code, key, GFX_EVENT_TEXT)) >= 0;)
     gfx_browser_push(out, gfx_keys_on_browser(&gfx_browser.keys, e & 1, code, key, e >> 1, out));
 }
 
