@@ -15,7 +15,6 @@
 #include <emscripten.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "platform/base/clock.h"
 #include "platform/gfx/gfx_backend.h"
@@ -32,7 +31,7 @@ struct GfxBrowser {
   GfxKeyState keys;
   Key queue[GFX_KEY_QUEUE];
   int head, count;
-  uint8_t rgba[GFX_H * GFX_W * 4];
+  uint32_t rgba[GFX_H * GFX_W];  // the frame for the canvas
 };
 
 static GfxBrowser gfx_browser;
@@ -97,15 +96,17 @@ void gfx_window_stop() { gfx_browser.started = false; }
 void gfx_window_present() {
   if (!gfx_browser.started) return;
   if (!gfx_dirty() && !gfx_browser.frame_stale) return;
-  uint8_t rgba[GFX_COLOURS][4];
+  // The canvas's bytes are R, G, B, A in memory order: one little-endian
+  // word a pixel.
+  uint32_t rgba[GFX_COLOURS];
   for (int i = 0; i < GFX_COLOURS; ++i) {
     GfxRgb c = gfx_palette(i);
-    rgba[i][0] = c.r, rgba[i][1] = c.g, rgba[i][2] = c.b, rgba[i][3] = 0xFF;
+    rgba[i] = 0xFF000000u | uint32_t(c.b) << 16 | uint32_t(c.g) << 8 | c.r;
   }
   const uint8_t* src = gfx_pixels();
-  uint8_t* dst = gfx_browser.rgba;
-  for (int i = 0; i < GFX_W * GFX_H; ++i, dst += 4) std::memcpy(dst, rgba[src[i] & 0x0F], 4);
-  gfx_browser_js_frame(gfx_browser.rgba, int(sizeof gfx_browser.rgba));
+  uint32_t* dst = gfx_browser.rgba;
+  for (int i = 0; i < GFX_W * GFX_H; ++i) dst[i] = rgba[src[i] & 0x0F];
+  gfx_browser_js_frame(reinterpret_cast<const uint8_t*>(gfx_browser.rgba), int(sizeof gfx_browser.rgba));
   gfx_browser.frame_stale = false;
   gfx_mark_presented();
 }

@@ -10,7 +10,6 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 const LABS_DIR = process.env.WEB_LABS_DIR;
-const SCREEN_TOOL = process.env.WEB_LAB_SCREEN;
 
 function skip(reason) {
   console.log('web_labs_e2e skipped: ' + reason);
@@ -25,84 +24,8 @@ try {
 }
 
 const kit = await import('../tutor_web/tutor_web_kit.mjs');
+const { reference, typeKeys } = await import('./web_labs_kit.mjs');
 const W = 640, H = 480;
-
-// PC scan codes (set 1) to KeyboardEvent.code, written out here apart from
-// the backend's own table, so a wrong entry there shows as a wrong key.
-const CODE_OF_SCAN = {};
-function codes(first, names) { names.forEach((n, i) => { CODE_OF_SCAN[first + i] = n; }); }
-codes(0x01, ['Escape', 'Digit1', 'Digit2', 'Digit3', 'Digit4', 'Digit5', 'Digit6', 'Digit7', 'Digit8', 'Digit9',
-  'Digit0', 'Minus', 'Equal', 'Backspace', 'Tab']);
-codes(0x10, ['KeyQ', 'KeyW', 'KeyE', 'KeyR', 'KeyT', 'KeyY', 'KeyU', 'KeyI', 'KeyO', 'KeyP', 'BracketLeft',
-  'BracketRight', 'Enter']);
-codes(0x1E, ['KeyA', 'KeyS', 'KeyD', 'KeyF', 'KeyG', 'KeyH', 'KeyJ', 'KeyK', 'KeyL', 'Semicolon', 'Quote',
-  'Backquote']);
-codes(0x2B, ['Backslash', 'KeyZ', 'KeyX', 'KeyC', 'KeyV', 'KeyB', 'KeyN', 'KeyM', 'Comma', 'Period', 'Slash']);
-codes(0x39, ['Space']);
-codes(0x3B, ['F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10']);
-codes(0x47, ['Home', 'ArrowUp', 'PageUp']);
-codes(0x4B, ['ArrowLeft']);
-codes(0x4D, ['ArrowRight']);
-codes(0x4F, ['End', 'ArrowDown', 'PageDown', 'Insert', 'Delete']);
-// What a Latin and a Russian layout type on the letter keys.
-const LATIN = 'qwertyuiopasdfghjklzxcvbnm';
-const LATIN_CODES = 'QWERTYUIOPASDFGHJKLZXCVBNM'.split('').map((c) => 'Key' + c);
-const RUSSIAN = { KeyQ: 'й', KeyW: 'ц', KeyE: 'у', KeyR: 'к', KeyT: 'е', KeyY: 'н', KeyU: 'г', KeyI: 'ш',
-  KeyO: 'щ', KeyP: 'з', KeyA: 'ф', KeyS: 'ы', KeyD: 'в', KeyF: 'а', KeyG: 'п', KeyH: 'р', KeyJ: 'о', KeyK: 'л',
-  KeyL: 'д', KeyZ: 'я', KeyX: 'ч', KeyC: 'с', KeyV: 'м', KeyB: 'и', KeyN: 'т', KeyM: 'ь' };
-const SHIFTED = '~!@#$%^&*()_+{}|:"<>?';
-const CDP_ALT = 1, CDP_CTRL = 2, CDP_SHIFT = 8;
-
-// The browser events of one PC key (ch, scan, its character): the physical
-// key from the scan code, the key value from the character, or for a key
-// without one its name, or a letter with Alt or Ctrl. `russian` chooses the
-// layout of keys that type no letter of their own (Alt+X on "ч").
-function browserKey(ch, scan, text, russian) {
-  const code = CODE_OF_SCAN[scan];
-  assert.ok(code, `no key for scan code ${scan}`);
-  if (text) {
-    const capital = text.toLowerCase() !== text || SHIFTED.includes(text);
-    return { code, key: text, text, modifiers: capital ? CDP_SHIFT : 0 };
-  }
-  const names = { 13: 'Enter', 27: 'Escape', 8: 'Backspace', 9: 'Tab' };
-  if (names[ch]) return { code, key: names[ch], text: ch === 13 ? '\r' : '', modifiers: 0 };
-  const letter = LATIN_CODES.indexOf(code);
-  if (ch === 0 && letter >= 0)
-    return { code, key: russian ? RUSSIAN[code] : LATIN[letter], text: '', modifiers: CDP_ALT };
-  if (ch >= 1 && ch <= 26) return { code, key: LATIN[letter], text: '', modifiers: CDP_CTRL };
-  if (ch === 0 && scan === 0x0F) return { code, key: 'Tab', text: '', modifiers: CDP_SHIFT };
-  return { code, key: code, text: '', modifiers: 0 };
-}
-
-// The reference run: its clock, its keys and its final screen.
-function reference(lab, dir) {
-  const keysFile = path.join(dir, lab + '.keys'), screenFile = path.join(dir, lab + '.rgba');
-  const status = Number(execFileSync(SCREEN_TOOL, [lab, keysFile, screenFile]).toString().trim());
-  const lines = fs.readFileSync(keysFile, 'utf8').trim().split('\n');
-  const clock = lines.shift().split(' ')[1];
-  const keys = lines.map((l) => {
-    const [ch, scan, hex] = l.split(' ');
-    const text = hex === '-' ? '' : Buffer.from(hex, 'hex').toString('utf8');
-    return { ch: Number(ch), scan: Number(scan), text };
-  });
-  return { status, clock, keys, screen: fs.readFileSync(screenFile) };
-}
-
-async function typeKeys(page, keys) {
-  const cdp = await page.context().newCDPSession(page);
-  let russian = false;
-  for (const k of keys) {
-    if (/[а-яё]/i.test(k.text)) russian = true;
-    else if (/[a-z]/i.test(k.text)) russian = false;
-    else if (!k.text) russian = !russian;  // keys of no layout alternate between the two
-    const e = browserKey(k.ch, k.scan, k.text, russian);
-    await cdp.send('Input.dispatchKeyEvent', {
-      type: e.text ? 'keyDown' : 'rawKeyDown', code: e.code, key: e.key, text: e.text || undefined,
-      modifiers: e.modifiers });
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code: e.code, key: e.key, modifiers: e.modifiers });
-  }
-  await cdp.detach();
-}
 
 function describeKey(k) { return k ? `(ch ${k[0]}, scan ${k[1]})` : 'none'; }
 
@@ -186,6 +109,78 @@ test('scanlab: its console lines are on the page above the canvas', async () => 
   assert.ok(order, 'the console comes before the canvas');
   const text = await page.evaluate(() => document.getElementById('lab-console').textContent);
   assert.match(text, /Программная {2}организация/);
+  await page.close();
+});
+
+// A 4-bit bitmap of 8x8 pixels, every one colour index `index`.
+function solidBmp(index) {
+  const rows = 8, rowBytes = 4, palette = 16 * 4, at = 14 + 40 + palette;
+  const b = Buffer.alloc(at + rows * rowBytes);
+  b.write('BM', 0, 'latin1');
+  b.writeUInt32LE(b.length, 2);
+  b.writeUInt32LE(at, 10);
+  b.writeUInt32LE(40, 14);
+  b.writeInt32LE(8, 18);
+  b.writeInt32LE(rows, 22);
+  b.writeUInt16LE(1, 26);
+  b.writeUInt16LE(4, 28);
+  b.fill((index << 4) | index, at);
+  return b;
+}
+
+// The PC's 16 colours.
+const PALETTE = [[0, 0, 0], [0, 0, 0xAA], [0, 0xAA, 0], [0, 0xAA, 0xAA], [0xAA, 0, 0], [0xAA, 0, 0xAA],
+  [0xAA, 0x55, 0], [0xAA, 0xAA, 0xAA], [0x55, 0x55, 0x55], [0x55, 0x55, 0xFF], [0x55, 0xFF, 0x55],
+  [0x55, 0xFF, 0xFF], [0xFF, 0x55, 0x55], [0xFF, 0x55, 0xFF], [0xFF, 0xFF, 0x55], [0xFF, 0xFF, 0xFF]];
+
+// The top-left pixel of a 4-bit bitmap in RGBA (rows are stored bottom first).
+function bmpTopLeft(b) {
+  const width = b.readInt32LE(18), height = b.readInt32LE(22), at = b.readUInt32LE(10);
+  const rowBytes = Math.floor((width * 4 + 31) / 32) * 4;
+  return [...PALETTE[b[at + rowBytes * (height - 1)] >> 4], 0xFF];
+}
+
+async function cornerPixel(url) {
+  const page = await browser.context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => window.labTest.frames.length > 1);  // the splash, then the title over it
+  const px = await page.evaluate(() =>
+    Array.from(document.getElementById('lab-screen').getContext('2d').getImageData(0, 0, 1, 1).data));
+  await page.close();
+  return px;
+}
+
+test("pathlab's splash is the course folder's own zaklep.bmp, else the built-in one", async () => {
+  const course = kit.copyCourse();
+  fs.rmSync(path.join(course, 'zaklep.bmp'));
+  fs.writeFileSync(path.join(course, 'ZAKLEP.BMP'), solidBmp(12));  // DOS names: any case
+  const own = await kit.startServer(course);
+  try {
+    assert.deepEqual(await cornerPixel(`${own.url}labs/pathlab/?test=1`), [...PALETTE[12], 0xFF]);
+  } finally {
+    await kit.stopServer(own);
+  }
+  fs.rmSync(path.join(course, 'ZAKLEP.BMP'));
+  const none = await kit.startServer(course);
+  try {
+    const builtIn = bmpTopLeft(fs.readFileSync(path.join(kit.SOURCE_ROOT, 'course', 'zaklep.bmp')));
+    assert.notDeepEqual(builtIn, [...PALETTE[12], 0xFF]);
+    assert.deepEqual(await cornerPixel(`${none.url}labs/pathlab/?test=1`), builtIn);
+  } finally {
+    await kit.stopServer(none);
+  }
+});
+
+test('a browser without WebAssembly gets one line saying so', async () => {
+  const page = await browser.context.newPage();
+  await page.addInitScript(() => { delete window.WebAssembly; });
+  await page.goto(`${server.url}labs/pathlab/`);
+  const shown = await page.evaluate(() => ({
+    status: document.getElementById('lab-status').hidden ? '' : document.getElementById('lab-status').textContent,
+    canvas: !document.getElementById('lab-screen').hidden,
+  }));
+  assert.deepEqual(shown, { status: 'Этот браузер не поддерживает WebAssembly, и лабораторная работа в нём не запускается.',
+    canvas: false });
   await page.close();
 });
 

@@ -29,11 +29,12 @@
   var restart = document.getElementById('lab-restart');
 
   var params = new URLSearchParams(location.search);
-  var test = params.get('test') === '1' ? { keys: [], frames: [], ended: null, startedAt: 0 } : null;
-  if (test) window.labTest = test;
+  var test = params.get('test') === '1'
+    ? { keys: [], frames: [], latencies: [], keyAt: null, firstLineAt: null, ended: null, startedAt: 0 } : null;
+  if (test) window.labTest = test;  // keys, frames, latencies, firstLineAt, ended, startedAt
 
   var lab = null;  // the running program's module object
-  var courseFiles = {};
+  var courseFiles = null;  // a promise of {name: bytes}
 
   function say(text) {
     status.textContent = text;
@@ -64,16 +65,24 @@
     if (BROWSER_KEEPS[e.code] || e.metaKey) return;
     e.preventDefault();
     lab.labEvents.push({ down: e.type === 'keydown', code: e.code, key: e.key, modifiers: modifiers(e) });
-    if (test && e.type === 'keydown') test.lastKeyAt = performance.now();
+    if (test && e.type === 'keydown') test.keyAt = performance.now();
     if (lab.labWake) lab.labWake();
   }
 
+  var image = context.createImageData(W, H);
   function frame(rgba) {
-    context.putImageData(new ImageData(new Uint8ClampedArray(rgba), W, H), 0, 0);
-    if (test) test.frames.push(performance.now());
+    image.data.set(rgba);
+    context.putImageData(image, 0, 0);
+    if (!test) return;
+    var now = performance.now();
+    test.frames.push(now);
+    // From a keydown to the frame it brought, in milliseconds.
+    if (test.keyAt !== null) test.latencies.push(now - test.keyAt);
+    test.keyAt = null;
   }
 
   function consoleLine(text) {
+    if (test && test.firstLineAt === null) test.firstLineAt = performance.now();
     consoleText.hidden = false;
     consoleText.textContent += text + '\n';
     fit();
@@ -98,7 +107,10 @@
     ended.hidden = true;
     context.fillStyle = '#000';
     context.fillRect(0, 0, W, H);
-    if (test) { test.keys = []; test.frames = []; test.ended = null; test.startedAt = performance.now(); }
+    if (test) {
+      test.keys = []; test.frames = []; test.latencies = []; test.keyAt = null; test.firstLineAt = null;
+      test.ended = null; test.startedAt = performance.now();
+    }
     fit();
     var module = {
       labEvents: [],
@@ -110,9 +122,15 @@
       labKeyLog: test ? test.keys : null,
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); },
+      // The course's files, fetched while the program loads, are in its
+      // folder before main runs.
       preRun: [function () {
         fixClock(module);
-        for (var name in courseFiles) module.FS.writeFile('/' + name, courseFiles[name]);
+        module.addRunDependency('course files');
+        courseFiles.then(function (files) {
+          for (var name in files) module.FS.writeFile('/' + name, files[name]);
+          module.removeRunDependency('course files');
+        });
       }],
     };
     lab = module;
@@ -124,15 +142,15 @@
 
   // Over http the course folder's own files, when the server has them.
   function fetchCourseFiles() {
-    var names = COURSE_FILES[LAB] || [];
-    if (location.protocol === 'file:' || names.length === 0) return Promise.resolve();
+    var names = COURSE_FILES[LAB] || [], files = {};
+    if (location.protocol === 'file:' || names.length === 0) return Promise.resolve(files);
     return Promise.all(names.map(function (name) {
       return fetch(name, { cache: 'no-cache' }).then(function (r) {
         return r.ok ? r.arrayBuffer() : null;
       }).then(function (bytes) {
-        if (bytes && bytes.byteLength > 0) courseFiles[name] = new Uint8Array(bytes);
+        if (bytes && bytes.byteLength > 0) files[name] = new Uint8Array(bytes);
       }, function () {});
-    }));
+    })).then(function () { return files; });
   }
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
@@ -150,8 +168,9 @@
   window.addEventListener('resize', fit);
   document.addEventListener('click', function (e) { if (e.target !== restart) canvas.focus(); });
   restart.addEventListener('click', start);
-  // The lab's own script comes after this one.
-  function begin() { fetchCourseFiles().then(start); }
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', begin);
-  else begin();
+  // The files are asked for at once; the lab's own script comes after this
+  // one, so the program starts when the page has been read.
+  courseFiles = fetchCourseFiles();
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);
+  else start();
 })();
