@@ -4,7 +4,6 @@
 # and stroked font table comes from this build's native tool.
 find_program(WEB_LABS_EMCC em++)
 set(WEB_LABS_OUT ${CMAKE_BINARY_DIR}/share/${PACKAGE_NAME}/web/labs)
-set(WEB_LABS_BUILT OFF)
 if(NOT WEB_LABS_EMCC)
   message(STATUS "emscripten (em++) not found: the web labs are left out of this build (apt-get install emscripten)")
   return()
@@ -17,7 +16,6 @@ if(NOT EXISTS ${WEB_LABS_TOOLCHAIN})
   message(STATUS "emscripten's toolchain file ${WEB_LABS_TOOLCHAIN} is missing: the web labs are left out of this build")
   return()
 endif()
-set(WEB_LABS_BUILT ON)
 
 # Debian's emscripten finds its JavaScript modules (acorn) in
 # /usr/share/nodejs, which only Debian's own node searches by itself.
