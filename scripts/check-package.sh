@@ -69,7 +69,7 @@ field Maintainer | grep -qE '^[^<]+ <[^>]+@[^>]+>$' || problem "Maintainer is '$
 [ -n "$(field Description)" ] || problem "no Description"
 depends=$(field Depends)
 tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//' >"$work/depends"
-for lib in libc6 libstdc++6 libncursesw6 libsdl2-2.0-0; do
+for lib in libc6 libstdc++6 libncursesw6 libsdl2-2.0-0 libxlsxwriter4; do
   grep -qxF "$lib" "$work/depends" || problem "Depends lacks $lib: $depends"
 done
 echo "Depends: $depends"

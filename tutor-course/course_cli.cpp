@@ -19,6 +19,7 @@
 #include "platform/base/locale_text.h"
 #include "tutor-course/course_check.h"
 #include "tutor-course/course_convert.h"
+#include "tutor-course/course_grades_xlsx.h"
 #include "tutor-course/course_results.h"
 
 namespace {
@@ -36,7 +37,9 @@ const char USAGE[] =
     "  import FILE.txt [-o NAME.alb]   UTF-8 text to a CP866 CR LF lesson or catalogue,\n"
     "                                  written only when check finds no error in it\n"
     "  export NAME.alb                 a lesson or catalogue as UTF-8 with LF line ends\n"
-    "  grades [DIR] [--csv]            one row per results file, oldest first\n"
+    "  grades [DIR] [--csv] [--xlsx FILE]\n"
+    "                                  one row per results file, oldest first; --xlsx\n"
+    "                                  also writes them as a spreadsheet workbook\n"
     "  answers LESSON [DIR] [--csv]    every recorded answer of a lesson judged again\n"
     "                                  with today's keys, wrong answers first\n"
     "\n"
@@ -95,10 +98,12 @@ struct Args {
   bool csv = false;
   std::string output;  // -o
   bool has_output = false;
+  std::string xlsx;    // --xlsx FILE
+  bool has_xlsx = false;
   std::string bad;     // an unknown option
 };
 
-Args parse_args(int argc, char** argv, bool allow_csv, bool allow_output) {
+Args parse_args(int argc, char** argv, bool allow_csv, bool allow_output, bool allow_xlsx = false) {
   Args a;
   bool options = true;
   for (int i = 2; i < argc; ++i) {
@@ -110,6 +115,11 @@ Args parse_args(int argc, char** argv, bool allow_csv, bool allow_output) {
     } else if (options && allow_output && (s == "-o" || s == "--output")) {
       if (i + 1 >= argc) a.bad = s + " needs a file name";
       else a.output = argv[++i], a.has_output = true;
+    } else if (options && allow_xlsx && (s == "--xlsx" || s.rfind("--xlsx=", 0) == 0)) {
+      if (s.size() > 7) a.xlsx = s.substr(7), a.has_xlsx = true;
+      else if (i + 1 >= argc) a.bad = s + " needs a file name";
+      else a.xlsx = argv[++i], a.has_xlsx = true;
+      if (a.has_xlsx && a.xlsx.empty() && a.bad.empty()) a.bad = "--xlsx needs a file name";
     } else if (options && s.size() > 1 && s[0] == '-') {
       if (a.bad.empty()) a.bad = "unknown option '" + s + "'";
     } else {
@@ -213,15 +223,30 @@ int report_failures(const std::vector<ReadFailure>& failures) {
   return failures.empty() ? EXIT_CLEAN : EXIT_FINDINGS;
 }
 
+// A file named on the command line, as a path that still holds after the
+// command has entered the course folder.
+std::string path_from_here(const std::string& name) {
+  if (name.empty() || name[0] == '/') return name;
+  char here[4096];
+  if (!getcwd(here, sizeof here)) return name;
+  return std::string(here) + "/" + name;
+}
+
 int cmd_grades(const Args& a) {
   if (a.words.size() > 1) return usage_error("grades takes at most one folder");
+  std::string xlsx = path_from_here(a.xlsx);
   if (!a.words.empty() && !enter_folder(a.words[0])) return EXIT_FINDINGS;
   std::vector<ReadFailure> failures;
   std::vector<GradeEntry> entries = read_grade_entries(&failures);
   if (a.csv) write_raw(grades_csv(entries));
-  else if (!entries.empty()) say(stdout, grades_table(entries));
-  else fail("no results files (*.stu) in the folder");
+  else if (entries.empty()) fail("no results files (*.stu) in the folder");
+  else if (!a.has_xlsx) say(stdout, grades_table(entries));
   int status = report_failures(failures);
+  std::string cause;
+  if (a.has_xlsx && !grades_xlsx(entries, xlsx, &cause)) {
+    fail(a.xlsx + ": " + cause);
+    status = EXIT_FINDINGS;
+  }
   if (std::fflush(stdout) != 0) status = EXIT_FINDINGS;
   return status;
 }
@@ -271,7 +296,7 @@ int course_main(int argc, char** argv) {
       return EXIT_CLEAN;
     }
   if (cmd == "check" || cmd == "import" || cmd == "export" || cmd == "grades" || cmd == "answers") {
-    Args a = parse_args(argc, argv, cmd == "grades" || cmd == "answers", cmd == "import");
+    Args a = parse_args(argc, argv, cmd == "grades" || cmd == "answers", cmd == "import", cmd == "grades");
     if (!a.bad.empty()) return usage_error(cmd + ": " + a.bad);
     if (cmd == "check") return cmd_check(a);
     if (cmd == "import") return cmd_import(a);
