@@ -171,6 +171,34 @@ test("pathlab's splash is the course folder's own zaklep.bmp, else the built-in 
   }
 });
 
+test('the page scales by whole numbers, keeps the focus and keeps the browser from the keys', async () => {
+  const page = await browser.context.newPage();
+  const width = async () => page.evaluate(() => document.getElementById('lab-screen').getBoundingClientRect().width);
+  await page.setViewportSize({ width: 1400, height: 1000 });
+  await page.goto(`${server.url}labs/pathlab/?test=1`);
+  await page.waitForFunction(() => window.labTest.frames.length > 1);
+  assert.equal(await width(), 1280);
+  await page.setViewportSize({ width: 1279, height: 1000 });
+  await page.waitForFunction(() => document.getElementById('lab-screen').getBoundingClientRect().width === 640);
+  await page.setViewportSize({ width: 500, height: 300 });  // smaller than the screen: still 640x480
+  await page.waitForFunction(() => document.getElementById('lab-screen').getBoundingClientRect().width === 640);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'lab-screen');
+  // Keys a page would scroll, go back or move the focus with: the lab reads
+  // them (pathlab's title window reads keys until Enter) and the page stays.
+  const keys = ['ArrowDown', 'PageDown', 'Space', 'End', 'Tab', 'Backspace', 'F1', 'ArrowRight'];
+  for (const k of keys) await page.keyboard.press(k);
+  await page.waitForFunction((n) => window.labTest.keys.length === n, keys.length);
+  const after = await page.evaluate(() => ({ x: window.scrollX, y: window.scrollY, focus: document.activeElement.id }));
+  assert.deepEqual(after, { x: 0, y: 0, focus: 'lab-screen' });
+  assert.deepEqual(await page.evaluate(() => window.labTest.keys),
+    [[0, 0x50], [0, 0x51], [0x20, 0x39], [0, 0x4F], [9, 0x0F], [8, 0x0E], [0, 0x3B], [0, 0x4D]]);
+  // A click anywhere gives the lab the keyboard back.
+  await page.evaluate(() => document.activeElement.blur());
+  await page.mouse.click(5, 5);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'lab-screen');
+  await page.close();
+});
+
 test('a browser without WebAssembly gets one line saying so', async () => {
   const page = await browser.context.newPage();
   await page.addInitScript(() => { delete window.WebAssembly; });
