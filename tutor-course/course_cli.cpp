@@ -24,7 +24,7 @@
 
 namespace {
 
-enum { EXIT_CLEAN = 0, EXIT_FINDINGS = 1, EXIT_USAGE = 2, IMPORT_PROBLEMS_SHOWN = 50 };
+enum { EXIT_CLEAN = 0, EXIT_FINDINGS = 1, EXIT_USAGE = 2 };
 
 const char PROGRAM[] = "tutor-course";
 
@@ -32,8 +32,10 @@ const char USAGE[] =
     "Usage: tutor-course COMMAND [ARGUMENTS]\n"
     "The teacher's tools for a tutor course folder.\n"
     "\n"
-    "  check [DIR | FILE.alb ...]      check lessons, the catalogue, PAROL.AOS and the\n"
-    "                                  results files (default: the current folder)\n"
+    "  check [DIR | FILE ...]          check the lessons, catalogue, PAROL.AOS and\n"
+    "                                  results files of a folder (default: the\n"
+    "                                  current one); a FILE not named *.alb is a\n"
+    "                                  UTF-8 lesson source, read as import reads it\n"
     "  import FILE.txt [-o NAME.alb]   UTF-8 text to a CP866 CR LF lesson or catalogue,\n"
     "                                  written only when check finds no error in it\n"
     "  export NAME.alb                 a lesson or catalogue as UTF-8 with LF line ends\n"
@@ -86,6 +88,13 @@ bool enter_folder(const std::string& dir) {
   if (dir.empty() || chdir(dir.c_str()) == 0) return true;
   fail(dir + ": " + strerror(errno));
   return false;
+}
+
+// A file of a folder given on the command line, as the user can open it
+// from where they ran the command.
+std::string shown_path(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir == ".") return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
 void print_findings(const Findings& f) {
@@ -170,24 +179,10 @@ int cmd_import(const Args& a) {
     fail(input + ": " + strerror(err));
     return EXIT_FINDINGS;
   }
+  // What check says of the same file, line for line.
   std::string bytes;
-  std::vector<ConvertProblem> problems;
-  if (!import_text(text, &bytes, &problems)) {
-    // A file that is no text at all would give a line per byte: the first
-    // ones tell the story.
-    size_t shown = std::min<size_t>(problems.size(), IMPORT_PROBLEMS_SHOWN);
-    for (size_t i = 0; i < shown; ++i) {
-      const ConvertProblem& p = problems[i];
-      say(stderr, input + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": error: " + p.text + "\n");
-    }
-    if (problems.size() > shown)
-      fail(input + ": " + std::to_string(problems.size() - shown) + " more of these");
-    fail(target + " not written");
-    return EXIT_FINDINGS;
-  }
   Findings f;
-  if (is_catalogue_name(target)) check_catalogue(input, bytes, nullptr, nullptr, &f);
-  else check_lesson(input, bytes, &f);
+  check_source(input, text, is_catalogue_name(target), &f, &bytes);
   print_findings(f);
   if (f.errors > 0) {
     fail(target + " not written: " + std::to_string(f.errors) + (f.errors == 1 ? " error" : " errors"));
@@ -269,7 +264,7 @@ int cmd_answers(const Args& a) {
   std::vector<ReadFailure> failures;
   AnswerReport r = answers_report(topic, bytes, &failures);
   if (a.csv) write_raw(answers_csv(r));
-  else if (r.files > 0) say(stdout, answers_table(r, bytes));
+  else if (r.files > 0) say(stdout, answers_table(r, bytes, shown_path(a.words.size() == 2 ? a.words[1] : "", dos_resolve(file))));
   if (r.files == 0) fail("no results file of the lesson " + lesson);
   int status = report_failures(failures);
   if (std::fflush(stdout) != 0) status = EXIT_FINDINGS;
