@@ -68,3 +68,8 @@ function(add_lab_icon lab tool_source)
   endforeach()
   add_custom_target(${lab}_icons ALL DEPENDS ${outputs})
 endfunction()
+
+# The labs' pages for a browser tab, when this build made them
+# (cmake/web_labs.cmake: only with emscripten installed).
+install(DIRECTORY ${CMAKE_BINARY_DIR}/share/${PACKAGE_NAME}/web/labs OPTIONAL
+  DESTINATION ${PACKAGE_DATA_DIR}/web)

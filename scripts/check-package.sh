@@ -45,6 +45,14 @@ for lab in pathlab scanlab; do
     expected+=("/usr/share/icons/hicolor/${size}x$size/apps/$lab.png")
   done
 done
+# The labs' pages for a browser tab, when the build made them (emscripten).
+if [ -d "$build/share/switching-course/web/labs" ]; then
+  for lab in pathlab scanlab; do
+    for f in index.html lab-page.js lab-page.css "$lab.js" "$lab.wasm" "$lab-single.html"; do
+      expected+=("/usr/share/switching-course/web/labs/$lab/$f")
+    done
+  done
+fi
 for f in "${expected[@]}"; do
   grep -qxF "$f" "$work/files" || problem "$f is missing"
 done
