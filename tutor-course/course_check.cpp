@@ -7,25 +7,23 @@
 #include "tutor-course/course_check.h"
 
 #include <sys/stat.h>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
-#include "tutor/lessons/answer_keys.h"
-#include "tutor/lessons/lesson_file.h"
-#include "tutor/lessons/lesson_reports.h"
-#include "tutor/screen/number_text.h"
-#include "tutor/screen/password_file.h"
-#include "tutor/shell/catalogue.h"
+#include "tutor-course/course_convert.h"
+#include "tutor-course/course_keys_hint.h"
+#include "tutor/files/answer_keys.h"
+#include "tutor/files/lesson_file.h"
+#include "tutor/files/lesson_reports.h"
+#include "tutor/files/number_text.h"
+#include "tutor/files/password_file.h"
+#include "tutor/files/catalogue.h"
 
 namespace {
 
@@ -34,7 +32,6 @@ constexpr size_t NPOS = std::string_view::npos;
 enum {
   LINE_READ_MAX = DOS_LINE_MAX,  // what a text line reads back as
   NUMBER_SPACE = 10000,          // question numbers are taken modulo this
-  EOF_BYTE = 0x1A,
 };
 
 // "quoted" text for a message, from CP866.
@@ -69,13 +66,19 @@ struct LineMap {
     }
     return int(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin());
   }
+  // Column from 1 of a byte position: one byte is one character of the
+  // lesson, and one character of the UTF-8 text it was imported from.
+  int column_of(size_t pos) const {
+    int line = line_of(pos);
+    return int(pos - starts[size_t(line - 1)]) + 1;
+  }
 };
 
 // End of the text proper: trailing 1Ah and zero bytes (the padding of an
 // old editor or of the last record) do not count.
 size_t text_end(std::string_view bytes) {
   size_t end = bytes.size();
-  while (end > 0 && (bytes[end - 1] == EOF_BYTE || bytes[end - 1] == 0)) --end;
+  while (end > 0 && (bytes[end - 1] == DOS_EOF_BYTE || bytes[end - 1] == 0)) --end;
   return end;
 }
 
@@ -84,7 +87,7 @@ const char* control_name(unsigned char b) {
     case 0: return "NUL";
     case 9: return "Tab";
     case 13: return "CR";
-    case 0x1A: return "1Ah";
+    case DOS_EOF_BYTE: return "1Ah";
     case 0x7F: return "DEL";
     default: return nullptr;
   }
@@ -96,21 +99,8 @@ std::string hex_byte(unsigned char b) {
   return buf;
 }
 
-// True when one of eight bytes is below 20h or is 7Fh (bytes from 80h on,
-// the Cyrillic half, are text).
-bool has_control_byte(const char* p) {
-
-  uint64_t x;
-  memcpy(&x, p, 8);
-  const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-  uint64_t below_20 = (x - ones * 0x20) & ~x & highs;
-  uint64_t del = x ^ (ones * 0x7F);
-  uint64_t is_del = (del - ones) & ~del & highs;
-  return (below_20 | is_del) != 0;
-}
-
 // Line ends, line lengths, byte 1Ah and control bytes: warnings only. One
-// pass over the bytes, eight at a time where there is nothing to see.
+// pass over the bytes.
 void check_lines(std::string_view file, std::string_view bytes, bool tab_allowed, Findings* out) {
   const char* data = bytes.data();
   const size_t n = bytes.size(), end = text_end(bytes);
@@ -124,38 +114,7 @@ void check_lines(std::string_view file, std::string_view bytes, bool tab_allowed
                   "line of " + std::to_string(content_end - line_start) +
                       " bytes: text lines read back at most 255, the rest is lost");
   };
-  // Sixteen bytes at a time while their only control bytes are the CR LF
-  // of lines not too long: then only the line count moves on.
-  auto skip_plain = [&](size_t p) {
-#ifdef __SSE2__
-    const __m128i low = _mm_set1_epi8(0x1F), del = _mm_set1_epi8(0x7F);
-    const __m128i cr_byte = _mm_set1_epi8('\r'), lf_byte = _mm_set1_epi8('\n');
-    while (p + 16 <= end) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
-      unsigned control = unsigned(_mm_movemask_epi8(
-          _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, low), v), _mm_cmpeq_epi8(v, del))));
-      if (control == 0) {
-        p += 16;
-        continue;
-      }
-      unsigned cr = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr_byte)));
-      unsigned lf = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf_byte)));
-      // Every control byte a CR directly before an LF, both in this chunk.
-      if (control != (cr | lf) || (cr & 0x8000u) || lf != cr << 1) break;
-      size_t first_cr_at = p + size_t(__builtin_ctz(cr));
-      if (first_cr_at - line_start > LINE_READ_MAX) break;  // the byte loop reports it
-      for (unsigned l = lf; l; l &= l - 1) ++line;  // one or two line ends a chunk
-      line_start = p + size_t(31 - __builtin_clz(lf)) + 1;
-      control_reported = false;
-      p += 16;
-    }
-#endif
-    while (p + 8 <= end && !has_control_byte(data + p)) p += 8;
-    return p;
-  };
   for (size_t p = 0; p < n; ++p) {
-    p = skip_plain(p);
-    if (p >= n) break;
     unsigned char b = static_cast<unsigned char>(data[p]);
     if ((b >= 0x20 && b != 0x7F) || (b == '\t' && tab_allowed)) continue;
     if (b == '\n') {
@@ -180,7 +139,7 @@ void check_lines(std::string_view file, std::string_view bytes, bool tab_allowed
       continue;
     }
     if (p >= end) continue;  // the padding at the very end
-    if (b == EOF_BYTE) {
+    if (b == DOS_EOF_BYTE) {
       if (!eof_reported)
         finding_add(out, file, line, FINDING_WARNING,
                     "byte 1Ah before the end of the file: text readers stop there and lose the rest");
@@ -385,8 +344,17 @@ void check_block(std::string_view file, const LessonFile& lf, const LineMap& lin
   if (r.verdict == KEYS_FAULT) {
     std::string message = keys_fault_message(r.fault, question);
     while (!message.empty() && message.back() == ' ') message.pop_back();
-    finding_add(out, file, keys_line(), FINDING_ERROR,
-                msg_text(message) + " (the key checker's message: no answer to this question can be judged)");
+    message = msg_text(message) + " (the key checker's message: no answer to this question can be judged)";
+    // The line and column of the character at fault, where there is one.
+    KeysFaultPlace place = keys_fault_place(key_text);
+    int line = keys_line(), column = 0;
+    if (place.at != KEYS_NOWHERE) {
+      size_t at = size_t(key_text.data() - bytes.data()) + place.at;
+      line = lines.line_of(at);
+      column = lines.column_of(at);
+      message += ": " + keys_place_detail(key_text, place);
+    }
+    finding_add_at(out, file, line, column, FINDING_ERROR, message);
     return;
   }
   if (has_empty_term(key_text))
@@ -618,7 +586,7 @@ struct TextLine {
 // The lines as a text reader gets them: LF ends a line, the CR before it
 // goes, byte 1Ah ends the text, a line keeps its first 255 bytes.
 std::vector<TextLine> text_lines(std::string_view bytes) {
-  size_t eof = bytes.find(char(EOF_BYTE));
+  size_t eof = bytes.find(DOS_EOF_BYTE);
   if (eof != NPOS) bytes = bytes.substr(0, eof);
   std::vector<TextLine> out;
   size_t pos = 0;
@@ -735,9 +703,56 @@ int read_whole_file(const std::string& name, std::string* bytes) {
 
 static std::string cannot_read(int err) { return std::string("cannot be read: ") + strerror(err); }
 
+bool has_alb_extension(std::string_view name) {
+  return name.size() >= 4 && same_dos_name(name.substr(name.size() - 4), ".alb");
+}
+
+void check_source(std::string_view file, std::string_view utf8, bool catalogue, Findings* out, std::string* cp866) {
+  size_t from = out->list.size();
+  std::string bytes;
+  std::vector<ConvertProblem> problems;
+  import_text(utf8, &bytes, &problems);
+  // A file that is no text at all would give a line per byte: the first
+  // ones tell the story.
+  size_t shown = std::min<size_t>(problems.size(), CHECK_PROBLEMS_SHOWN);
+  for (size_t i = 0; i < shown; ++i)
+    finding_add_at(out, file, problems[i].line, problems[i].column, FINDING_ERROR, problems[i].text);
+  if (problems.size() > shown)
+    finding_add(out, file, 0, FINDING_ERROR,
+                std::to_string(problems.size() - shown) + " more characters that cannot be converted");
+  bool utf8_throughout = std::none_of(problems.begin(), problems.end(), [](const ConvertProblem& p) { return p.not_utf8; });
+  if (!utf8_throughout) {
+    finding_add(out, file, 0, FINDING_ERROR,
+                "not UTF-8 text: a lesson source is read as UTF-8 (a CP866 lesson is named NAME.alb)");
+  } else if (catalogue) {
+    check_catalogue(file, bytes, nullptr, nullptr, out);
+  } else {
+    check_lesson(file, bytes, out);
+  }
+  findings_sort_file(out, from);
+  if (cp866) *cp866 = std::move(bytes);
+}
+
+// A course file (NAME.alb) in CP866, or a UTF-8 one copied in before its
+// import, which is checked as the source it is.
+static void check_course_file(const std::string& shown, std::string bytes, const std::string* folder,
+                              std::vector<std::string>* named, Findings* out) {
+  bool catalogue = is_catalogue_name(shown);
+  if (is_utf8_text(bytes)) {
+    finding_add(out, shown, 0, FINDING_ERROR,
+                "UTF-8 text, not CP866: tutor would show its letters garbled; convert it with "
+                "'tutor-course import " + shown + " -o " + shown + "'");
+    check_source(shown, bytes, catalogue, out);
+  } else if (catalogue) {
+    check_catalogue(shown, bytes, folder, named, out);
+  } else {
+    check_lesson(shown, std::move(bytes), out);
+  }
+}
+
 void check_file(const std::string& name_given, Findings* out) {
   std::string name = name_given;
-  if (!dos_exists(name) && name.size() > 0 && !same_dos_name(name.substr(name.size() - std::min<size_t>(4, name.size())), ".alb"))
+  if (!dos_exists(name) && name.size() > 0 && !has_alb_extension(name))
     if (dos_exists(name + ".alb")) name += ".alb";
   name = dos_resolve(name);  // the file's own spelling in the findings
   std::string bytes;
@@ -745,13 +760,16 @@ void check_file(const std::string& name_given, Findings* out) {
     finding_add(out, name_given, 0, FINDING_ERROR, cannot_read(err));
     return;
   }
-  if (is_catalogue_name(name)) {
-    size_t slash = name.rfind('/');
-    std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-    check_catalogue(name, bytes, &folder, nullptr, out);
-  } else {
-    check_lesson(name, std::move(bytes), out);
+  size_t slash = name.rfind('/');
+  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (!has_alb_extension(base)) {
+    // The source of NAME.alb, as import reads it.
+    size_t dot = base.rfind('.');
+    check_source(name, bytes, same_dos_name(base.substr(0, dot == 0 ? base.size() : dot), "Katalog"), out);
+    return;
   }
+  std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  check_course_file(name, std::move(bytes), &folder, nullptr, out);
 }
 
 void check_folder(const std::string& folder, const std::string& shown, Findings* out) {
@@ -773,7 +791,7 @@ void check_folder(const std::string& folder, const std::string& shown, Findings*
     if (int err = read_whole_file(f, &bytes)) finding_add(out, shown + f, 0, FINDING_ERROR, cannot_read(err));
     else {
       std::string here;
-      check_catalogue(shown + f, bytes, &here, &named, out);
+      check_course_file(shown + f, std::move(bytes), &here, &named, out);
     }
     break;
   }
@@ -786,7 +804,7 @@ void check_folder(const std::string& folder, const std::string& shown, Findings*
       finding_add(out, shown + f, 0, FINDING_ERROR, cannot_read(err));
       continue;
     }
-    check_lesson(shown + f, std::move(bytes), out);
+    check_course_file(shown + f, std::move(bytes), nullptr, nullptr, out);
     std::string base = f.substr(0, f.size() - 4);
     bool is_named = std::any_of(named.begin(), named.end(), [&](const std::string& n) { return same_dos_name(n, base); });
     if (have_catalogue && !is_named)

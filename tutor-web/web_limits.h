@@ -60,7 +60,7 @@ bool web_is_trusted_proxy(const std::string& addr, const std::vector<std::string
 // What the server keeps for one address.
 struct WebPeer {
   char addr[64];
-  int sessions;  // sessions counted under it
+  int sessions;  // sessions counted under it (a record with sessions is kept)
   int pending;   // connections from it that are not sessions yet
   WebBucket starts;
   long long used_us;

@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "tutor-web/web_frame_guard.h"
+#include "tutor-web/web_labs.h"
 #include "tutor-web/web_limits.h"
 #include "tutor-web/web_log.h"
 #include "tutor-web/web_origin.h"
@@ -227,6 +228,8 @@ static void web_session_release_if_done(WebSession* s) {
     lws_sul_cancel(&s->sul_reap);
     lws_sul_cancel(&s->sul_rx);
     s->in_use = false;
+    if (WebPeer* p = web_peer_get(g_web.peers, s->peer, web_mono_us()))
+      if (p->sessions > 0) --p->sessions;
   }
 }
 
@@ -588,6 +591,7 @@ static void web_session_start(struct lws* wsi, WebConn* conn) {
     return web_refuse_session(wsi, conn, WEB_CLOSE_FAILED);
   }
   web_pending_forget(wsi);  // a session now, counted in its seat
+  ++peer->sessions;
   lws_set_opaque_user_data(pty, s);
   s->ws = wsi;
   s->pty = pty;
@@ -775,6 +779,14 @@ static void web_accept_ready() {
   }
 }
 
+// A connection that fetched the course's file may end while bound to the
+// labs' protocol: it is forgotten there as well.
+static int web_callback_labs(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in, size_t len) {
+  if (reason == LWS_CALLBACK_WSI_DESTROY) web_pending_forget(wsi);
+  if (reason == LWS_CALLBACK_HTTP) web_pending_touch(wsi);
+  return web_labs_callback(wsi, reason, user, in, len);
+}
+
 static int web_callback_listen(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in,
                                size_t len) {
   (void)wsi;
@@ -792,6 +804,7 @@ static const struct lws_protocols WEB_PROTOCOLS[] = {
     {"tutor", web_callback_tutor, sizeof(WebConn), WEB_RX_BUFFER, 0, nullptr, 0},
     {"tutor-pty", web_callback_refuse_ws, 0, 0, 0, nullptr, 0},
     {"tutor-listen", web_callback_listen, 0, 0, 0, nullptr, 0},
+    {WEB_LABS_PROTOCOL, web_callback_labs, 0, 0, 0, nullptr, 0},
     {nullptr, nullptr, 0, 0, 0, nullptr, 0},
 };
 
@@ -963,7 +976,7 @@ int web_serve(const WebOptions& options, const std::string& tutor_path, const st
   memset(&info, 0, sizeof info);
   info.port = CONTEXT_PORT_NO_LISTEN_SERVER;  // the server accepts itself (above)
   info.protocols = WEB_PROTOCOLS;
-  info.mounts = &mount;
+  info.mounts = web_labs_mounts(g_web.web_dir, options.course_dir, &mount);
   info.gid = -1;
   info.uid = -1;
   info.vhost_name = "tutor-web";

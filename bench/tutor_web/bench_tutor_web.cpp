@@ -46,28 +46,30 @@ struct WebServerProc {
 };
 
 void server_read_log(WebServerProc* s, int timeout_ms) {
-  char buf[4096];
-  pollfd p = {s->err_fd, POLLIN, 0};
-  if (poll(&p, 1, timeout_ms) <= 0) return;
+  char buf[65536];
   ssize_t n = read(s->err_fd, buf, sizeof buf);
   if (n > 0) s->log.append(buf, size_t(n));
+  else if (timeout_ms > 0) usleep(useconds_t(timeout_ms) * 1000);
 }
 
+// The server's standard error goes to a file, not a pipe: a thousand
+// sessions' lines would fill a pipe that nobody reads while the keys are
+// measured, and the server would wait on it.
 bool server_start(WebServerProc* s, const std::string& folder, int max_sessions) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
+  std::string log_path = folder + ".server-log";
+  int out = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  s->err_fd = open(log_path.c_str(), O_RDONLY | O_CLOEXEC);
+  unlink(log_path.c_str());
+  if (out < 0 || s->err_fd < 0) return false;
   s->pid = fork();
   if (s->pid == 0) {
-    dup2(fds[1], 2);
-    close(fds[0]);
-    close(fds[1]);
+    dup2(out, 2);
     std::string max = std::to_string(max_sessions);
     execl(TUTOR_WEB_BINARY, "tutor-web", "--listen", "127.0.0.1:0", "--max-sessions", max.c_str(), "--max-per-peer",
           max.c_str(), "--allow-root", folder.c_str(), (char*)nullptr);
     _exit(127);
   }
-  close(fds[1]);
-  s->err_fd = fds[0];
+  close(out);
   double end = bench_now_s() + 5;
   const char mark[] = "listening on http://127.0.0.1:";
   while (s->log.find(mark) == std::string::npos || s->log.find('/', s->log.find(mark) + sizeof mark) == std::string::npos) {

@@ -1,0 +1,163 @@
+// The answer-key checker, step by step: terms become truth digits, ignored
+// characters go, negations of digits are folded, groups are evaluated and
+// replaced, then the whole expression is read from left to right.
+#include "tutor/files/answer_keys.h"
+
+#include <cassert>
+
+#include "platform/base/cp866.h"
+#include "platform/base/dosfile.h"
+#include "tutor/files/number_text.h"
+
+static constexpr auto FAULT_TEXT_NO_QUOTE = cp866("нет парной кавычки в ");
+static constexpr auto FAULT_TEXT_BAD_CHAR = cp866("недопустимый символ в файле ключей в ");
+static constexpr auto FAULT_TEXT_NO_CLOSE = cp866("не хватает скобки ) в ");
+static constexpr auto FAULT_TEXT_NESTED = cp866("вложенные скобки в ");
+static constexpr auto FAULT_TEXT_EMPTY = cp866("между скобок нет ключевого слова в ");
+static constexpr auto FAULT_TEXT_GROUP = cp866("ошибка внутри круглых скобок в ");
+static constexpr auto FAULT_TEXT_OPERATOR = cp866("неверный знак логического действия в ");
+static constexpr auto FAULT_TEXT_EXTRA = cp866("лишняя скобка ) в ");
+static constexpr auto FAULT_TEXT_MINUS = cp866("ошибка применения знака - в ");
+static constexpr auto FAULT_TEXT_ODD = cp866("ошибка нечетности в файле ключей в ");
+
+std::string_view keys_fault_text(KeysFault fault) {
+  switch (fault) {
+    case KEYS_NO_CLOSING_QUOTE: return FAULT_TEXT_NO_QUOTE;
+    case KEYS_BAD_CHARACTER: return FAULT_TEXT_BAD_CHAR;
+    case KEYS_NO_CLOSING_PAREN: return FAULT_TEXT_NO_CLOSE;
+    case KEYS_NESTED_PARENS: return FAULT_TEXT_NESTED;
+    case KEYS_EMPTY_GROUP: return FAULT_TEXT_EMPTY;
+    case KEYS_BAD_GROUP: return FAULT_TEXT_GROUP;
+    case KEYS_BAD_OPERATOR: return FAULT_TEXT_OPERATOR;
+    case KEYS_EXTRA_PAREN: return FAULT_TEXT_EXTRA;
+    case KEYS_BAD_MINUS: return FAULT_TEXT_MINUS;
+    case KEYS_ODD_LENGTH: return FAULT_TEXT_ODD;
+    case KEYS_FAULT_NONE:
+    case KEYS_FAULT_COUNT: break;
+  }
+  assert(!"no text for this fault");
+  return {};
+}
+
+std::string keys_fault_message(KeysFault fault, int question) {
+  std::string message(keys_fault_text(fault));
+  message += number_text(question);
+  return message;
+}
+
+// The two spellings of AND (Cyrillic И и) and of OR (Latin V v).
+static constexpr char AND_UPPER = cp866("И").bytes[0];
+static constexpr char AND_LOWER = cp866("и").bytes[0];
+
+static bool is_digit01(char c) { return c == '0' || c == '1'; }
+static bool is_and(char c) { return c == AND_UPPER || c == AND_LOWER; }
+static bool is_or(char c) { return c == 'V' || c == 'v'; }
+static bool is_ignored(char c) { return c == ' ' || c == '\r' || c == '\n' || c == DOS_EOF_BYTE || c == '&' || c == 0; }
+
+static KeysResult fault(KeysFault f) { return KeysResult{KEYS_FAULT, f}; }
+
+bool keys_term_occurs(std::string_view term, std::string_view answer) {
+  if (answer.empty()) return false;
+  return answer.find(term) != std::string_view::npos;
+}
+
+// A "-" directly before a truth digit is folded into the other digit. The
+// first pass keeps any other "-"; the second (strict) pass refuses it.
+static bool fold_negations(const std::string& in, std::string* out, bool strict) {
+  // The result is never longer than `in`: written in place, cut at the end.
+  out->resize(in.size());
+  char* to = out->data();
+  size_t n = 0;
+  bool ok = true;
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (in[i] == '-' && i + 1 < in.size() && is_digit01(in[i + 1])) {
+      to[n++] = in[i + 1] == '1' ? '0' : '1';
+      ++i;
+    } else if (in[i] == '-' && strict) {
+      ok = false;
+      break;
+    } else {
+      to[n++] = in[i];
+    }
+  }
+  out->resize(n);
+  return ok;
+}
+
+// Left-to-right value of an odd-length string digit (operator digit)*.
+static KeysResult evaluate_flat(std::string_view s, char* value) {
+  assert(s.size() % 2 == 1);
+  if (!is_digit01(s[0])) return fault(KEYS_BAD_GROUP);
+  char v = s[0];
+  for (size_t i = 1; i + 1 < s.size(); i += 2) {
+    char op = s[i], operand = s[i + 1];
+    if (!(is_and(op) || is_or(op)) || !is_digit01(operand)) return fault(KEYS_BAD_OPERATOR);
+    if (operand != v) v = is_or(op) ? '1' : '0';
+  }
+  *value = v;
+  return KeysResult{KEYS_WRONG, KEYS_FAULT_NONE};
+}
+
+// Replaces every group "( ... )" by its value.
+static KeysResult replace_groups(const std::string& in, std::string* out) {
+  out->clear();
+  out->reserve(in.size());  // a group becomes one digit: never longer
+  size_t pos = 0;
+  for (;;) {
+    size_t open = in.find('(', pos);
+    if (open == std::string::npos) break;
+    out->append(in, pos, open - pos);
+    size_t close = in.find(')', open + 1);
+    if (close == std::string::npos) return fault(KEYS_NO_CLOSING_PAREN);
+    if (in.find('(', open + 1) < close) return fault(KEYS_NESTED_PARENS);
+    if (close == open + 1) return fault(KEYS_EMPTY_GROUP);
+    std::string_view inside = std::string_view(in).substr(open + 1, close - open - 1);
+    if (inside.size() % 2 == 0) return fault(KEYS_BAD_GROUP);
+    char value;
+    KeysResult r = evaluate_flat(inside, &value);
+    if (r.verdict == KEYS_FAULT) return r;
+    out->push_back(value);
+    pos = close + 1;
+  }
+  if (in.find(')', pos) != std::string::npos) return fault(KEYS_EXTRA_PAREN);
+  out->append(in, pos, std::string::npos);
+  return KeysResult{KEYS_WRONG, KEYS_FAULT_NONE};
+}
+
+KeysResult keys_evaluate(std::string_view keys, std::string_view answer) {
+  // Terms become digits; ignored characters outside terms go at once (the
+  // same as removing them afterwards, since a digit is never ignored).
+  // A term of two quotes or more becomes one digit, so the expression is
+  // never longer than the keys text: written in place, cut at the end.
+  std::string expr(keys.size(), '\0');
+  size_t n = 0;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] != '"') {
+      if (!is_ignored(keys[i])) expr[n++] = keys[i];
+      continue;
+    }
+    size_t close = keys.find('"', i + 1);
+    if (close == std::string_view::npos) return fault(KEYS_NO_CLOSING_QUOTE);
+    expr[n++] = keys_term_occurs(keys.substr(i + 1, close - i - 1), answer) ? '1' : '0';
+    i = close;
+  }
+  expr.resize(n);
+
+  std::string folded;
+  fold_negations(expr, &folded, false);
+  for (char c : folded)
+    if (!(is_digit01(c) || c == '(' || c == ')' || c == '-' || is_and(c) || is_or(c)))
+      return fault(KEYS_BAD_CHARACTER);
+
+  std::string flat;
+  KeysResult r = replace_groups(folded, &flat);
+  if (r.verdict == KEYS_FAULT) return r;
+  if (!fold_negations(flat, &expr, true)) return fault(KEYS_BAD_MINUS);
+
+  if (expr.size() <= 1) return KeysResult{expr == "1" ? KEYS_RIGHT : KEYS_WRONG, KEYS_FAULT_NONE};
+  if (expr.size() % 2 == 0) return fault(KEYS_ODD_LENGTH);
+  char value;
+  r = evaluate_flat(expr, &value);
+  if (r.verdict == KEYS_FAULT) return r;
+  return KeysResult{value == '1' ? KEYS_RIGHT : KEYS_WRONG, KEYS_FAULT_NONE};
+}
