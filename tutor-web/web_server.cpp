@@ -429,6 +429,15 @@ static int web_callback_pty(struct lws* wsi, enum lws_callback_reasons reason, v
       if (n < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
       if (n <= 0) return -1;  // EIO: every tutor-side descriptor is closed, tutor has ended
       s->out_len += size_t(n);
+      // Straight on to the page while its socket takes it: a turn of the
+      // loop less for every screen update (each turn polls every session's
+      // descriptors). Else, or when a close waits, from the writeable call.
+      if (s->ws && s->close_code == 0 && !lws_send_pipe_choked(s->ws)) {
+        if (lws_write(s->ws, s->out + LWS_PRE, s->out_len, LWS_WRITE_BINARY) >= 0) {
+          s->out_len = 0;
+          return 0;
+        }
+      }
       if (s->out_len >= WEB_OUT_MAX) lws_rx_flow_control(wsi, 0);
       if (s->ws) lws_callback_on_writable(s->ws);
       return 0;
