@@ -34,6 +34,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tutor-web/web_close_codes.h"
 #include "tutor-web/web_origin.h"
 #include "tutor-web/web_pty.h"
 
@@ -45,14 +46,6 @@ enum {
   WEB_PEER_MAX = 64,
   WEB_CLOSE_GRACE_S = 10,       // a closing connection that cannot send is cut
   WEB_RX_BUFFER = 4096,
-};
-
-// Close codes the page tells apart (4000-4999 belong to the application).
-enum WebCloseCode {
-  WEB_CLOSE_ENDED = 4000,   // tutor ended
-  WEB_CLOSE_BUSY = 4001,    // every seat taken
-  WEB_CLOSE_IDLE = 4002,    // no key for --idle-minutes
-  WEB_CLOSE_FAILED = 4003,  // tutor could not be started
 };
 
 // ---------------------------------------------------------------------------
