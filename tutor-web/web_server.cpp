@@ -314,15 +314,21 @@ static bool web_handshake_allowed(struct lws* wsi) {
   return false;
 }
 
+// Refuses the connection: the close with `code` goes out at its next
+// writable callback, and a peer that does not take it is cut after the grace.
+static void web_refuse(struct lws* wsi, WebConn* conn, int code) {
+  conn->refuse_code = code;
+  lws_callback_on_writable(wsi);
+  lws_set_timeout(wsi, PENDING_TIMEOUT_USER_OK, WEB_CLOSE_GRACE_S);
+}
+
 static void web_session_start(struct lws* wsi, WebConn* conn) {
   WebSession* s = web_session_take();
   if (!s) {
     char peer[WEB_PEER_MAX] = "";
     lws_get_peer_simple(wsi, peer, sizeof peer);
     web_log("refused peer %s: all %d seats taken", peer, g_web.options->max_sessions);
-    conn->refuse_code = WEB_CLOSE_BUSY;
-    lws_callback_on_writable(wsi);
-    lws_set_timeout(wsi, PENDING_TIMEOUT_USER_OK, WEB_CLOSE_GRACE_S);
+    web_refuse(wsi, conn, WEB_CLOSE_BUSY);
     return;
   }
   lws_get_peer_simple(wsi, s->peer, sizeof s->peer);
@@ -332,9 +338,7 @@ static void web_session_start(struct lws* wsi, WebConn* conn) {
   if (fd < 0) {
     web_log("failed peer %s: %s", s->peer, error.c_str());
     s->in_use = false;
-    conn->refuse_code = WEB_CLOSE_FAILED;
-    lws_callback_on_writable(wsi);
-    lws_set_timeout(wsi, PENDING_TIMEOUT_USER_OK, WEB_CLOSE_GRACE_S);
+    web_refuse(wsi, conn, WEB_CLOSE_FAILED);
     return;
   }
   lws_sock_file_fd_type desc;
@@ -346,9 +350,7 @@ static void web_session_start(struct lws* wsi, WebConn* conn) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     s->in_use = false;
-    conn->refuse_code = WEB_CLOSE_FAILED;
-    lws_callback_on_writable(wsi);
-    lws_set_timeout(wsi, PENDING_TIMEOUT_USER_OK, WEB_CLOSE_GRACE_S);
+    web_refuse(wsi, conn, WEB_CLOSE_FAILED);
     return;
   }
   lws_set_opaque_user_data(pty, s);
