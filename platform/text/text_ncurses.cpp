@@ -404,8 +404,14 @@ static void term_catch_signals() {
   }
 }
 
+// The user's locale for what the terminal needs, the character set
+// (LC_CTYPE), and for the system's error texts (LC_MESSAGES); not the rest:
+// the numbers of the course's files are written and read with a decimal
+// point whatever the language (LC_NUMERIC stays "C"), and loading the other
+// categories would only slow the start.
 static bool term_locale_utf8(std::string* error) {
-  setlocale(LC_ALL, "");
+  setlocale(LC_CTYPE, "");
+  setlocale(LC_MESSAGES, "");
   const char* codeset = nl_langinfo(CODESET);
   if (codeset && (strcmp(codeset, "UTF-8") == 0 || strcmp(codeset, "utf8") == 0)) return true;
   if (error)
