@@ -30,6 +30,9 @@ struct LessonCase {
   std::vector<Expect> expect;
 };
 
+// ctest -N and a failure name the case, not the record's bytes.
+void PrintTo(const LessonCase& c, std::ostream* os) { *os << c.name; }
+
 // A sound block: [n] params, a question, a model answer, keys.
 std::string block(const std::string& header, const std::string& keys = "\"a\"") {
   return header + "\r\nQ $\r\nA #\r\n" + keys + "\r\n";

@@ -174,6 +174,8 @@ struct ParamCase {
   bool ok = true;  // false: a question to go to is written beyond 32767
 };
 
+void PrintTo(const ParamCase& c, std::ostream* os) { *os << "parameters \"" << c.text << "\""; }
+
 const ParamCase PARAM_CASES[] = {
     {" 4V 7N 2L 9T 1P", 2, 9, 4, 7, 1},
     {" 3v 5V", 0, 0, 3, 0, 0},
