@@ -176,9 +176,9 @@ TEST(FinishLesson, EscThereEndsTheProgramWithTheFileComplete) {
   EXPECT_NE(bytes.find(cp866("затраченное время:  5 минут").str() + "\r\n"), std::string::npos);
 }
 
-// The summary failing at each of its writes and at the close, until it
-// runs to its end: the error display, the file closed, no "press any key"
-// line of the grade screen.
+// The summary failing at each of its writes, at its sync and at the close,
+// until it runs to its end: the error display, the file closed, no "press
+// any key" line of the grade screen.
 TEST(FinishLesson, WriteFailureEndsInTheErrorDisplay) {
   const FinishCase c = {"fail", {2, 1, 1, 0}, {9, 0, 0, 0}, {9, 5, 0, 0}, "", "", "", "", nullptr};
   for (int op = 1;; ++op) {
@@ -200,7 +200,7 @@ TEST(FinishLesson, WriteFailureEndsInTheErrorDisplay) {
       text_exit(ok ? 0 : 1);
     });
     if (status == FAULT_NOT_REACHED_EXIT) {
-      EXPECT_GE(op, 8) << "the summary's six lines and the close were swept";
+      EXPECT_GE(op, 9) << "the summary's six lines, its sync and the close were swept";
       break;
     }
     EXPECT_EQ(status, 1) << "op " << op;
