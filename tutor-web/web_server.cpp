@@ -41,6 +41,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tutor-web/web_close_codes.h"
 #include "tutor-web/web_frame_guard.h"
 #include "tutor-web/web_labs.h"
 #include "tutor-web/web_limits.h"
@@ -59,16 +60,6 @@ enum {
   WEB_ACCEPT_PAUSE_US = 250000,  // accept failed: how long the listener rests
   WEB_ACCEPT_BATCH = 64,         // connections taken at one wake-up
   WEB_SIGNIN_ENTERS = 3,         // title key, menu item, surname: signed in
-};
-
-// Close codes the page tells apart (4000-4999 belong to the application).
-enum WebCloseCode {
-  WEB_CLOSE_ENDED = 4000,   // tutor ended
-  WEB_CLOSE_BUSY = 4001,    // every seat taken
-  WEB_CLOSE_IDLE = 4002,    // no key for --idle-minutes
-  WEB_CLOSE_FAILED = 4003,  // tutor could not be started
-  WEB_CLOSE_PEER = 4004,    // too many sessions from this address
-  WEB_CLOSE_RATE = 4005,    // sessions started too fast from this address
 };
 
 // ---------------------------------------------------------------------------
@@ -553,7 +544,9 @@ static bool web_handshake_allowed(struct lws* wsi, WebConn* conn) {
   return false;
 }
 
-static void web_refuse_session(struct lws* wsi, WebConn* conn, int code) {
+// Refuses the connection: the close with `code` goes out at its next
+// writable callback, and a peer that does not take it is cut after the grace.
+static void web_refuse(struct lws* wsi, WebConn* conn, int code) {
   conn->refuse_code = code;
   lws_callback_on_writable(wsi);
   lws_set_timeout(wsi, PENDING_TIMEOUT_USER_OK, WEB_CLOSE_GRACE_S);
@@ -565,17 +558,17 @@ static void web_session_start(struct lws* wsi, WebConn* conn) {
   if (!peer || !web_bucket_take_one(&peer->starts, WEB_START_PER_S, WEB_START_BURST, now)) {
     web_refused(WEB_LOG_REFUSED_RATE, "refused peer %s: sessions started too fast (at most %g at once, then one in %g s)",
                 conn->peer, WEB_START_BURST, 1 / WEB_START_PER_S);
-    return web_refuse_session(wsi, conn, WEB_CLOSE_RATE);
+    return web_refuse(wsi, conn, WEB_CLOSE_RATE);
   }
   if (web_sessions_of(conn->peer) >= g_web.options->max_per_peer) {
     web_refused(WEB_LOG_REFUSED_PEER, "refused peer %s: it has %d sessions already (--max-per-peer)", conn->peer,
                 g_web.options->max_per_peer);
-    return web_refuse_session(wsi, conn, WEB_CLOSE_PEER);
+    return web_refuse(wsi, conn, WEB_CLOSE_PEER);
   }
   WebSession* s = web_session_take();
   if (!s) {
     web_refused(WEB_LOG_REFUSED_BUSY, "refused peer %s: all %d seats taken", conn->peer, g_web.max_sessions);
-    return web_refuse_session(wsi, conn, WEB_CLOSE_BUSY);
+    return web_refuse(wsi, conn, WEB_CLOSE_BUSY);
   }
   snprintf(s->peer, sizeof s->peer, "%s", conn->peer);
   std::string error;
@@ -584,7 +577,7 @@ static void web_session_start(struct lws* wsi, WebConn* conn) {
   if (fd < 0) {
     web_log("failed peer %s: %s", s->peer, error.c_str());
     s->in_use = false;
-    return web_refuse_session(wsi, conn, WEB_CLOSE_FAILED);
+    return web_refuse(wsi, conn, WEB_CLOSE_FAILED);
   }
   // A new group of that number: the old one of a session before is empty.
   for (size_t i = 0; i < g_web.kills.size(); ++i)
@@ -597,7 +590,7 @@ static void web_session_start(struct lws* wsi, WebConn* conn) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     s->in_use = false;
-    return web_refuse_session(wsi, conn, WEB_CLOSE_FAILED);
+    return web_refuse(wsi, conn, WEB_CLOSE_FAILED);
   }
   web_pending_forget(wsi);  // a session now, counted in its seat
   ++peer->sessions;

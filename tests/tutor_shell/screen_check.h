@@ -5,7 +5,6 @@
 
 #include <string>
 #include <string_view>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/base/clock.h"
@@ -17,6 +16,7 @@
 #include "platform/text/text_screen.h"
 #include "platform/text/text_scripted.h"
 #include "tests/support/child_run.h"
+#include "tests/support/dos_text.h"
 
 // The bytes of page 0 from (row, col) on, len of them.
 inline std::string screen_text(int row, int col, int len) {
@@ -65,33 +65,6 @@ int run_scripted(const TempDir& dir, const Script& s, F&& fn, TextDump* dump = n
   unlink(dump_path.c_str());
   if (dump) *dump = d;
   return status;
-}
-
-// CP866 text lines joined with CR LF, each one ended by it.
-inline std::string dos_text(std::initializer_list<std::string_view> lines) {
-  std::string out;
-  for (std::string_view l : lines) {
-    out += l;
-    out += "\r\n";
-  }
-  return out;
-}
-
-// Fills `folder` with an empty results file for every second of the day,
-// OT000000.stu to OT235959.stu, as years of a course's runs leave it.
-inline bool fill_every_second_name(const std::string& folder) {
-  int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return false;
-  bool ok = true;
-  for (int s = 0; s < 24 * 60 * 60 && ok; ++s) {
-    char name[16];
-    snprintf(name, sizeof name, "OT%02d%02d%02d.stu", s / 3600, s / 60 % 60, s % 60);
-    int fd = openat(dfd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    ok = fd >= 0;
-    if (ok) close(fd);
-  }
-  close(dfd);
-  return ok;
 }
 
 // In-process tests that touch files: each runs inside a temporary folder of

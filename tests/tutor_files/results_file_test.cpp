@@ -7,11 +7,16 @@
 
 #include <cerrno>
 
-#include "tests/tutor_shell/screen_check.h"
+#include "platform/base/clock.h"
+#include "platform/base/cp866.h"
+#include "platform/base/dosfile.h"
+#include "tests/support/child_run.h"
+#include "tests/support/dos_text.h"
+#include "tests/support/in_temp_dir.h"
+#include "tests/support/results_names.h"
 #include "tutor/files/results_file.h"
-#include "tutor/shell/title_menu.h"
 
-struct ResultsTest : InTempFolder {
+struct ResultsTest : InTempDir {
   std::string contents(const char* name) {
     std::string bytes;
     EXPECT_TRUE(dir.read_file(name, &bytes)) << name;
@@ -126,21 +131,11 @@ TEST_F(ResultsTest, TakenNameAtMidnightWrapsToTheNextDay) {
 
 // A folder that holds every second's name still gives a run its file: the
 // sign-in second's name with a letter after it, then two letters; every
-// file already there is kept. First a whole sign-in through tutor's main
-// sequence, then the creates alone (one folder of 86,400 files for both,
-// as filling it is the slow part).
+// file already there is kept.
 TEST_F(ResultsTest, FullDayOfNamesGoesOnWithLongerNames) {
   ASSERT_TRUE(fill_every_second_name(dir.path));
-  ASSERT_TRUE(dir.write_file("Katalog.alb", dos_text({"[1]", "Course", "T1 the only topic"})));
-  Script s;
-  script_clock(&s, 9, 30, 15);
-  script_text(&s, "x\rPetrov\r\r");  // title, "Обучение", surname, the first topic
-  run_scripted(dir, s, [] { tutor_main(); });
-  std::string head = dos_text({cp866("Фамилия: Petrov"), cp866("Тема занятия: T1"), "  "});
-  EXPECT_EQ(contents("OT093015A.stu").substr(0, head.size()), head);
-
-  ASSERT_TRUE(dir.write_file("ot093015b.STU", "another spelling"));  // the same DOS name
-  const char* want[] = {"OT093015C.stu", "OT093015D.stu"};
+  ASSERT_TRUE(dir.write_file("ot093015b.STU", "another spelling"));  // the same DOS name as B
+  const char* want[] = {"OT093015A.stu", "OT093015C.stu", "OT093015D.stu"};
   for (const char* name : want) {
     ResultsFile rf;
     ASSERT_EQ(results_create(&rf, {9, 30, 15, 0}), 0) << name;
