@@ -12,8 +12,11 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/course/ DESTINATION ${PACKAGE_DATA_DIR}/
   PATTERN "OT*.stu" EXCLUDE PATTERN "OT*.STU" EXCLUDE PATTERN "GOS.ISP" EXCLUDE)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/copyright
   DESTINATION ${PACKAGE_DOC_DIR})
-# The picture of a lesson report that tutor-course(1) points to.
-install(FILES ${PROJECT_SOURCE_DIR}/docs/report.png DESTINATION ${PACKAGE_DOC_DIR})
+# The guides and the pictures they and the README show (tutor-course(1)
+# points to report.png), in docs/ beside the README as in the source tree,
+# so every relative link works in the installed copy too.
+file(GLOB doc_guides CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.png)
+install(FILES ${doc_guides} DESTINATION ${PACKAGE_DOC_DIR}/docs)
 
 # gzip_for_install(source folder out_var): the file compressed into
 # build/<folder>/<name>.gz as Debian keeps man pages and changelogs (gzip -n:

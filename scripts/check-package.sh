@@ -24,12 +24,17 @@ echo "built $(basename "$deb")"
 
 # The file list: every program (also the ones added later beside tutor),
 # every man page of docs/man, the desktop entries and icons, the sample
-# course and the documents; nothing outside /usr.
+# course, the README and the guides with their pictures; nothing outside
+# /usr.
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
 expected=(/usr/bin/tutor /usr/bin/pathlab /usr/bin/scanlab
   /usr/share/doc/switching-course/README.md /usr/share/doc/switching-course/copyright
-  /usr/share/doc/switching-course/changelog.gz /usr/share/doc/switching-course/report.png
+  /usr/share/doc/switching-course/changelog.gz
   /usr/share/applications/pathlab.desktop /usr/share/applications/scanlab.desktop)
+# The guides and their pictures, in docs/ beside the README as in the tree.
+for f in "$top"/docs/*.md "$top"/docs/*.png; do
+  expected+=("/usr/share/doc/switching-course/docs/$(basename "$f")")
+done
 for prog in tutor-course tutor-web; do
   [ -f "$top/$prog/CMakeLists.txt" ] && expected+=("/usr/bin/$prog")
 done

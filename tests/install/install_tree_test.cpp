@@ -2,6 +2,7 @@
 // teacher installing the package would meet it: every file in its place,
 // the desktop entries and man pages valid, the icons of their sizes, and the
 // programs started from the prefix working on the installed sample course.
+#include <dirent.h>
 #include <fcntl.h>
 #include <png.h>
 #include <sys/file.h>
@@ -63,6 +64,19 @@ TEST_F(Installed, EveryFileIsInItsPlace) {
       "share/doc/" + PACKAGE + "/changelog.gz",
   };
   for (const char* p : PROGRAMS) expected.push_back("share/man/man1/" + std::string(p) + ".1.gz");
+  // The guides and their pictures, in docs/ beside the README as in the tree.
+  DIR* docs = opendir(source_path("docs").c_str());
+  ASSERT_NE(docs, nullptr);
+  size_t guides = 0;
+  while (dirent* e = readdir(docs)) {
+    std::string name = e->d_name;
+    bool guide = name.size() > 3 && name.compare(name.size() - 3, 3, ".md") == 0;
+    bool picture = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+    if (guide || picture) expected.push_back("share/doc/" + PACKAGE + "/docs/" + name);
+    guides += guide;
+  }
+  closedir(docs);
+  EXPECT_GT(guides, 0u) << "no guide in docs/";
   for (const char* lab : LABS) {
     expected.push_back("share/applications/" + std::string(lab) + ".desktop");
     for (int size : ICON_SIZES)
