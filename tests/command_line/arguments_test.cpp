@@ -13,7 +13,7 @@
 namespace {
 
 const std::string TUTOR = TUTOR_BINARY, PATHLAB = PATHLAB_BINARY, SCANLAB = SCANLAB_BINARY,
-                  TUTOR_COURSE = TUTOR_COURSE_BINARY;
+                  TUTOR_COURSE = TUTOR_COURSE_BINARY, TUTOR_WEB = TUTOR_WEB_BINARY;
 
 struct ArgCase {
   const char* name;
@@ -99,6 +99,23 @@ TEST(ProgramArguments, HelpVersionUsageErrorsAndFolders) {
       usage("tutor-course extra operand", &TUTOR_COURSE, {"grades", "a", "--csv", "b"}, "grades: unexpected argument 'b'"),
       {"tutor-course operand after --", &TUTOR_COURSE, {"export", "--", "--csv"}, 1, {},
        {"tutor-course: --csv: No such file or directory\n"}},
+      // tutor-web is only ever given a missing folder here: with one it serves.
+      {"tutor-web help", &TUTOR_WEB, {"--help"}, 0, {"Usage: tutor-web [OPTION]... DIR\n", "--trusted-proxy ADDR"}, {}},
+      {"tutor-web help before a bad value", &TUTOR_WEB, {"-h", "--listen=x"}, 0, {"Usage: tutor-web"}, {}},
+      {"tutor-web version", &TUTOR_WEB, {"--version"}, 0, {version_line("tutor-web")}, {}},
+      usage("tutor-web unknown option", &TUTOR_WEB, {"--bogus", "d"}, "unrecognized option '--bogus'"),
+      usage("tutor-web missing folder operand", &TUTOR_WEB, {"--allow-root"}, "missing operand DIR"),
+      usage("tutor-web missing value", &TUTOR_WEB, {"d", "--listen"}, "option '--listen' requires an argument"),
+      usage("tutor-web value twice", &TUTOR_WEB, {"--max-sessions=3", "--max-sessions", "4", "d"},
+            "option '--max-sessions' given more than once"),
+      usage("tutor-web flag with a value", &TUTOR_WEB, {"--allow-root=1", "d"},
+            "option '--allow-root' doesn't allow an argument"),
+      usage("tutor-web two folders", &TUTOR_WEB, {"a", "b"}, "unexpected argument 'b'"),
+      usage("tutor-web bad value", &TUTOR_WEB, {"--max-per-peer=0", "d"},
+            "--max-per-peer wants a whole number from 1 to 1000, not \"0\""),
+      {"tutor-web repeated origins and a folder after --", &TUTOR_WEB,
+       {"--allow-origin=http://a", "--allow-origin", "https://b", "--allow-root", "--", "@missing"}, 1, {},
+       {"tutor-web: @missing: No such file or directory\n"}},
   };
   for (const ArgCase& c : cases) {
     TempDir dir;
@@ -137,7 +154,7 @@ TEST(ProgramArguments, HelpVersionUsageErrorsAndFolders) {
 // --version is that one line and nothing else.
 TEST(ProgramArguments, VersionIsTheWholeOutput) {
   for (auto [program, name] : {std::pair{&TUTOR, "tutor"}, std::pair{&PATHLAB, "pathlab"}, std::pair{&SCANLAB, "scanlab"},
-                               std::pair{&TUTOR_COURSE, "tutor-course"}}) {
+                               std::pair{&TUTOR_COURSE, "tutor-course"}, std::pair{&TUTOR_WEB, "tutor-web"}}) {
     TempDir dir;
     ProgramRun r = run_program({*program, "--version"}, dir.path);
     EXPECT_EQ(r.status, 0) << name;
