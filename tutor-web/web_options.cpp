@@ -74,7 +74,8 @@ const CliProgram WEB_PROGRAM = {
     "Serve the teaching system tutor to web browsers: every browser tab gets its\n"
     "own tutor on a pseudo-terminal, started in the course folder DIR.\n",
     "  --listen ADDR:PORT    address to listen on (default 127.0.0.1:8080;\n"
-    "                        0.0.0.0:8080 for every IPv4 address, [::1]:8080 for IPv6)\n"
+    "                        0.0.0.0:8080 for every IPv4 address, [::1]:8080 for\n"
+    "                        IPv6)\n"
     "  --max-sessions N      at most N tutors at once (default 40)\n"
     "  --max-per-peer N      at most N of them from one address (default 4)\n"
     "  --idle-minutes M      hang a session up after M minutes without a key\n"

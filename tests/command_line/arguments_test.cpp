@@ -162,6 +162,23 @@ TEST(ProgramArguments, VersionIsTheWholeOutput) {
   }
 }
 
+// Every program's --help fits a terminal of 80 columns.
+TEST(ProgramArguments, HelpFits80Columns) {
+  for (const std::string* program : {&TUTOR, &PATHLAB, &SCANLAB, &TUTOR_COURSE, &TUTOR_WEB}) {
+    TempDir dir;
+    ProgramRun r = run_program({*program, "--help"}, dir.path);
+    EXPECT_EQ(r.status, 0) << *program;
+    EXPECT_GT(r.out.size(), 200u) << *program;
+    for (size_t start = 0, end; start < r.out.size(); start = end + 1) {
+      end = r.out.find('\n', start);
+      if (end == std::string::npos) end = r.out.size();
+      size_t columns = 0;
+      for (size_t i = start; i < end; ++i) columns += (static_cast<unsigned char>(r.out[i]) & 0xC0) != 0x80;
+      EXPECT_LE(columns, 80u) << program_name(*program) << ": " << r.out.substr(start, end - start);
+    }
+  }
+}
+
 // A folder given to tutor is where it looks for its files: past the folder,
 // the start fails only for want of a terminal (not for the folder).
 TEST(ProgramArguments, TutorEntersTheFolderBeforeTheScreen) {
