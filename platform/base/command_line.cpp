@@ -12,14 +12,20 @@
 // ---------------------------------------------------------------------------
 // The parser
 
+// Options past CLI_OPTIONS_MAX have no place in CliParse: never found.
+static int cli_option_count(const CliSyntax& s) {
+  assert(s.option_count <= CLI_OPTIONS_MAX);
+  return s.option_count < CLI_OPTIONS_MAX ? s.option_count : CLI_OPTIONS_MAX;
+}
+
 static const CliOption* cli_find_long(const CliSyntax& s, std::string_view name) {
-  for (int i = 0; i < s.option_count; ++i)
+  for (int i = 0; i < cli_option_count(s); ++i)
     if (name == s.options[i].name) return &s.options[i];
   return nullptr;
 }
 
 static const CliOption* cli_find_letter(const CliSyntax& s, char letter) {
-  for (int i = 0; i < s.option_count; ++i)
+  for (int i = 0; i < cli_option_count(s); ++i)
     if (s.options[i].letter != 0 && s.options[i].letter == letter) return &s.options[i];
   return nullptr;
 }
@@ -104,7 +110,6 @@ static std::string cli_operand_word(const char* operands, size_t index) {
 }
 
 CliParse cli_parse(const CliSyntax& syntax, int argc, char** argv, int first) {
-  assert(syntax.option_count <= CLI_OPTIONS_MAX);
   CliParse r;
   r.syntax = &syntax;
   bool options = true;
@@ -166,22 +171,29 @@ std::string cli_synopsis(const CliSyntax& s) {
 // ---------------------------------------------------------------------------
 // Reading what was given
 
+// The option's place in the table; -1 for a name the table lacks (a
+// programmer's slip: such an option is never given).
 static int cli_index(const CliParse& r, const char* name) {
-  const CliOption* opt = cli_find_long(*r.syntax, name);
+  const CliOption* opt = r.syntax ? cli_find_long(*r.syntax, name) : nullptr;
   assert(opt && "the option is in the table");
-  return opt ? int(opt - r.syntax->options) : 0;
+  return opt ? int(opt - r.syntax->options) : -1;
 }
 
-int cli_given(const CliParse& r, const char* name) { return r.given[cli_index(r, name)]; }
-
-const std::string& cli_value(const CliParse& r, const char* name) {
-  static const std::string none;
-  const std::vector<std::string>& v = r.values[cli_index(r, name)];
-  return v.empty() ? none : v.back();
+int cli_given(const CliParse& r, const char* name) {
+  int at = cli_index(r, name);
+  return at < 0 ? 0 : r.given[at];
 }
 
 const std::vector<std::string>& cli_values(const CliParse& r, const char* name) {
-  return r.values[cli_index(r, name)];
+  static const std::vector<std::string> none;
+  int at = cli_index(r, name);
+  return at < 0 ? none : r.values[at];
+}
+
+const std::string& cli_value(const CliParse& r, const char* name) {
+  static const std::string none;
+  const std::vector<std::string>& v = cli_values(r, name);
+  return v.empty() ? none : v.back();
 }
 
 // ---------------------------------------------------------------------------
