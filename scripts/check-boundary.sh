@@ -13,3 +13,17 @@ if [ -n "$bad" ]; then
   exit 1
 fi
 echo "platform boundary: ok"
+
+# tutor/files is the course's files without a screen: it includes nothing of
+# the text platform nor of tutor's screen code, so tutor-course and the
+# fuzzers link it alone. tutor-course reaches tutor only through it.
+bad=$( (git ls-files 'tutor/files/*.cpp' 'tutor/files/*.h' \
+          | xargs grep -lE '#\s*include\s*"(platform/(text|gfx)/|tutor/(screen|lessons|authoring|shell)/)' 2>/dev/null
+        git ls-files 'tutor-course/*.cpp' 'tutor-course/*.h' \
+          | xargs grep -lE '#\s*include\s*"tutor/(screen|lessons|authoring|shell)/|#\s*include\s*"platform/(text|gfx)/' 2>/dev/null) || true)
+if [ -n "$bad" ]; then
+  echo "These files reach the screen from the screen-free course files (tutor/files, tutor-course):"
+  echo "$bad"
+  exit 1
+fi
+echo "course files boundary: ok"

@@ -7,25 +7,21 @@
 #include "tutor-course/course_check.h"
 
 #include <sys/stat.h>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
-#include "tutor/lessons/answer_keys.h"
-#include "tutor/lessons/lesson_file.h"
-#include "tutor/lessons/lesson_reports.h"
-#include "tutor/screen/number_text.h"
-#include "tutor/screen/password_file.h"
-#include "tutor/shell/catalogue.h"
+#include "tutor/files/answer_keys.h"
+#include "tutor/files/lesson_file.h"
+#include "tutor/files/lesson_reports.h"
+#include "tutor/files/number_text.h"
+#include "tutor/files/password_file.h"
+#include "tutor/files/catalogue.h"
 
 namespace {
 
@@ -34,7 +30,6 @@ constexpr size_t NPOS = std::string_view::npos;
 enum {
   LINE_READ_MAX = DOS_LINE_MAX,  // what a text line reads back as
   NUMBER_SPACE = 10000,          // question numbers are taken modulo this
-  EOF_BYTE = 0x1A,
 };
 
 // "quoted" text for a message, from CP866.
@@ -75,7 +70,7 @@ struct LineMap {
 // old editor or of the last record) do not count.
 size_t text_end(std::string_view bytes) {
   size_t end = bytes.size();
-  while (end > 0 && (bytes[end - 1] == EOF_BYTE || bytes[end - 1] == 0)) --end;
+  while (end > 0 && (bytes[end - 1] == DOS_EOF_BYTE || bytes[end - 1] == 0)) --end;
   return end;
 }
 
@@ -84,7 +79,7 @@ const char* control_name(unsigned char b) {
     case 0: return "NUL";
     case 9: return "Tab";
     case 13: return "CR";
-    case 0x1A: return "1Ah";
+    case DOS_EOF_BYTE: return "1Ah";
     case 0x7F: return "DEL";
     default: return nullptr;
   }
@@ -96,21 +91,8 @@ std::string hex_byte(unsigned char b) {
   return buf;
 }
 
-// True when one of eight bytes is below 20h or is 7Fh (bytes from 80h on,
-// the Cyrillic half, are text).
-bool has_control_byte(const char* p) {
-
-  uint64_t x;
-  memcpy(&x, p, 8);
-  const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-  uint64_t below_20 = (x - ones * 0x20) & ~x & highs;
-  uint64_t del = x ^ (ones * 0x7F);
-  uint64_t is_del = (del - ones) & ~del & highs;
-  return (below_20 | is_del) != 0;
-}
-
 // Line ends, line lengths, byte 1Ah and control bytes: warnings only. One
-// pass over the bytes, eight at a time where there is nothing to see.
+// pass over the bytes.
 void check_lines(std::string_view file, std::string_view bytes, bool tab_allowed, Findings* out) {
   const char* data = bytes.data();
   const size_t n = bytes.size(), end = text_end(bytes);
@@ -124,38 +106,7 @@ void check_lines(std::string_view file, std::string_view bytes, bool tab_allowed
                   "line of " + std::to_string(content_end - line_start) +
                       " bytes: text lines read back at most 255, the rest is lost");
   };
-  // Sixteen bytes at a time while their only control bytes are the CR LF
-  // of lines not too long: then only the line count moves on.
-  auto skip_plain = [&](size_t p) {
-#ifdef __SSE2__
-    const __m128i low = _mm_set1_epi8(0x1F), del = _mm_set1_epi8(0x7F);
-    const __m128i cr_byte = _mm_set1_epi8('\r'), lf_byte = _mm_set1_epi8('\n');
-    while (p + 16 <= end) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
-      unsigned control = unsigned(_mm_movemask_epi8(
-          _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, low), v), _mm_cmpeq_epi8(v, del))));
-      if (control == 0) {
-        p += 16;
-        continue;
-      }
-      unsigned cr = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr_byte)));
-      unsigned lf = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf_byte)));
-      // Every control byte a CR directly before an LF, both in this chunk.
-      if (control != (cr | lf) || (cr & 0x8000u) || lf != cr << 1) break;
-      size_t first_cr_at = p + size_t(__builtin_ctz(cr));
-      if (first_cr_at - line_start > LINE_READ_MAX) break;  // the byte loop reports it
-      for (unsigned l = lf; l; l &= l - 1) ++line;  // one or two line ends a chunk
-      line_start = p + size_t(31 - __builtin_clz(lf)) + 1;
-      control_reported = false;
-      p += 16;
-    }
-#endif
-    while (p + 8 <= end && !has_control_byte(data + p)) p += 8;
-    return p;
-  };
   for (size_t p = 0; p < n; ++p) {
-    p = skip_plain(p);
-    if (p >= n) break;
     unsigned char b = static_cast<unsigned char>(data[p]);
     if ((b >= 0x20 && b != 0x7F) || (b == '\t' && tab_allowed)) continue;
     if (b == '\n') {
@@ -180,7 +131,7 @@ void check_lines(std::string_view file, std::string_view bytes, bool tab_allowed
       continue;
     }
     if (p >= end) continue;  // the padding at the very end
-    if (b == EOF_BYTE) {
+    if (b == DOS_EOF_BYTE) {
       if (!eof_reported)
         finding_add(out, file, line, FINDING_WARNING,
                     "byte 1Ah before the end of the file: text readers stop there and lose the rest");
@@ -618,7 +569,7 @@ struct TextLine {
 // The lines as a text reader gets them: LF ends a line, the CR before it
 // goes, byte 1Ah ends the text, a line keeps its first 255 bytes.
 std::vector<TextLine> text_lines(std::string_view bytes) {
-  size_t eof = bytes.find(char(EOF_BYTE));
+  size_t eof = bytes.find(DOS_EOF_BYTE);
   if (eof != NPOS) bytes = bytes.substr(0, eof);
   std::vector<TextLine> out;
   size_t pos = 0;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tutor/lessons/results_read.h"
+#include "tutor/files/results_read.h"
 
 struct GradeEntry {
   std::string file;     // the name in the folder

@@ -18,8 +18,8 @@
 
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
-#include "tutor/lessons/answer_keys.h"
-#include "tutor/lessons/lesson_file.h"
+#include "tutor/files/answer_keys.h"
+#include "tutor/files/lesson_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "tutor-course/course_check.h"
-#include "tutor/lessons/answer_keys.h"
+#include "tutor/files/answer_keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "tutor/lessons/answer_keys.h"
-#include "tutor/lessons/lesson_file.h"
+#include "tutor/files/answer_keys.h"
+#include "tutor/files/lesson_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LessonFile lf;

@@ -11,9 +11,8 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/base/dosfile.h"
 #include "tutor/screen/line_input.h"
-#include "tutor/screen/number_text.h"
-#include "tutor/screen/screen_means.h"
-#include "tutor/shell/catalogue.h"
+#include "tutor/files/number_text.h"
+#include "tutor/files/catalogue.h"
 
 static void check_line(const std::string& line) {
   // The name is the line's start, up to (not into) the first blank or Tab.

@@ -14,8 +14,8 @@
 #include "platform/base/cp866.h"
 #include "tests/command_line/program_run.h"
 #include "tests/support/child_run.h"
-#include "tutor/screen/password_file.h"
-#include "tutor/shell/catalogue.h"
+#include "tutor/files/password_file.h"
+#include "tutor/files/catalogue.h"
 
 namespace {
 

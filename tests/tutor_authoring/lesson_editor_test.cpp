@@ -2,7 +2,7 @@
 // rebuild that must never tear a lesson.
 #include "tests/tutor_authoring/authoring_fixture.h"
 #include "tutor/authoring/teacher_tools.h"
-#include "tutor/lessons/lesson_file.h"
+#include "tutor/files/lesson_file.h"
 
 namespace {
 

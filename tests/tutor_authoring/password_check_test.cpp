@@ -2,7 +2,7 @@
 // change of the password.
 #include "tests/tutor_authoring/authoring_fixture.h"
 #include "tutor/screen/password.h"
-#include "tutor/screen/password_file.h"
+#include "tutor/files/password_file.h"
 #include "tutor/screen/screen_means.h"
 
 namespace {

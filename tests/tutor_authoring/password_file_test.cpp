@@ -6,8 +6,8 @@
 #include "platform/base/dosfile.h"
 #include "tests/support/child_run.h"
 #include "tests/support/in_temp_dir.h"
-#include "tutor/screen/number_text.h"
-#include "tutor/screen/password_file.h"
+#include "tutor/files/number_text.h"
+#include "tutor/files/password_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "tests/tutor_authoring/results_sample.h"
 #include "tutor/authoring/result_files.h"
 #include "tutor/authoring/teacher_tools.h"
-#include "tutor/screen/password_file.h"
+#include "tutor/files/password_file.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/base/dosfile.h"
 #include "tests/support/in_temp_dir.h"
 #include "tutor-course/course_check.h"
-#include "tutor/screen/password_file.h"
+#include "tutor/files/password_file.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "platform/base/cp866.h"
 #include "tests/support/child_run.h"
 #include "tutor-course/course_check.h"
-#include "tutor/lessons/answer_keys.h"
-#include "tutor/lessons/lesson_file.h"
+#include "tutor/files/answer_keys.h"
+#include "tutor/files/lesson_file.h"
 
 namespace {
 

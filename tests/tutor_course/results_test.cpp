@@ -10,7 +10,7 @@
 #include "platform/base/dosfile.h"
 #include "tests/support/in_temp_dir.h"
 #include "tutor-course/course_results.h"
-#include "tutor/lessons/results_read.h"
+#include "tutor/files/results_read.h"
 
 namespace {
 

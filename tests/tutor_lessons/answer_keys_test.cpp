@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/cp866.h"
-#include "tutor/lessons/answer_keys.h"
-#include "tutor/lessons/lesson_file.h"
+#include "tutor/files/answer_keys.h"
+#include "tutor/files/lesson_file.h"
 
 namespace {
 

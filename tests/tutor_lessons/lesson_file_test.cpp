@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/base/cp866.h"
-#include "tutor/lessons/lesson_file.h"
+#include "tutor/files/lesson_file.h"
 #include "tutor/lessons/lesson_screen.h"
 
 namespace {

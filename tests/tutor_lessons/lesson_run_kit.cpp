@@ -5,7 +5,7 @@
 #include "platform/base/cp866.h"
 #include "platform/text/text_screen.h"
 #include "tests/support/screen_rows.h"
-#include "tutor/lessons/results_file.h"
+#include "tutor/files/results_file.h"
 #include "tutor/lessons/run_lesson.h"
 
 std::string cp866_crlf(std::string_view utf8) {

@@ -11,7 +11,7 @@
 #include "platform/base/dosfile.h"
 #include "platform/text/text_screen.h"
 #include "tests/tutor_lessons/lesson_run_kit.h"
-#include "tutor/lessons/lesson_file.h"
+#include "tutor/files/lesson_file.h"
 
 namespace {
 

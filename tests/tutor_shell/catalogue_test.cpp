@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "tests/tutor_shell/screen_check.h"
-#include "tutor/shell/catalogue.h"
+#include "tutor/files/catalogue.h"
 
 struct CatalogueTest : InTempFolder {
   Catalogue cat;

@@ -1,11 +1,11 @@
 // The numeric text form, the grade table with its whole-number tests, the
-// minutes word and the elapsed time.
+// branch tests and score steps, the minutes word and the elapsed time.
 #include <gtest/gtest.h>
 
 #include "platform/base/cp866.h"
 #include "tutor/lessons/finish_lesson.h"
-#include "tutor/lessons/lesson_counters.h"
-#include "tutor/screen/number_text.h"
+#include "tutor/files/lesson_counters.h"
+#include "tutor/files/number_text.h"
 
 struct NumberCase {
   double value;
@@ -91,6 +91,46 @@ TEST(Grade, RatioIsZeroWithoutCountedAnswers) {
   EXPECT_EQ(success_ratio(lc), 0.0f);
   lc.counted = 4;
   EXPECT_EQ(success_ratio(lc), 0.5f);
+}
+
+// The branch tests differ from the grade at the edges: exactly 0.8 is
+// excellent but does not lead to the harder question; exactly 0.5 leads to
+// the easier one.
+struct BranchCase {
+  float points, counted;
+  bool harder, easier;
+};
+
+TEST(Branch, HarderAboveFourFifthsEasierAtHalfOrBelow) {
+  const BranchCase cases[] = {
+      {8, 5, false, false},  // exactly 0.8
+      {8, 4, true, false},   // 100 %
+      {9, 5, true, false},   {7, 5, false, false},
+      {5, 5, false, true},   // exactly 0.5
+      {4, 5, false, true},   {6, 5, false, false},
+      {0, 0, false, true},   // nothing counted yet
+  };
+  for (const BranchCase& c : cases) {
+    LessonCounters lc;
+    lc.points = c.points;
+    lc.counted = c.counted;
+    EXPECT_EQ(lesson_goes_harder(lc), c.harder) << c.points << " points over " << c.counted;
+    EXPECT_EQ(lesson_goes_easier(lc), c.easier) << c.points << " points over " << c.counted;
+  }
+}
+
+// A right answer, one credited by self-assessment and a finally wrong one:
+// 3 points over 3 counted, 2 right (1 of them self-assessed), 1 wrong.
+TEST(Branch, ScoreStepsAndTheWrongAnswers) {
+  LessonCounters lc;
+  lesson_score_right(&lc);
+  lesson_score_self_assessed(&lc);
+  lesson_score_wrong(&lc);
+  EXPECT_EQ(lc.points, 3);
+  EXPECT_EQ(lc.counted, 3);
+  EXPECT_EQ(lc.right, 2);
+  EXPECT_EQ(lc.self_assessed, 1);
+  EXPECT_EQ(lesson_wrong_answers(lc), 1);
 }
 
 TEST(Grade, Words) {

@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "tests/tutor_shell/screen_check.h"
-#include "tutor/lessons/results_file.h"
+#include "tutor/files/results_file.h"
 
 struct ResultsTest : InTempFolder {
   std::string contents(const char* name) {

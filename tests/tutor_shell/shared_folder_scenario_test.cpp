@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "tests/tutor_shell/screen_check.h"
-#include "tutor/screen/password_file.h"
+#include "tutor/files/password_file.h"
 #include "tutor/shell/title_menu.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "tutor/authoring/lesson_text.h"
 #include "tutor/authoring/text_editor.h"
 #include "tutor/screen/line_input.h"
-#include "tutor/screen/number_text.h"
+#include "tutor/files/number_text.h"
 #include "tutor/screen/screen_means.h"
 #include "tutor/screen/yes_key.h"
 

@@ -3,7 +3,7 @@
 
 #include "platform/base/dosfile.h"
 #include "platform/text/text_screen.h"
-#include "tutor/screen/number_text.h"
+#include "tutor/files/number_text.h"
 #include "tutor/screen/screen_means.h"
 
 enum { LIST_CELL = 18, LIST_NAME = 8, LIST_EXT = 3 };

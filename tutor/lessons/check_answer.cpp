@@ -29,9 +29,6 @@ bool self_assessment(int row, int column, LessonCounters* counters) {
   int reply_row = text_cursor_row(), reply_col = text_cursor_col();
   read_reply(reply_row, reply_col, std::min<int>(SELF_ASSESSMENT_REPLY_MAX, TEXT_COLS - reply_col));
   if (clock_now().second > SELF_ASSESSMENT_LAST_CREDITED_SECOND) return false;
-  counters->points += 1;
-  counters->counted += 1;
-  counters->right += 1;
-  counters->self_assessed += 1;
+  lesson_score_self_assessed(counters);
   return true;
 }

@@ -4,8 +4,8 @@
 #pragma once
 #include <string_view>
 
-#include "tutor/lessons/answer_keys.h"
-#include "tutor/lessons/lesson_counters.h"
+#include "tutor/files/answer_keys.h"
+#include "tutor/files/lesson_counters.h"
 
 // KEYS_RIGHT, KEYS_WRONG, or KEYS_FAULT (no verdict) after its message has
 // been printed at row 24, column 1 in 0 on 7 with the question number.

@@ -4,7 +4,7 @@
 
 #include "platform/base/cp866.h"
 #include "platform/text/text_screen.h"
-#include "tutor/screen/number_text.h"
+#include "tutor/files/number_text.h"
 #include "tutor/screen/screen_means.h"
 
 int elapsed_minutes(TimeOfDay start, TimeOfDay now) {
@@ -29,7 +29,7 @@ bool finish_lesson(const LessonCounters& c, TimeOfDay start, ResultsFile* rf) {
   summary_row(5, cp866("Ваша ориентировочная оценка: "), grade_word(lesson_grade(c)));
   summary_row(6, cp866("правильных ответов: "), number_text(c.right));
   summary_row(7, cp866("из них по самооценке: "), number_text(c.self_assessed));
-  summary_row(8, cp866("неверных ответов: "), number_text(c.counted - c.right));
+  summary_row(8, cp866("неверных ответов: "), number_text(lesson_wrong_answers(c)));
   if (t >= 0) summary_row(9, cp866("затраченное время: "), number_text(t) + minutes_word(t));
 
   int err = results_write_summary(rf, c, t);

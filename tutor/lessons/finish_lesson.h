@@ -1,8 +1,8 @@
 // The end-of-lesson screen and the summary of the results file.
 #pragma once
 #include "platform/base/clock.h"
-#include "tutor/lessons/lesson_counters.h"
-#include "tutor/lessons/results_file.h"
+#include "tutor/files/lesson_counters.h"
+#include "tutor/files/results_file.h"
 
 // (60h + m) now minus the same of start; seconds ignored; negative over midnight.
 int elapsed_minutes(TimeOfDay start, TimeOfDay now);

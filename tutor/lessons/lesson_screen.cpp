@@ -4,7 +4,7 @@
 #include "platform/text/text_backend.h"
 #include "platform/text/text_screen.h"
 #include "tutor/lessons/finish_lesson.h"
-#include "tutor/screen/number_text.h"
+#include "tutor/files/number_text.h"
 #include "tutor/screen/screen_means.h"
 
 bool lesson_pause_line(std::string_view line, std::string_view* shown) {

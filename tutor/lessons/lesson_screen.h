@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/base/clock.h"
-#include "tutor/lessons/lesson_counters.h"
+#include "tutor/files/lesson_counters.h"
 
 // A pause line is one whose first "%" has nothing but blanks after it. Then
 // *shown is what is printed of it: the part before the "%", or one blank

@@ -16,11 +16,11 @@
 #include "platform/text/text_screen.h"
 #include "tutor/lessons/check_answer.h"
 #include "tutor/lessons/finish_lesson.h"
-#include "tutor/lessons/lesson_file.h"
-#include "tutor/lessons/lesson_reports.h"
+#include "tutor/files/lesson_file.h"
+#include "tutor/files/lesson_reports.h"
 #include "tutor/lessons/lesson_screen.h"
 #include "tutor/screen/line_input.h"
-#include "tutor/screen/number_text.h"
+#include "tutor/files/number_text.h"
 #include "tutor/screen/screen_means.h"
 
 enum { ANSWER_MAX = 79, SEPARATOR_LENGTH = 78, SEPARATOR_BYTE = 176, LESSON_EXIT_BROKEN_FILE = 1 };
@@ -125,13 +125,11 @@ static NextStep next_or_end(LessonRun* run) {
 
 static NextStep right_answer(LessonRun* run, TextRange model) {
   LessonCounters& c = run->counters;
-  c.points += 2;
-  c.counted += 1;
-  c.right += 1;
+  lesson_score_right(&c);
   show_model_answer(run, model);
   show_status(c, run->start);
   int t = run->params.value[PARAM_T];
-  if (t != 0 && 5 * c.points > 8 * c.counted) {  // success ratio above 0.8
+  if (t != 0 && lesson_goes_harder(c)) {
     run->question = t;
     return NEXT_QUESTION;
   }
@@ -180,14 +178,14 @@ static NextStep wrong_answer(LessonRun* run, TextRange model, bool self_assessme
   run->end_row = text_cursor_row();
   run->end_col = text_cursor_col();
   if (!self_assessment_allowed) {
-    c.counted += 1;
+    lesson_score_wrong(&c);
     text_set_colour(COLOUR_LIGHT_CYAN, COLOUR_BLACK);
   } else {
     self_assessment(run->end_row, run->end_col, &c);
   }
   show_status(c, run->start);
   int l = run->params.value[PARAM_L];
-  if (l != 0 && c.points <= c.counted) {  // success ratio at most 0.5
+  if (l != 0 && lesson_goes_easier(c)) {
     run->question = l;
     return NEXT_QUESTION;
   }

@@ -4,6 +4,6 @@
 #pragma once
 #include <string_view>
 
-#include "tutor/lessons/results_file.h"
+#include "tutor/files/results_file.h"
 
 void run_lesson(std::string_view lesson_name, ResultsFile* rf);

@@ -5,7 +5,7 @@
 #include "platform/text/text_backend.h"
 #include "platform/text/text_screen.h"
 #include "tutor/screen/line_input.h"
-#include "tutor/screen/password_file.h"
+#include "tutor/files/password_file.h"
 #include "tutor/screen/screen_means.h"
 #include "tutor/screen/yes_key.h"
 

@@ -20,8 +20,8 @@
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
 #include "platform/base/install_paths.h"
-#include "tutor/screen/password_file.h"
-#include "tutor/shell/catalogue.h"
+#include "tutor/files/password_file.h"
+#include "tutor/files/catalogue.h"
 
 enum { PASSWORD_TRIES = 3, PASSWORD_LINE_MAX = 256 };
 
@@ -52,7 +52,7 @@ bool new_course_password(const std::string& utf8, std::string* out, std::string*
     return false;
   }
   for (unsigned char c : *out)
-    if (c == 0 || c == '\r' || c == '\n' || c == 0x1A) {
+    if (c == 0 || c == '\r' || c == '\n' || c == DOS_EOF_BYTE) {
       *why = "the password has a character that tutor cannot take";
       return false;
     }

@@ -6,7 +6,7 @@
 #include "platform/text/text_backend.h"
 #include "platform/text/text_screen.h"
 #include "tutor/screen/screen_means.h"
-#include "tutor/shell/catalogue.h"
+#include "tutor/files/catalogue.h"
 
 enum {
   TOPIC_FIRST_ROW = 5,

@@ -6,11 +6,11 @@
 
 #include "platform/base/cp866.h"
 #include "platform/text/text_screen.h"
-#include "tutor/lessons/results_file.h"
+#include "tutor/files/results_file.h"
 #include "tutor/lessons/run_lesson.h"
 #include "tutor/screen/line_input.h"
 #include "tutor/screen/screen_means.h"
-#include "tutor/shell/catalogue.h"
+#include "tutor/files/catalogue.h"
 #include "tutor/shell/topic_choice.h"
 
 enum { SURNAME_ROW = 19, SURNAME_COL = 40, SURNAME_MAX = 22 };

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/base/command_line.h"
-#include "tutor/screen/password_file.h"
+#include "tutor/files/password_file.h"
 #include "tutor/shell/new_course.h"
 
 #define TUTOR_PASSWORD_MAX_TEXT "6"

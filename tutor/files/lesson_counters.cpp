@@ -1,8 +1,29 @@
-// The lesson counters' ratio and the grade, the words of the end-of-lesson
-// screen.
-#include "tutor/lessons/lesson_counters.h"
+// The lesson counters' score steps, ratio, branch tests and grade, the words
+// of the end-of-lesson screen.
+#include "tutor/files/lesson_counters.h"
 
 #include "platform/base/cp866.h"
+
+void lesson_score_right(LessonCounters* c) {
+  c->points += 2;
+  c->counted += 1;
+  c->right += 1;
+}
+
+void lesson_score_self_assessed(LessonCounters* c) {
+  c->points += 1;
+  c->counted += 1;
+  c->right += 1;
+  c->self_assessed += 1;
+}
+
+void lesson_score_wrong(LessonCounters* c) { c->counted += 1; }
+
+float lesson_wrong_answers(const LessonCounters& c) { return c.counted - c.right; }
+
+bool lesson_goes_harder(const LessonCounters& c) { return 5 * c.points > 8 * c.counted; }
+
+bool lesson_goes_easier(const LessonCounters& c) { return c.points <= c.counted; }
 
 float success_ratio(const LessonCounters& c) {
   if (c.counted == 0) return 0;

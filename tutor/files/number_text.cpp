@@ -1,5 +1,5 @@
 // The numeric text form of tutor, written and read back.
-#include "tutor/screen/number_text.h"
+#include "tutor/files/number_text.h"
 
 #include <cmath>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "tutor/lessons/lesson_file.h"
+#include "tutor/files/lesson_file.h"
 
 bool lesson_is_header_at(std::string_view bytes, size_t pos) {
   assert(pos < bytes.size());

@@ -1,5 +1,5 @@
 // Reading the lesson catalogue page by page.
-#include "tutor/shell/catalogue.h"
+#include "tutor/files/catalogue.h"
 
 const char CATALOGUE_NAME[] = "Katalog.alb";
 

@@ -1,13 +1,13 @@
 // The results file of one training run: its name, its lines and its life.
-#include "tutor/lessons/results_file.h"
+#include "tutor/files/results_file.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/base/cp866.h"
-#include "tutor/lessons/results_lines.h"
-#include "tutor/screen/number_text.h"
+#include "tutor/files/results_lines.h"
+#include "tutor/files/number_text.h"
 
 enum { SECONDS_PER_DAY = 24 * 60 * 60 };
 
@@ -114,7 +114,7 @@ int results_write_summary(ResultsFile* rf, const LessonCounters& c, int minutes)
   if (!err) err = write_labelled(rf, RESULTS_GRADE, grade_word(lesson_grade(c)));
   if (!err) err = write_labelled(rf, RESULTS_RIGHT, number_text(c.right));
   if (!err) err = write_labelled(rf, RESULTS_SELF, number_text(c.self_assessed));
-  if (!err) err = write_labelled(rf, RESULTS_WRONG, number_text(c.counted - c.right));
+  if (!err) err = write_labelled(rf, RESULTS_WRONG, number_text(lesson_wrong_answers(c)));
   if (!err && minutes >= 0)
     err = write_labelled(rf, RESULTS_MINUTES, number_text(minutes) + minutes_word(minutes));
   return err;

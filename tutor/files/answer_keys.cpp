@@ -1,13 +1,13 @@
 // The answer-key checker, step by step: terms become truth digits, ignored
 // characters go, negations of digits are folded, groups are evaluated and
 // replaced, then the whole expression is read from left to right.
-#include "tutor/lessons/answer_keys.h"
+#include "tutor/files/answer_keys.h"
 
 #include <cassert>
 
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
-#include "tutor/screen/number_text.h"
+#include "tutor/files/number_text.h"
 
 static constexpr auto FAULT_TEXT_NO_QUOTE = cp866("нет парной кавычки в ");
 static constexpr auto FAULT_TEXT_BAD_CHAR = cp866("недопустимый символ в файле ключей в ");

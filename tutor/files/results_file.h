@@ -5,7 +5,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/dosfile.h"
-#include "tutor/lessons/lesson_counters.h"
+#include "tutor/files/lesson_counters.h"
 
 // A results file's permissions before the umask: the teacher's group reads
 // and deletes the files of the students when the umask lets it.

@@ -1,12 +1,12 @@
 // Reading and writing the password file "PAROL.AOS".
-#include "tutor/screen/password_file.h"
+#include "tutor/files/password_file.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
 #include "platform/base/dosfile.h"
-#include "tutor/screen/number_text.h"
+#include "tutor/files/number_text.h"
 
 int password_encode(unsigned char code) {
   return PASSWORD_MULTIPLIER * int(code) + PASSWORD_ADDEND;

@@ -1,6 +1,6 @@
 // Reading a lesson file from the disk into memory, record by record.
 #include "platform/base/dosfile.h"
-#include "tutor/lessons/lesson_file.h"
+#include "tutor/files/lesson_file.h"
 
 enum { LOAD_CHUNK_RECORDS = 64 };
 

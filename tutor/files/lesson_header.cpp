@@ -2,7 +2,7 @@
 // by its letter, in any order, e.g. [3] 4V 7N 2L 9T 1P.
 #include <algorithm>
 
-#include "tutor/lessons/lesson_file.h"
+#include "tutor/files/lesson_file.h"
 
 const char LESSON_PARAM_LETTERS[PARAM_COUNT][2] = {
     {'l', 'L'}, {'t', 'T'}, {'v', 'V'}, {'n', 'N'}, {'p', 'P'},

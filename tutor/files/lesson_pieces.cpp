@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tutor/lessons/lesson_file.h"
+#include "tutor/files/lesson_file.h"
 
 static constexpr size_t NPOS = std::string_view::npos;
 

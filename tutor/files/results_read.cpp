@@ -1,9 +1,9 @@
 // Reading a results file back line by line, in the order its writer wrote it.
-#include "tutor/lessons/results_read.h"
+#include "tutor/files/results_read.h"
 
 #include "platform/base/dosfile.h"
-#include "tutor/lessons/results_lines.h"
-#include "tutor/screen/number_text.h"
+#include "tutor/files/results_lines.h"
+#include "tutor/files/number_text.h"
 
 enum ReaderState {
   READ_LOG,     // between answers (the surname and topic lines come first)
