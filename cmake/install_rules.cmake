@@ -12,6 +12,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/course/ DESTINATION ${PACKAGE_DATA_DIR}/
   PATTERN "OT*.stu" EXCLUDE PATTERN "OT*.STU" EXCLUDE PATTERN "GOS.ISP" EXCLUDE)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/copyright
   DESTINATION ${PACKAGE_DOC_DIR})
+# The picture of a lesson report that tutor-course(1) points to.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/report.png DESTINATION ${PACKAGE_DOC_DIR})
 
 # gzip_for_install(source folder out_var): the file compressed into
 # build/<folder>/<name>.gz as Debian keeps man pages and changelogs (gzip -n:
@@ -66,3 +68,8 @@ function(add_lab_icon lab tool_source)
   endforeach()
   add_custom_target(${lab}_icons ALL DEPENDS ${outputs})
 endfunction()
+
+# The labs' pages for a browser tab, when this build made them
+# (cmake/web_labs.cmake: only with emscripten installed).
+install(DIRECTORY ${CMAKE_BINARY_DIR}/share/${PACKAGE_NAME}/web/labs OPTIONAL
+  DESTINATION ${PACKAGE_DATA_DIR}/web)

@@ -28,7 +28,7 @@ echo "built $(basename "$deb")"
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
 expected=(/usr/bin/tutor /usr/bin/pathlab /usr/bin/scanlab
   /usr/share/doc/switching-course/README.md /usr/share/doc/switching-course/copyright
-  /usr/share/doc/switching-course/changelog.gz
+  /usr/share/doc/switching-course/changelog.gz /usr/share/doc/switching-course/report.png
   /usr/share/applications/pathlab.desktop /usr/share/applications/scanlab.desktop)
 for prog in tutor-course tutor-web; do
   [ -f "$top/$prog/CMakeLists.txt" ] && expected+=("/usr/bin/$prog")
@@ -45,6 +45,14 @@ for lab in pathlab scanlab; do
     expected+=("/usr/share/icons/hicolor/${size}x$size/apps/$lab.png")
   done
 done
+# The labs' pages for a browser tab, when the build made them (emscripten).
+if [ -d "$build/share/switching-course/web/labs" ]; then
+  for lab in pathlab scanlab; do
+    for f in index.html lab-page.js lab-page.css "$lab.js" "$lab.wasm" "$lab-single.html"; do
+      expected+=("/usr/share/switching-course/web/labs/$lab/$f")
+    done
+  done
+fi
 for f in "${expected[@]}"; do
   grep -qxF "$f" "$work/files" || problem "$f is missing"
 done
@@ -61,7 +69,7 @@ field Maintainer | grep -qE '^[^<]+ <[^>]+@[^>]+>$' || problem "Maintainer is '$
 [ -n "$(field Description)" ] || problem "no Description"
 depends=$(field Depends)
 tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//' >"$work/depends"
-for lib in libc6 libstdc++6 libncursesw6 libsdl2-2.0-0; do
+for lib in libc6 libstdc++6 libncursesw6 libsdl2-2.0-0 libxlsxwriter4; do
   grep -qxF "$lib" "$work/depends" || problem "Depends lacks $lib: $depends"
 done
 echo "Depends: $depends"

@@ -16,6 +16,8 @@
 
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
+#include "tutor-course/course_convert.h"
+#include "tutor-course/course_keys_hint.h"
 #include "tutor/files/answer_keys.h"
 #include "tutor/files/lesson_file.h"
 #include "tutor/files/lesson_reports.h"
@@ -63,6 +65,12 @@ struct LineMap {
       }
     }
     return int(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin());
+  }
+  // Column from 1 of a byte position: one byte is one character of the
+  // lesson, and one character of the UTF-8 text it was imported from.
+  int column_of(size_t pos) const {
+    int line = line_of(pos);
+    return int(pos - starts[size_t(line - 1)]) + 1;
   }
 };
 
@@ -336,8 +344,17 @@ void check_block(std::string_view file, const LessonFile& lf, const LineMap& lin
   if (r.verdict == KEYS_FAULT) {
     std::string message = keys_fault_message(r.fault, question);
     while (!message.empty() && message.back() == ' ') message.pop_back();
-    finding_add(out, file, keys_line(), FINDING_ERROR,
-                msg_text(message) + " (the key checker's message: no answer to this question can be judged)");
+    message = msg_text(message) + " (the key checker's message: no answer to this question can be judged)";
+    // The line and column of the character at fault, where there is one.
+    KeysFaultPlace place = keys_fault_place(key_text);
+    int line = keys_line(), column = 0;
+    if (place.at != KEYS_NOWHERE) {
+      size_t at = size_t(key_text.data() - bytes.data()) + place.at;
+      line = lines.line_of(at);
+      column = lines.column_of(at);
+      message += ": " + keys_place_detail(key_text, place);
+    }
+    finding_add_at(out, file, line, column, FINDING_ERROR, message);
     return;
   }
   if (has_empty_term(key_text))
@@ -686,9 +703,56 @@ int read_whole_file(const std::string& name, std::string* bytes) {
 
 static std::string cannot_read(int err) { return std::string("cannot be read: ") + strerror(err); }
 
+bool has_alb_extension(std::string_view name) {
+  return name.size() >= 4 && same_dos_name(name.substr(name.size() - 4), ".alb");
+}
+
+void check_source(std::string_view file, std::string_view utf8, bool catalogue, Findings* out, std::string* cp866) {
+  size_t from = out->list.size();
+  std::string bytes;
+  std::vector<ConvertProblem> problems;
+  import_text(utf8, &bytes, &problems);
+  // A file that is no text at all would give a line per byte: the first
+  // ones tell the story.
+  size_t shown = std::min<size_t>(problems.size(), CHECK_PROBLEMS_SHOWN);
+  for (size_t i = 0; i < shown; ++i)
+    finding_add_at(out, file, problems[i].line, problems[i].column, FINDING_ERROR, problems[i].text);
+  if (problems.size() > shown)
+    finding_add(out, file, 0, FINDING_ERROR,
+                std::to_string(problems.size() - shown) + " more characters that cannot be converted");
+  bool utf8_throughout = std::none_of(problems.begin(), problems.end(), [](const ConvertProblem& p) { return p.not_utf8; });
+  if (!utf8_throughout) {
+    finding_add(out, file, 0, FINDING_ERROR,
+                "not UTF-8 text: a lesson source is read as UTF-8 (a CP866 lesson is named NAME.alb)");
+  } else if (catalogue) {
+    check_catalogue(file, bytes, nullptr, nullptr, out);
+  } else {
+    check_lesson(file, bytes, out);
+  }
+  findings_sort_file(out, from);
+  if (cp866) *cp866 = std::move(bytes);
+}
+
+// A course file (NAME.alb) in CP866, or a UTF-8 one copied in before its
+// import, which is checked as the source it is.
+static void check_course_file(const std::string& shown, std::string bytes, const std::string* folder,
+                              std::vector<std::string>* named, Findings* out) {
+  bool catalogue = is_catalogue_name(shown);
+  if (is_utf8_text(bytes)) {
+    finding_add(out, shown, 0, FINDING_ERROR,
+                "UTF-8 text, not CP866: tutor would show its letters garbled; convert it with "
+                "'tutor-course import " + shown + " -o " + shown + "'");
+    check_source(shown, bytes, catalogue, out);
+  } else if (catalogue) {
+    check_catalogue(shown, bytes, folder, named, out);
+  } else {
+    check_lesson(shown, std::move(bytes), out);
+  }
+}
+
 void check_file(const std::string& name_given, Findings* out) {
   std::string name = name_given;
-  if (!dos_exists(name) && name.size() > 0 && !same_dos_name(name.substr(name.size() - std::min<size_t>(4, name.size())), ".alb"))
+  if (!dos_exists(name) && name.size() > 0 && !has_alb_extension(name))
     if (dos_exists(name + ".alb")) name += ".alb";
   name = dos_resolve(name);  // the file's own spelling in the findings
   std::string bytes;
@@ -696,13 +760,16 @@ void check_file(const std::string& name_given, Findings* out) {
     finding_add(out, name_given, 0, FINDING_ERROR, cannot_read(err));
     return;
   }
-  if (is_catalogue_name(name)) {
-    size_t slash = name.rfind('/');
-    std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-    check_catalogue(name, bytes, &folder, nullptr, out);
-  } else {
-    check_lesson(name, std::move(bytes), out);
+  size_t slash = name.rfind('/');
+  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (!has_alb_extension(base)) {
+    // The source of NAME.alb, as import reads it.
+    size_t dot = base.rfind('.');
+    check_source(name, bytes, same_dos_name(base.substr(0, dot == 0 ? base.size() : dot), "Katalog"), out);
+    return;
   }
+  std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  check_course_file(name, std::move(bytes), &folder, nullptr, out);
 }
 
 void check_folder(const std::string& folder, const std::string& shown, Findings* out) {
@@ -724,7 +791,7 @@ void check_folder(const std::string& folder, const std::string& shown, Findings*
     if (int err = read_whole_file(f, &bytes)) finding_add(out, shown + f, 0, FINDING_ERROR, cannot_read(err));
     else {
       std::string here;
-      check_catalogue(shown + f, bytes, &here, &named, out);
+      check_course_file(shown + f, std::move(bytes), &here, &named, out);
     }
     break;
   }
@@ -737,7 +804,7 @@ void check_folder(const std::string& folder, const std::string& shown, Findings*
       finding_add(out, shown + f, 0, FINDING_ERROR, cannot_read(err));
       continue;
     }
-    check_lesson(shown + f, std::move(bytes), out);
+    check_course_file(shown + f, std::move(bytes), nullptr, nullptr, out);
     std::string base = f.substr(0, f.size() - 4);
     bool is_named = std::any_of(named.begin(), named.end(), [&](const std::string& n) { return same_dos_name(n, base); });
     if (have_catalogue && !is_named)

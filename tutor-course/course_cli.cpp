@@ -19,11 +19,13 @@
 #include "platform/base/locale_text.h"
 #include "tutor-course/course_check.h"
 #include "tutor-course/course_convert.h"
+#include "tutor-course/course_grades_xlsx.h"
 #include "tutor-course/course_results.h"
+#include "tutor-course/report_cli.h"
 
 namespace {
 
-enum { EXIT_CLEAN = 0, EXIT_FINDINGS = 1, EXIT_USAGE = 2, IMPORT_PROBLEMS_SHOWN = 50 };
+enum { EXIT_CLEAN = 0, EXIT_FINDINGS = 1, EXIT_USAGE = 2 };
 
 const char PROGRAM[] = "tutor-course";
 
@@ -31,14 +33,21 @@ const char USAGE[] =
     "Usage: tutor-course COMMAND [ARGUMENTS]\n"
     "The teacher's tools for a tutor course folder.\n"
     "\n"
-    "  check [DIR | FILE.alb ...]      check lessons, the catalogue, PAROL.AOS and the\n"
-    "                                  results files (default: the current folder)\n"
+    "  check [DIR | FILE ...]          check the lessons, catalogue, PAROL.AOS and\n"
+    "                                  results files of a folder (default: the\n"
+    "                                  current one); a FILE not named *.alb is a\n"
+    "                                  UTF-8 lesson source, read as import reads it\n"
     "  import FILE.txt [-o NAME.alb]   UTF-8 text to a CP866 CR LF lesson or catalogue,\n"
     "                                  written only when check finds no error in it\n"
     "  export NAME.alb                 a lesson or catalogue as UTF-8 with LF line ends\n"
-    "  grades [DIR] [--csv]            one row per results file, oldest first\n"
+    "  grades [DIR] [--csv] [--xlsx FILE]\n"
+    "                                  one row per results file, oldest first; --xlsx\n"
+    "                                  also writes them as a spreadsheet workbook\n"
     "  answers LESSON [DIR] [--csv]    every recorded answer of a lesson judged again\n"
     "                                  with today's keys, wrong answers first\n"
+    "  report [DIR] [LESSON...] [-o FILE.html] [--csv FILE]\n"
+    "                                  how each question worked: one HTML page (default\n"
+    "                                  report.html), the question table as CSV\n"
     "\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
@@ -85,6 +94,13 @@ bool enter_folder(const std::string& dir) {
   return false;
 }
 
+// A file of a folder given on the command line, as the user can open it
+// from where they ran the command.
+std::string shown_path(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir == ".") return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
 void print_findings(const Findings& f) {
   for (const Finding& x : f.list) say(stderr, finding_line(x) + "\n");
 }
@@ -95,10 +111,12 @@ struct Args {
   bool csv = false;
   std::string output;  // -o
   bool has_output = false;
+  std::string xlsx;    // --xlsx FILE
+  bool has_xlsx = false;
   std::string bad;     // an unknown option
 };
 
-Args parse_args(int argc, char** argv, bool allow_csv, bool allow_output) {
+Args parse_args(int argc, char** argv, bool allow_csv, bool allow_output, bool allow_xlsx = false) {
   Args a;
   bool options = true;
   for (int i = 2; i < argc; ++i) {
@@ -110,6 +128,11 @@ Args parse_args(int argc, char** argv, bool allow_csv, bool allow_output) {
     } else if (options && allow_output && (s == "-o" || s == "--output")) {
       if (i + 1 >= argc) a.bad = s + " needs a file name";
       else a.output = argv[++i], a.has_output = true;
+    } else if (options && allow_xlsx && (s == "--xlsx" || s.rfind("--xlsx=", 0) == 0)) {
+      if (s.size() > 7) a.xlsx = s.substr(7), a.has_xlsx = true;
+      else if (i + 1 >= argc) a.bad = s + " needs a file name";
+      else a.xlsx = argv[++i], a.has_xlsx = true;
+      if (a.has_xlsx && a.xlsx.empty() && a.bad.empty()) a.bad = "--xlsx needs a file name";
     } else if (options && s.size() > 1 && s[0] == '-') {
       if (a.bad.empty()) a.bad = "unknown option '" + s + "'";
     } else {
@@ -160,24 +183,10 @@ int cmd_import(const Args& a) {
     fail(input + ": " + strerror(err));
     return EXIT_FINDINGS;
   }
+  // What check says of the same file, line for line.
   std::string bytes;
-  std::vector<ConvertProblem> problems;
-  if (!import_text(text, &bytes, &problems)) {
-    // A file that is no text at all would give a line per byte: the first
-    // ones tell the story.
-    size_t shown = std::min<size_t>(problems.size(), IMPORT_PROBLEMS_SHOWN);
-    for (size_t i = 0; i < shown; ++i) {
-      const ConvertProblem& p = problems[i];
-      say(stderr, input + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": error: " + p.text + "\n");
-    }
-    if (problems.size() > shown)
-      fail(input + ": " + std::to_string(problems.size() - shown) + " more of these");
-    fail(target + " not written");
-    return EXIT_FINDINGS;
-  }
   Findings f;
-  if (is_catalogue_name(target)) check_catalogue(input, bytes, nullptr, nullptr, &f);
-  else check_lesson(input, bytes, &f);
+  check_source(input, text, is_catalogue_name(target), &f, &bytes);
   print_findings(f);
   if (f.errors > 0) {
     fail(target + " not written: " + std::to_string(f.errors) + (f.errors == 1 ? " error" : " errors"));
@@ -213,15 +222,30 @@ int report_failures(const std::vector<ReadFailure>& failures) {
   return failures.empty() ? EXIT_CLEAN : EXIT_FINDINGS;
 }
 
+// A file named on the command line, as a path that still holds after the
+// command has entered the course folder.
+std::string path_from_here(const std::string& name) {
+  if (name.empty() || name[0] == '/') return name;
+  char here[4096];
+  if (!getcwd(here, sizeof here)) return name;
+  return std::string(here) + "/" + name;
+}
+
 int cmd_grades(const Args& a) {
   if (a.words.size() > 1) return usage_error("grades takes at most one folder");
+  std::string xlsx = path_from_here(a.xlsx);
   if (!a.words.empty() && !enter_folder(a.words[0])) return EXIT_FINDINGS;
   std::vector<ReadFailure> failures;
   std::vector<GradeEntry> entries = read_grade_entries(&failures);
   if (a.csv) write_raw(grades_csv(entries));
-  else if (!entries.empty()) say(stdout, grades_table(entries));
-  else fail("no results files (*.stu) in the folder");
+  else if (entries.empty()) fail("no results files (*.stu) in the folder");
+  else if (!a.has_xlsx) say(stdout, grades_table(entries));
   int status = report_failures(failures);
+  std::string cause;
+  if (a.has_xlsx && !grades_xlsx(entries, xlsx, &cause)) {
+    fail(a.xlsx + ": " + cause);
+    status = EXIT_FINDINGS;
+  }
   if (std::fflush(stdout) != 0) status = EXIT_FINDINGS;
   return status;
 }
@@ -244,7 +268,7 @@ int cmd_answers(const Args& a) {
   std::vector<ReadFailure> failures;
   AnswerReport r = answers_report(topic, bytes, &failures);
   if (a.csv) write_raw(answers_csv(r));
-  else if (r.files > 0) say(stdout, answers_table(r, bytes));
+  else if (r.files > 0) say(stdout, answers_table(r, bytes, shown_path(a.words.size() == 2 ? a.words[1] : "", dos_resolve(file))));
   if (r.files == 0) fail("no results file of the lesson " + lesson);
   int status = report_failures(failures);
   if (std::fflush(stdout) != 0) status = EXIT_FINDINGS;
@@ -271,7 +295,7 @@ int course_main(int argc, char** argv) {
       return EXIT_CLEAN;
     }
   if (cmd == "check" || cmd == "import" || cmd == "export" || cmd == "grades" || cmd == "answers") {
-    Args a = parse_args(argc, argv, cmd == "grades" || cmd == "answers", cmd == "import");
+    Args a = parse_args(argc, argv, cmd == "grades" || cmd == "answers", cmd == "import", cmd == "grades");
     if (!a.bad.empty()) return usage_error(cmd + ": " + a.bad);
     if (cmd == "check") return cmd_check(a);
     if (cmd == "import") return cmd_import(a);
@@ -279,6 +303,7 @@ int course_main(int argc, char** argv) {
     if (cmd == "grades") return cmd_grades(a);
     return cmd_answers(a);
   }
+  if (cmd == "report") return course_report(argc, argv);
   if (cmd == "new")
     return usage_error("a new course folder is made with 'tutor --new-course DIR', which copies the bundled course");
   return usage_error("unknown command '" + cmd + "'");

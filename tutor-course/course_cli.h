@@ -1,4 +1,4 @@
-// tutor-course's command line: check, import, export, grades, answers.
+// tutor-course's command line: check, import, export, grades, answers, report.
 #pragma once
 
 // Runs one command; returns the exit status: 0 clean, 1 findings or a

@@ -86,19 +86,34 @@ bool import_text(std::string_view utf8, std::string* out, std::vector<ConvertPro
     if (c < 0) {
       char buf[64];
       snprintf(buf, sizeof buf, "byte %02Xh is not UTF-8", static_cast<unsigned char>(utf8[at]));
-      problems->push_back(ConvertProblem{line, column, buf});
+      problems->push_back(ConvertProblem{line, column, buf, true});
+      out->push_back(' ');
       continue;
     }
     int b = cp866_code(c);
     if (b < 0) {
       char buf[80];
       snprintf(buf, sizeof buf, "U+%04lX \"%.*s\" has no CP866 code", c, int(i - at), utf8.data() + at);
-      problems->push_back(ConvertProblem{line, column, buf});
+      problems->push_back(ConvertProblem{line, column, buf, false});
+      out->push_back(' ');
       continue;
     }
     out->push_back(char(b));
   }
   return problems->empty();
+}
+
+bool is_utf8_text(std::string_view bytes) {
+  bool beyond_ascii = false;
+  for (size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    if (next_code_point(bytes, &i) < 0) return false;
+    beyond_ascii = true;
+  }
+  return beyond_ascii;
 }
 
 std::string export_text(std::string_view text) {

@@ -12,12 +12,20 @@
 struct ConvertProblem {
   int line, column;  // from 1; the column counts characters
   std::string text;  // UTF-8
+  bool not_utf8;     // a byte that is no UTF-8 (else a character with no CP866 code)
 };
 
 // UTF-8 with LF or CR LF line ends (a byte-order mark at the start is
 // dropped) to CP866 with CR LF. False, with every problem listed, when a
-// character has no CP866 code or a byte is no UTF-8.
+// character has no CP866 code or a byte is no UTF-8; *cp866_out then holds
+// a blank in the place of each, so the text keeps its lines and columns
+// for a check of the rest.
 bool import_text(std::string_view utf8, std::string* cp866_out, std::vector<ConvertProblem>* problems);
+
+// True when the bytes are UTF-8 throughout and hold a character beyond
+// ASCII: a CP866 text with Cyrillic letters never is (its letters 80h-AFh
+// cannot begin a UTF-8 sequence).
+bool is_utf8_text(std::string_view bytes);
 
 // CP866 CR LF to UTF-8 with LF line ends.
 std::string export_text(std::string_view cp866_text);

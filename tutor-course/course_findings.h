@@ -1,6 +1,7 @@
 // Findings of the lesson checker: one line each, GNU style, so editors jump
-// to the place: "POLE.alb:12: error: text" ("FILE: error: text" for a
-// finding about a file as a whole).
+// to the place: "POLE.alb:12: error: text", "POLE.alb:12:7: error: text"
+// when the column is known ("FILE: error: text" for a finding about a file
+// as a whole).
 #pragma once
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@ struct Finding {
   int line;          // from 1; 0 for the file as a whole
   FindingKind kind;
   std::string text;  // UTF-8
+  int column = 0;    // from 1 (characters of the line); 0 when not known
 };
 
 struct Findings {
@@ -21,7 +23,8 @@ struct Findings {
 };
 
 void finding_add(Findings* f, std::string_view file, int line, FindingKind kind, std::string text);
-// "FILE:LINE: error: text" in UTF-8, without a line break.
+void finding_add_at(Findings* f, std::string_view file, int line, int column, FindingKind kind, std::string text);
+// "FILE:LINE[:COLUMN]: error: text" in UTF-8, without a line break.
 std::string finding_line(const Finding& f);
 // The findings of one file in line order (file-level ones first), keeping
 // the order of those on the same line.

@@ -150,22 +150,62 @@ static std::string table_cell(std::string s) {
   return s;
 }
 
+// The first `n` characters of a UTF-8 text, the last of them "…" when it
+// was longer.
+static std::string cut_to(const std::string& s, size_t n) {
+  if (utf8_length(s) <= n) return s;
+  size_t chars = 0, i = 0;
+  for (; i < s.size(); ++i)
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && ++chars == n) break;
+  return s.substr(0, i) + "…";
+}
+
+namespace {
+
+// The table's columns: where each comes from in the CSV cells.
+enum { T_TOPIC, T_SURNAME, T_GRADE, T_MINUTES, T_RIGHT, T_WRONG, T_SELF, T_FILE, T_DATE, T_COLUMNS };
+const char* const TABLE_HEADER[T_COLUMNS] = {"Тема", "Фамилия", "Оценка", "Мин", "Прав",
+                                             "Нев",  "Сам",     "Файл",   "Дата"};
+const size_t FROM_CSV[T_COLUMNS] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+// A cut column keeps at least this many characters.
+const size_t TOPIC_MIN = 8, SURNAME_MIN = 10;
+
+std::vector<std::string> table_row(const GradeEntry& e) {
+  std::vector<std::string> csv = grade_cells(e), row(T_COLUMNS);
+  for (size_t i = 0; i < T_COLUMNS; ++i) row[i] = table_cell(csv[FROM_CSV[i]]);
+  if (row[T_GRADE] == "удовлетворительно") row[T_GRADE] = "удовл.";
+  const std::string& iso = row[T_DATE];  // YYYY-MM-DD
+  if (iso.size() == 10) row[T_DATE] = iso.substr(8, 2) + "." + iso.substr(5, 2) + "." + iso.substr(2, 2);
+  return row;
+}
+
+}  // namespace
+
 std::string grades_table(const std::vector<GradeEntry>& entries) {
   std::vector<std::vector<std::string>> rows;
-  rows.emplace_back(GRADE_HEADER, GRADE_HEADER + GRADE_COLUMNS);
-  for (const GradeEntry& e : entries) {
-    rows.push_back(grade_cells(e));
-    for (std::string& c : rows.back()) c = table_cell(c);
-  }
-  std::vector<size_t> width(GRADE_COLUMNS, 0);
+  rows.emplace_back(TABLE_HEADER, TABLE_HEADER + T_COLUMNS);
+  for (const GradeEntry& e : entries) rows.push_back(table_row(e));
+  std::vector<size_t> width(T_COLUMNS, 0);
   for (const auto& r : rows)
-    for (size_t i = 0; i < GRADE_COLUMNS; ++i) width[i] = std::max(width[i], utf8_length(r[i]));
+    for (size_t i = 0; i < T_COLUMNS; ++i) width[i] = std::max(width[i], utf8_length(r[i]));
+  // Too wide: the topic gives way first (a lesson's name is short, DOS
+  // style), then the surname.
+  size_t total = 2 * (T_COLUMNS - 1);
+  for (size_t w : width) total += w;
+  for (size_t col : {size_t(T_TOPIC), size_t(T_SURNAME)}) {
+    if (total <= GRADES_TABLE_WIDTH) break;
+    size_t floor = col == T_TOPIC ? TOPIC_MIN : SURNAME_MIN;
+    size_t cut = std::min(width[col] - std::min(width[col], floor), total - GRADES_TABLE_WIDTH);
+    width[col] -= cut;
+    total -= cut;
+    for (auto& r : rows) r[col] = cut_to(r[col], width[col]);
+  }
   // Numbers stand right-aligned, words left-aligned.
-  auto numeric = [](size_t col) { return col >= 3 && col <= 6; };
+  auto numeric = [](size_t col) { return col >= T_MINUTES && col <= T_SELF; };
   std::string out;
   for (const auto& r : rows) {
     std::string line;
-    for (size_t i = 0; i < GRADE_COLUMNS; ++i) {
+    for (size_t i = 0; i < T_COLUMNS; ++i) {
       std::string pad(width[i] - utf8_length(r[i]), ' ');
       if (i) line += "  ";
       line += numeric(i) && &r != &rows[0] ? pad + r[i] : r[i] + pad;
@@ -301,20 +341,64 @@ std::string answers_csv(const AnswerReport& r) {
   return out;
 }
 
-// The first line of a question's text, for the report's headings.
-static std::string question_heading(const LessonFile& lf, const LessonIndex& index, int q) {
-  int i = lesson_find(index, q);
-  if (i < 0) return "";
-  TextRange text;
-  size_t answer_start;
-  if (!lesson_question_text(lf, lesson_entry_pos(index.entries[i]), &text, &answer_start)) return "";
-  std::string_view t = lesson_piece(lf, text);
-  t = t.substr(0, t.find_first_of("\r\n"));
-  if (t.size() > 60) t = t.substr(0, 60);
-  return cp866_to_utf8(t);
+// What the table shows of a question: the first line of its text that
+// is not a pause line (cut to HEADING_MAX characters), its keys text on one
+// line and the line of the lesson where the keys begin.
+enum { HEADING_MAX = 60 };
+
+struct QuestionShown {
+  std::string heading;  // UTF-8
+  std::string keys;     // UTF-8; line breaks and runs of blanks as one blank
+  int keys_line = 0;    // from 1; 0 when the block has no keys text
+};
+
+static int line_of(std::string_view bytes, size_t pos) {
+  return 1 + int(std::count(bytes.begin(), bytes.begin() + long(std::min(pos, bytes.size())), '\n'));
 }
 
-std::string answers_table(const AnswerReport& r, const std::string& lesson_bytes) {
+static bool is_keys_blank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\x1a' || c == 0; }
+
+static QuestionShown question_shown(const LessonFile& lf, const LessonIndex& index, int q) {
+  QuestionShown out;
+  int i = lesson_find(index, q);
+  if (i < 0) return out;
+  TextRange text, answer, keys;
+  size_t answer_start;
+  if (!lesson_question_text(lf, lesson_entry_pos(index.entries[i]), &text, &answer_start)) return out;
+  std::string_view t = lesson_piece(lf, text);
+  for (size_t pos = 0; pos <= t.size();) {
+    size_t end = std::min(t.find('\n', pos), t.size());
+    std::string_view line = t.substr(pos, end - pos), shown;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    bool blank = line.find_first_not_of(' ') == std::string_view::npos;
+    if (!blank && !lesson_pause_line(line, &shown)) {
+      while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+      out.heading = line.size() > HEADING_MAX ? msg_text(line.substr(0, HEADING_MAX)) + "..." : msg_text(line);
+      break;
+    }
+    pos = end + 1;
+  }
+  if (!lesson_model_answer(lf, answer_start, &answer, &keys)) return out;
+  bool self_assessment;
+  std::string_view k = lesson_cut_keys(lesson_piece(lf, keys), &self_assessment);
+  std::string one_line;
+  size_t first = std::string_view::npos;
+  for (size_t j = 0; j < k.size(); ++j) {
+    if (!is_keys_blank(k[j])) {
+      if (first == std::string_view::npos) first = j;
+      one_line += k[j];
+    } else if (!one_line.empty() && one_line.back() != ' ') {
+      one_line += ' ';
+    }
+  }
+  while (!one_line.empty() && one_line.back() == ' ') one_line.pop_back();
+  if (!self_assessment) one_line += one_line.empty() ? "&" : " &";
+  out.keys = msg_text(one_line);
+  out.keys_line = line_of(lf.bytes, keys.begin + (first == std::string_view::npos ? 0 : first));
+  return out;
+}
+
+std::string answers_table(const AnswerReport& r, const std::string& lesson_bytes, const std::string& lesson_file) {
   LessonFile lf{lesson_bytes};
   LessonIndex index;
   int last;
@@ -323,8 +407,10 @@ std::string answers_table(const AnswerReport& r, const std::string& lesson_bytes
   size_t row = 0;
   for (int q : r.questions) {
     if (!out.empty()) out += "\n";
-    std::string heading = indexed ? question_heading(lf, index, q) : "";
-    out += "Question " + std::to_string(q) + (heading.empty() ? "" : ": " + heading) + "\n";
+    QuestionShown shown = indexed ? question_shown(lf, index, q) : QuestionShown{};
+    out += "Question " + std::to_string(q) + (shown.heading.empty() ? "" : ": " + shown.heading) + "\n";
+    if (shown.keys_line > 0)
+      out += lesson_file + ":" + std::to_string(shown.keys_line) + ": keys: " + shown.keys + "\n";
     for (; row < r.rows.size() && r.rows[row].question == q; ++row) {
       const AnswerRow& a = r.rows[row];
       char runs[16];

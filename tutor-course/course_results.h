@@ -26,8 +26,12 @@ std::vector<GradeEntry> read_grade_entries(std::vector<ReadFailure>* failures);
 
 // The rows: topic, surname, grade ("идет" for a run under way, as the
 // grade list shows it), minutes, right, wrong, self-assessed,
-// file, date, time. UTF-8. CSV (RFC 4180, CR LF rows, a header row) or an
-// aligned text table.
+// file, date, time. UTF-8. CSV (RFC 4180, CR LF rows, a header row) with
+// all of them, or an aligned text table of at most GRADES_TABLE_WIDTH
+// characters a row: short headings, "удовл." for "удовлетворительно", the
+// date as DD.MM.YY without the time (the file's name holds the time of the
+// sign-in), and a topic or surname too long cut with "…".
+enum { GRADES_TABLE_WIDTH = 80 };
 std::string grades_csv(const std::vector<GradeEntry>& entries);
 std::string grades_table(const std::vector<GradeEntry>& entries);
 
@@ -57,5 +61,9 @@ struct AnswerReport {
 AnswerReport answers_report(const std::string& lesson_name, const std::string& lesson_bytes,
                             std::vector<ReadFailure>* failures);
 std::string answers_csv(const AnswerReport& r);
-std::string answers_table(const AnswerReport& r, const std::string& lesson_bytes);
+// The table: for each question its number and first line of text (the
+// first that is not a pause line), then "FILE:LINE: keys: ..." with the
+// keys text and the line it begins on in the lesson (named `lesson_file`
+// there, so an editor jumps to it), then its answers.
+std::string answers_table(const AnswerReport& r, const std::string& lesson_bytes, const std::string& lesson_file);
 const char* verdict_word(AnswerVerdict v);

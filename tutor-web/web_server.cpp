@@ -34,6 +34,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tutor-web/web_labs.h"
 #include "tutor-web/web_origin.h"
 #include "tutor-web/web_pty.h"
 
@@ -448,6 +449,7 @@ static const struct lws_protocols WEB_PROTOCOLS[] = {
     {"http", web_callback_http, 0, 0, 0, nullptr, 0},
     {"tutor", web_callback_tutor, sizeof(WebConn), WEB_RX_BUFFER, 0, nullptr, 0},
     {"tutor-pty", web_callback_refuse_ws, 0, 0, 0, nullptr, 0},
+    {WEB_LABS_PROTOCOL, web_labs_callback, 0, 0, 0, nullptr, 0},
     {nullptr, nullptr, 0, 0, 0, nullptr, 0},
 };
 
@@ -564,7 +566,7 @@ int web_serve(const WebOptions& options, const std::string& tutor_path, const st
   bool any = options.listen_addr == "0.0.0.0" || options.listen_addr == "::";
   info.iface = any ? nullptr : options.listen_addr.c_str();
   info.protocols = WEB_PROTOCOLS;
-  info.mounts = &mount;
+  info.mounts = web_labs_mounts(g_web.web_dir, options.course_dir, &mount);
   info.gid = -1;
   info.uid = -1;
   info.vhost_name = "tutor-web";

@@ -2,21 +2,32 @@
 // pseudo-terminal of 80x25 in the same course folder, each signed in under
 // its own surname and taken through the whole lesson POLE, each key typed
 // once the screen before it has been drawn, against one run alone. Reported: CPU time
-// per answer and per run, peak resident memory per run, wall time of the
-// whole class, and whether every run left its own whole results file (none
-// lost, none holding another run's answers).
+// per answer and per run, the time from an answer typed to the last byte
+// of the screen that follows (which waits for the answer's sync to the
+// disk), peak resident memory per run, wall time of the whole class,
+// and whether every run left its own whole results file (none lost, none
+// holding another run's answers).
+//
+// Then the cost of that sync alone: 1 or 50 processes at once, each
+// writing an answer's three lines to its own results file through the file
+// layer, with the fdatasync that tutor does and with only the write it did
+// before, in the same folder (TMPDIR, else /tmp: point it at the course's
+// disk).
 #include <benchmark/benchmark.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "bench/support/bench_proc.h"
 #include "bench/support/bench_pty.h"
 #include "platform/base/cp866.h"
+#include "platform/base/dosfile.h"
 #include "tests/support/child_run.h"
 
 namespace {
@@ -44,6 +55,9 @@ std::vector<std::string> answers(const std::string& s) {
 // The keys of one run from the title to the end of the program, step by
 // step: each step is typed once the screen of the one before has been drawn
 // (the terminal quiet for a moment), as a student types at the screen.
+// Which steps of steps() are answers (an answer's Enter).
+bool is_answer_step(size_t i) { return i == 4 || (i >= 5 && i <= 15 && i % 2 == 1); }
+
 std::vector<std::string> steps(const std::string& s) {
   std::vector<std::string> a = answers(s);
   return {"x", "\r", s + "\r", "\r",  // title, "Обучение", surname, POLE
@@ -64,6 +78,7 @@ struct Run {
   size_t seen = 0;          // output bytes so far
   double last_output = 0;   // when the newest came
   double typed_at = 0;      // when the step before was typed
+  bool answer_waits = false;  // the step typed last was an answer
   bool ended = false;
   int status = -1;
   rusage usage = {};
@@ -75,7 +90,15 @@ struct ClassFigures {
   long peak_kb_max = 0;
   double peak_kb_total = 0;
   double wall_s = 0;
+  std::vector<double> answer_ms;  // an answer typed to its screen drawn
 };
+
+// The p-th fraction of a list of figures (sorted here), 0 when empty.
+double quantile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
 
 double cpu_ms(const rusage& u) {
   return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
@@ -148,9 +171,12 @@ bool run_class(int n, ClassFigures* f, std::string* why) {
       // changes nothing on the screen).
       bool drawn = r.last_output > r.typed_at && now - r.last_output >= STEP_QUIET_S;
       if (r.title && r.next < r.steps.size() && (drawn || now - r.typed_at >= STEP_WAIT_S)) {
+        // The answer's screen has been drawn: how long it took from its Enter.
+        if (r.answer_waits && r.last_output > r.typed_at) f->answer_ms.push_back((r.last_output - r.typed_at) * 1e3);
+        r.answer_waits = is_answer_step(r.next);
         const std::string& k = r.steps[r.next++];
         bench_pty_type(&r.t, k.data(), k.size());
-        r.typed_at = now;
+        r.typed_at = bench_now_s();
       }
       int status = 0;
       if (wait4(r.t.pid, &status, WNOHANG, &r.usage) == r.t.pid) {
@@ -189,6 +215,8 @@ void report(benchmark::State& state, const ClassFigures& f) {
   state.counters["peak_kB_per_run"] = f.peak_kb_total / n;
   state.counters["peak_kB_per_run_max"] = double(f.peak_kb_max);
   state.counters["wall_s"] = f.wall_s;
+  state.counters["answer_to_screen_ms_p50"] = quantile(f.answer_ms, 0.5);
+  state.counters["answer_to_screen_ms_p99"] = quantile(f.answer_ms, 0.99);
   if (f.lost || f.mixed || f.ended_ok != f.runs)
     state.SkipWithError("a run did not end normally, or a results file is lost or holds another run's answers");
 }
@@ -210,6 +238,89 @@ BENCHMARK(BM_OneRunAlone)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_FiftyRunsAtOnce(benchmark::State& state) { class_of(state, 50); }
 BENCHMARK(BM_FiftyRunsAtOnce)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// The sync of an answer alone
+
+const int SYNC_ANSWERS = 100;  // answers written by each process
+
+// One student's answers: each one's three lines written and then synced
+// (as tutor does) or only written to the file (as it did before); the time
+// of each answer in ms goes to ms[0..SYNC_ANSWERS).
+bool write_answers(int who, bool sync, double* ms) {
+  char name[32];
+  snprintf(name, sizeof name, "OT%06d.stu", who);
+  DosFile f;
+  if (dos_create(&f, name, DOS_EXCLUSIVE) || dos_write_line(&f, "Surname: x") || dos_sync(&f) ||
+      dos_sync_folder(name))
+    return false;
+  const std::string answer(60, 'a');
+  for (int i = 0; i < SYNC_ANSWERS; ++i) {
+    double t0 = bench_now_s();
+    int err = dos_write_line(&f, "Question N 1   time: 10:00:00");
+    if (!err) err = dos_write_line(&f, answer);
+    if (!err) err = dos_write_line(&f, std::string(58, '_'));
+    if (!err) err = sync ? dos_sync(&f) : dos_flush(&f);
+    if (err) return false;
+    ms[i] = (bench_now_s() - t0) * 1e3;
+  }
+  return dos_close(&f) == 0;
+}
+
+// n processes at once, started together, in a fresh folder.
+void answers_at_once(benchmark::State& state, int n, bool sync) {
+  std::vector<double> all;
+  for (auto _ : state) {
+    TempDir dir;
+    size_t bytes = sizeof(double) * size_t(n) * SYNC_ANSWERS;
+    void* shared = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    int go[2];
+    if (shared == MAP_FAILED || pipe(go) != 0) {
+      state.SkipWithError("cannot share the figures with the writers");
+      return;
+    }
+    double* ms = static_cast<double*>(shared);
+    std::vector<pid_t> pids;
+    for (int i = 0; i < n; ++i) {
+      pid_t pid = fork();
+      if (pid == 0) {
+        close(go[1]);
+        char c;
+        if (read(go[0], &c, 1) != 0 || chdir(dir.path.c_str()) != 0) _exit(2);  // released together
+        _exit(write_answers(i, sync, ms + size_t(i) * SYNC_ANSWERS) ? 0 : 1);
+      }
+      pids.push_back(pid);
+    }
+    close(go[0]);
+    close(go[1]);  // every writer starts now
+    bool ok = true;
+    for (pid_t pid : pids) {
+      int status = 0;
+      ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
+    }
+    all.assign(ms, ms + size_t(n) * SYNC_ANSWERS);
+    munmap(shared, bytes);
+    if (!ok) {
+      state.SkipWithError("a writer failed");
+      return;
+    }
+  }
+  double sum = 0;
+  for (double v : all) sum += v;
+  state.counters["ms_per_answer_mean"] = all.empty() ? 0 : sum / double(all.size());
+  state.counters["ms_per_answer_p50"] = quantile(all, 0.5);
+  state.counters["ms_per_answer_p99"] = quantile(all, 0.99);
+  state.counters["ms_per_answer_max"] = quantile(all, 1.0);
+}
+
+void BM_AnswerSyncedAlone(benchmark::State& state) { answers_at_once(state, 1, true); }
+BENCHMARK(BM_AnswerSyncedAlone)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_AnswerWrittenOnlyAlone(benchmark::State& state) { answers_at_once(state, 1, false); }
+BENCHMARK(BM_AnswerWrittenOnlyAlone)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_AnswerSyncedFiftyAtOnce(benchmark::State& state) { answers_at_once(state, 50, true); }
+BENCHMARK(BM_AnswerSyncedFiftyAtOnce)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_AnswerWrittenOnlyFiftyAtOnce(benchmark::State& state) { answers_at_once(state, 50, false); }
+BENCHMARK(BM_AnswerWrittenOnlyFiftyAtOnce)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

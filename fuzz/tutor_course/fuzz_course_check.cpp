@@ -1,6 +1,7 @@
-// Any bytes as a lesson and as a catalogue: the checker ends, every finding
-// names a line of the file, and a keys fault found with the empty answer is
-// the fault for any answer (the checker relies on that).
+// Any bytes as a lesson and as a catalogue, in CP866 and as a UTF-8
+// source: the checker ends, every finding names a line of the file, and a
+// keys fault found with the empty answer is the fault for any answer (the
+// checker relies on that).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,6 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check_catalogue("Katalog.alb", bytes, nullptr, nullptr, &f);
   for (const Finding& x : f.list) FUZZ_CHECK(x.line >= 0 && x.line <= lines && !x.text.empty());
   FUZZ_CHECK(f.errors + f.warnings == int(f.list.size()));
+  // The same bytes as a UTF-8 source: findings at its lines and columns.
+  Findings source;
+  check_source("L.txt", bytes, false, &source);
+  check_source("Katalog.txt", bytes, true, &source);
+  for (const Finding& x : source.list)
+    FUZZ_CHECK(x.line >= 0 && x.line <= lines && x.column >= 0 && (x.line > 0 || x.column == 0) && !x.text.empty());
 
   // The first bytes (up to 79) as an answer, the rest as a keys text.
   size_t answer_len = size == 0 ? 0 : data[0] % 80;

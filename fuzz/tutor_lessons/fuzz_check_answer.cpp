@@ -1,5 +1,6 @@
 // Any keys text against any answer: the checker ends with a verdict or
-// exactly one fault, whose message exists, and never reads out of bounds.
+// exactly one fault, whose message exists, and never reads out of bounds;
+// the place finder agrees with it.
 // Input: the answer's length (first byte, at most 79), the answer, the keys.
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KeysResult r = keys_evaluate(keys, answer);
   FUZZ_CHECK((r.verdict == KEYS_FAULT) == (r.fault != KEYS_FAULT_NONE));
   FUZZ_CHECK(r.verdict != KEYS_FAULT || !keys_fault_text(r.fault).empty());
+  // The place finder finds the same fault, at a byte of the keys that is
+  // what the fault says stands there.
+  KeysFaultPlace p = keys_fault_place(keys);
+  FUZZ_CHECK(p.fault == r.fault);
+  FUZZ_CHECK(p.at == KEYS_NOWHERE || p.at < keys.size());
+  FUZZ_CHECK((p.at == KEYS_NOWHERE) == (r.fault == KEYS_FAULT_NONE || r.fault == KEYS_ODD_LENGTH));
+  if (p.fault == KEYS_NO_CLOSING_QUOTE) FUZZ_CHECK(keys[p.at] == '"');
+  if (p.fault == KEYS_NO_CLOSING_PAREN || p.fault == KEYS_EMPTY_GROUP) FUZZ_CHECK(keys[p.at] == '(');
+  if (p.fault == KEYS_EXTRA_PAREN) FUZZ_CHECK(keys[p.at] == ')');
+  if (p.fault == KEYS_BAD_MINUS) FUZZ_CHECK(keys[p.at] == '-');
   // Keys without any term do not depend on the answer.
   if (keys.find('"') == std::string_view::npos) {
     KeysResult other = keys_evaluate(keys, "x");

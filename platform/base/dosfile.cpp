@@ -1,10 +1,11 @@
 // The file layer: DOS names without regard to case, CR LF text lines, 1Ah as
 // the end of a text, regular files only, whole-file replacement that
-// survives a crash, the advisory locks of runs under way, and the operation
-// counter that tests use to make operation N fail.
+// survives a crash, syncs to the disk, the advisory locks of runs under way,
+// the operation counter that tests use to make operation N fail, and the
+// record of system calls that crash tests replay.
 //
-// Sections: fault injection, names, opening, reading, writing, locks,
-// folder, replacing.
+// Sections: fault injection, recording, names, opening, reading, writing,
+// syncing, locks, folder, replacing.
 #include "platform/base/dosfile.h"
 
 #include <dirent.h>
@@ -53,6 +54,60 @@ static int dos_op() {
   if (g_dos_fail_crash) _exit(DOS_CRASH_EXIT);
   return g_dos_fail_err;
 }
+
+// ---------------------------------------------------------------------------
+// Recording
+
+static DosRecordHook g_dos_hook = nullptr;
+static void* g_dos_hook_context = nullptr;
+
+void dos_record(DosRecordHook hook, void* context) {
+  g_dos_hook = hook;
+  g_dos_hook_context = hook ? context : nullptr;
+}
+
+static void dos_rec(DosCallKind kind, int fd, std::string_view path = {}, std::string_view to = {}) {
+  if (!g_dos_hook) return;
+  DosCall c;
+  c.kind = kind;
+  c.fd = fd;
+  c.path = path;
+  c.to = to;
+  g_dos_hook(c, g_dos_hook_context);
+}
+
+// A write of n bytes that has just gone to fd: where they went is where
+// the file position now stands less n (O_APPEND included).
+static void dos_rec_write(int fd, const void* data, size_t n) {
+  if (!g_dos_hook || n == 0) return;
+  DosCall c;
+  c.kind = DOS_CALL_WRITE;
+  c.fd = fd;
+  c.offset = int64_t(lseek(fd, 0, SEEK_CUR)) - int64_t(n);
+  c.bytes = std::string_view(static_cast<const char*>(data), n);
+  g_dos_hook(c, g_dos_hook_context);
+}
+
+static void dos_rec_truncate(int fd, int64_t size) {
+  if (!g_dos_hook) return;
+  DosCall c;
+  c.kind = DOS_CALL_TRUNCATE;
+  c.fd = fd;
+  c.offset = size;
+  g_dos_hook(c, g_dos_hook_context);
+}
+
+static void dos_rec_create(int fd, std::string_view path, bool truncate) {
+  if (!g_dos_hook) return;
+  DosCall c;
+  c.kind = DOS_CALL_CREATE;
+  c.fd = fd;
+  c.path = path;
+  c.truncate = truncate;
+  g_dos_hook(c, g_dos_hook_context);
+}
+
+void dos_record_note(std::string_view text) { dos_rec(DOS_CALL_NOTE, -1, text); }
 
 // ---------------------------------------------------------------------------
 // Names
@@ -187,6 +242,7 @@ int dos_create(DosFile* f, std::string_view name, DosCreateMode mode, int permis
   }
   int fd;
   if (int err = dos_open_file(real, flags, permissions, &fd)) return err;
+  dos_rec_create(fd, real, mode == DOS_TRUNCATE);
   dos_init(f, fd, true);
   return 0;
 }
@@ -204,6 +260,7 @@ static size_t dos_undo_partial(int fd, const unsigned char* data, size_t done) {
   if (end < 0) return done;
   off_t cut = end - off_t(done - keep);
   if (ftruncate(fd, cut) != 0 || lseek(fd, cut, SEEK_SET) != cut) return done;
+  dos_rec_truncate(fd, int64_t(cut));
   return keep;
 }
 
@@ -221,6 +278,7 @@ static int dos_drain(DosFile* f) {
       err = errno;
       break;
     }
+    dos_rec_write(f->fd, f->buf + off, size_t(n));
     off += int(n);
   }
   if (err) off = int(dos_undo_partial(f->fd, f->buf, size_t(off)));
@@ -247,6 +305,7 @@ int dos_close(DosFile* f) {
   // is written even then: an earlier failure must not lose earlier lines.
   if (f->writing && !err) dos_drain(f);
   if (close(f->fd) != 0 && !f->error) f->error = errno;
+  if (f->writing) dos_rec(DOS_CALL_CLOSE, f->fd);
   f->fd = -1;
   if (err && !f->error) f->error = err;
   int result = f->error;
@@ -389,10 +448,13 @@ static int dos_put(DosFile* f, std::string_view a, std::string_view b = {}) {
       if (n < 0) {
         f->error = errno;
         off_t end = lseek(f->fd, 0, SEEK_CUR);
-        if (end >= 0 && done > 0 && ftruncate(f->fd, end - off_t(done)) == 0)
+        if (end >= 0 && done > 0 && ftruncate(f->fd, end - off_t(done)) == 0) {
           lseek(f->fd, end - off_t(done), SEEK_SET);
+          dos_rec_truncate(f->fd, int64_t(end) - int64_t(done));
+        }
         return f->error;
       }
+      dos_rec_write(f->fd, part.data() + off, size_t(n));
       off += size_t(n);
       done += size_t(n);
     }
@@ -416,6 +478,43 @@ int dos_write_line(DosFile* f, std::string_view line) {
     return err;
   }
   return dos_put(f, line, "\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// Syncing
+
+// fsync of a folder ("" is the current one).
+static int dos_sync_dir(const std::string& dir) {
+  int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = fsync(fd) == 0 ? 0 : errno;
+  close(fd);
+  if (!err) dos_rec(DOS_CALL_SYNC_FOLDER, -1, dir);
+  return err;
+}
+
+int dos_sync(DosFile* f) {
+  if (!dos_is_open(f) || !f->writing) return EBADF;
+  if (int err = dos_op()) {
+    if (!f->error) f->error = err;
+    return err;
+  }
+  if (dos_drain(f) || f->error) return f->error;
+  // fdatasync: the data and the size that reading it needs, not the times.
+  if (fdatasync(f->fd) != 0) {
+    f->error = errno;
+    return f->error;
+  }
+  dos_rec(DOS_CALL_SYNC, f->fd);
+  return 0;
+}
+
+int dos_sync_folder(std::string_view name) {
+  if (int err = dos_op()) return err;
+  if (!dos_name_ok(name)) return ENOENT;
+  std::string dir, base;
+  dos_split(name, &dir, &base);
+  return dos_sync_dir(dir);
 }
 
 // ---------------------------------------------------------------------------
@@ -534,7 +633,9 @@ std::vector<std::string> dos_list(std::string_view pattern) {
 int dos_delete(std::string_view name) {
   if (int err = dos_op()) return err;
   if (!dos_name_ok(name)) return ENOENT;
-  if (unlink(dos_resolve(name).c_str()) != 0) return errno;
+  std::string real = dos_resolve(name);
+  if (unlink(real.c_str()) != 0) return errno;
+  dos_rec(DOS_CALL_UNLINK, -1, real);
   return 0;
 }
 
@@ -609,18 +710,10 @@ static void dos_clear_stale_temps(const std::string& dir, const std::string& bas
     }
     // Unlinked while the lock is held, so a writer that locks it after this
     // sees it gone (dos_temp_claimed).
-    if (stale) unlink(path.c_str());
+    if (stale && unlink(path.c_str()) == 0) dos_rec(DOS_CALL_UNLINK, -1, path);
     close(fd);
   }
   closedir(d);
-}
-
-static int dos_sync_dir(const std::string& dir) {
-  int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int err = fsync(fd) == 0 ? 0 : errno;
-  close(fd);
-  return err;
 }
 
 // Writes `contents` into the temporary file and moves it over `name`. With
@@ -649,10 +742,12 @@ static int dos_replace_with(std::string_view name, std::string_view contents, in
     temp = dir + "." + base + tag;
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) return errno;
+    if (fd >= 0) dos_rec_create(fd, temp, false);
     if (fd >= 0 && !dos_temp_claimed(fd)) {
       // Another replacement took it for stale between the create and the
       // lock and removed it: a new name.
       close(fd);
+      dos_rec(DOS_CALL_CLOSE, fd);
       fd = -1;
     }
   }
@@ -685,20 +780,29 @@ static int dos_replace_with(std::string_view name, std::string_view contents, in
   for (size_t off = 0; !err && off < contents.size();) {
     ssize_t n = write(fd, contents.data() + off, contents.size() - off);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) err = errno;
-    else off += size_t(n);
+    if (n < 0) {
+      err = errno;
+    } else {
+      dos_rec_write(fd, contents.data() + off, size_t(n));
+      off += size_t(n);
+    }
   }
   if (!err) err = dos_op();
   if (!err && fsync(fd) != 0) err = errno;
+  if (!err) dos_rec(DOS_CALL_SYNC, fd);
   // The lock stays until the rename is done: a second descriptor of the
   // same open file keeps it while the first is closed (and its errors,
   // which a network file system reports there, are heard).
   int lock_fd = err ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (!err) err = dos_op();
   if (close(fd) != 0 && !err) err = errno;
+  dos_rec(DOS_CALL_CLOSE, fd);
   if (!err) err = dos_op();
-  if (!err && rename(temp.c_str(), real.c_str()) != 0) err = errno;
-  if (err) unlink(temp.c_str());
+  if (!err) {
+    if (rename(temp.c_str(), real.c_str()) != 0) err = errno;
+    else dos_rec(DOS_CALL_RENAME, -1, temp, real);
+  }
+  if (err && unlink(temp.c_str()) == 0) dos_rec(DOS_CALL_UNLINK, -1, temp);
   if (lock_fd >= 0) close(lock_fd);
   if (err) return err;
   // The new contents are in place; a failed folder sync means the rename

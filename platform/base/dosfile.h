@@ -68,6 +68,16 @@ int dos_write_line(DosFile* f, std::string_view line);  // adds CR LF
 // the first error of the file. The buffer holds only whole writes; after a
 // write error it keeps those accepted before it.
 int dos_flush(DosFile* f);
+// Writes what the buffer holds and makes the file's data reach the disk
+// (fdatasync), so a power cut after it loses none of the lines written so
+// far. A failed sync is a failed write: its error becomes the file's error
+// (the kernel may have dropped the data it could not write). Returns the
+// first error of the file.
+int dos_sync(DosFile* f);
+// Makes the folder that holds `name` reach the disk (fsync of the folder):
+// a new file's name, a rename or a deletion in it survives a power cut only
+// after this. 0 or errno.
+int dos_sync_folder(std::string_view name);
 // Writes what the buffer holds, even after an earlier write error (so lines
 // written before the error are not lost), and closes. Returns the first
 // error of the file.
@@ -136,8 +146,9 @@ int dos_replace_mode(std::string_view name, std::string_view contents, int permi
 //
 // Each call of these counts as one operation: dos_open_read, dos_create,
 // dos_read_line, dos_read_at, dos_write, dos_write_line, dos_flush,
-// dos_close (the file is closed even when it is made to fail, and then its
-// buffer is not written), dos_list / dos_list_into and dos_delete.
+// dos_sync, dos_sync_folder, dos_close (the file is closed even when it is
+// made to fail, and then its buffer is not written), dos_list /
+// dos_list_into and dos_delete.
 // dos_replace and dos_replace_mode count six, in this order: create the temporary
 // file, write it, sync it, close it, rename it over the old name, sync the
 // folder (clearing stale temporary files is part of the first). Lookups
@@ -149,3 +160,38 @@ enum { DOS_CRASH_EXIT = 86 };
 void dos_fault_reset();
 void dos_fault_at(int op, int err, bool crash = false);
 int dos_op_count();
+
+// Recording for crash tests. While a hook is set, each system call of the
+// layer that changes a file or a folder, and each sync, is handed to it
+// once it has succeeded, in the order made, so a test can rebuild every
+// state of the folder that a crash at any point could leave. Reads, locks
+// and permission changes are not recorded. The views in a call are valid
+// only during the hook.
+enum DosCallKind {
+  DOS_CALL_CREATE,       // open(O_CREAT) of `path` as `fd`; `truncate` when O_TRUNC cut it
+  DOS_CALL_WRITE,        // write(fd): `bytes` went to the file at `offset`
+  DOS_CALL_TRUNCATE,     // ftruncate(fd) to `offset` bytes (a partial write undone)
+  DOS_CALL_SYNC,         // fsync or fdatasync(fd): the file's data is on the disk
+  DOS_CALL_CLOSE,        // close(fd)
+  DOS_CALL_RENAME,       // rename(path, to)
+  DOS_CALL_UNLINK,       // unlink(path)
+  DOS_CALL_SYNC_FOLDER,  // fsync of the folder `path` ("" is the current one)
+  DOS_CALL_NOTE,         // no system call: a test's mark (`path` holds its text)
+  DOS_CALL_COUNT
+};
+
+struct DosCall {
+  DosCallKind kind = DOS_CALL_NOTE;
+  int fd = -1;
+  bool truncate = false;
+  int64_t offset = 0;
+  std::string_view path, to, bytes;
+};
+
+using DosRecordHook = void (*)(const DosCall& call, void* context);
+// Sets the hook (nullptr stops recording).
+void dos_record(DosRecordHook hook, void* context);
+// Hands a mark to the hook, if one is set: the scripted screen marks each
+// key it hands the program ("key"), so a check can tell what the program
+// had written before it went on.
+void dos_record_note(std::string_view text);

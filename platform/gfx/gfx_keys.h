@@ -26,3 +26,20 @@ int gfx_keys_on_up(GfxKeyState* s, int sdl_scancode, Key* out);
 int gfx_keys_on_text(GfxKeyState* s, const char* utf8, Key* out);
 // The PC scan code of a physical key, 0 when it has none.
 uint8_t gfx_keys_pc_scan(int sdl_scancode);
+
+// Browser keyboard events (gfx_keys_code_sdl.cpp): KeyboardEvent.code names
+// the physical key, KeyboardEvent.key the character it types on the current
+// layout (one character) or a key name ("Enter", "ArrowUp", "Dead"). The
+// code is turned into SDL's scan code, so the same table and state machine
+// as in the window give the PC key.
+enum GfxBrowserModifier {
+  GFX_BROWSER_SHIFT = 1,
+  GFX_BROWSER_CTRL = 2,
+  GFX_BROWSER_ALT = 4,
+  GFX_BROWSER_ALTGRAPH = 8,
+  GFX_BROWSER_NUMLOCK = 16,
+};
+// SDL's scan code of a KeyboardEvent.code name, 0 for one the PC had not.
+int gfx_keys_sdl_from_code(const char* code);
+// One keydown (down) or keyup; modifiers are GfxBrowserModifier bits.
+int gfx_keys_on_browser(GfxKeyState* s, bool down, const char* code, const char* key, int modifiers, Key* out);

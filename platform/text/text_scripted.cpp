@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/base/clock.h"
+#include "platform/base/dosfile.h"
 #include "platform/base/script.h"
 #include "platform/text/text_backend.h"
 #include "platform/text/text_backend_impl.h"
@@ -114,6 +115,9 @@ Key scripted_read_key() {
   // The terminal knows no scan codes for characters; neither does this.
   if (k.ch != 0) k.scan = 0;
   scripted_apply_clock();
+  // A crash test's record shows what the program had written before it
+  // took this key.
+  dos_record_note("key");
   return k;
 }
 

@@ -65,6 +65,12 @@ TEST_F(Installed, EveryFileIsInItsPlace) {
       expected.push_back("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/" +
                          lab + ".png");
   }
+  // The labs' pages for a browser tab, when this build made them (emscripten).
+  struct stat st{};
+  if (stat((std::string(BUILD_TREE) + "/" + DATA + "/web/labs").c_str(), &st) == 0)
+    for (const char* lab : LABS)
+      for (std::string f : {"index.html", "lab-page.js", "lab-page.css", ".js", ".wasm", "-single.html"})
+        expected.push_back(DATA + "/web/labs/" + lab + "/" + (f[0] == '.' || f[0] == '-' ? lab + f : f));
   for (const std::string& f : expected) EXPECT_TRUE(is_file(at(f))) << f;
   for (const char* p : PROGRAMS) {
     mode_t mode = 0;

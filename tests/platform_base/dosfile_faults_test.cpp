@@ -145,6 +145,43 @@ TEST_F(Faults, FlushMadeToFailKeepsItsLinesForTheClose) {
   EXPECT_EQ(contents("r.stu"), "surname\r\n");
 }
 
+// A sync writes the buffer and counts one operation; made to fail, it is a
+// failed write: the file keeps the error, later writes and the close report
+// it, and the lines written before it are still put in the file by the close.
+TEST_F(Faults, SyncWritesTheBufferAndAFailedSyncIsAFailedWrite) {
+  DosFile f;
+  ASSERT_EQ(dos_create(&f, "r.stu", DOS_EXCLUSIVE), 0);
+  ASSERT_EQ(dos_write_line(&f, "surname"), 0);
+  int before = dos_op_count();
+  EXPECT_EQ(dos_sync(&f), 0);
+  EXPECT_EQ(dos_op_count(), before + 1);
+  EXPECT_EQ(contents("r.stu"), "surname\r\n");
+  before = dos_op_count();
+  EXPECT_EQ(dos_sync_folder("r.stu"), 0);
+  EXPECT_EQ(dos_op_count(), before + 1);
+
+  for (int err : {EIO, ENOSPC}) {
+    SCOPED_TRACE(err);
+    ASSERT_EQ(dos_write_line(&f, "answer"), 0);
+    dos_fault_at(dos_op_count() + 1, err);
+    EXPECT_EQ(dos_sync(&f), err);
+    EXPECT_EQ(dos_write_line(&f, "more"), err);
+    EXPECT_EQ(dos_sync(&f), err);
+    EXPECT_EQ(dos_close(&f), err);
+    EXPECT_EQ(contents("r.stu"), "surname\r\nanswer\r\n");
+    dos_fault_reset();
+    ASSERT_EQ(dos_delete("r.stu"), 0);
+    ASSERT_EQ(dos_create(&f, "r.stu", DOS_EXCLUSIVE), 0);
+    ASSERT_EQ(dos_write_line(&f, "surname"), 0);
+  }
+  ASSERT_EQ(dos_close(&f), 0);
+  EXPECT_EQ(dos_sync(&f), EBADF);  // closed
+
+  dos_fault_at(dos_op_count() + 1, EIO);
+  EXPECT_EQ(dos_sync_folder("r.stu"), EIO);
+  EXPECT_EQ(dos_sync_folder("no-such-folder/r.stu"), ENOENT);
+}
+
 // A real write failure (the file-size limit of the process standing in for a
 // full disk) keeps the lines that were waiting in the buffer: when room is
 // made before the close, the close writes them, whole, and still reports the

@@ -119,7 +119,8 @@ TEST_F(LessonEditor, NameWithAPathIsRefusedAndAskedAgain) {
   EXPECT_EQ(row(3), "Введите имя файла занятия ( латинскими буквами ) ───►");
   EXPECT_EQ(dir.list(), std::vector<std::string>{});
   EXPECT_EQ(edit(keys({"S", "C:x\r", "/tmp/x\r", "ok\r"})), PLATFORM_EXIT_SCRIPT_END);
-  EXPECT_EQ(dir.list(), std::vector<std::string>{"ok.ALB"});
+  EXPECT_EQ(row(3), "Введите номер  1  вопроса :");  // "ok" taken; the lesson comes with its last question
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"GOS.ISP"});
 }
 
 TEST_F(LessonEditor, EditReplacesAMiddleBlockAndKeepsWhatFollowsOnce) {
@@ -195,6 +196,107 @@ TEST_F(LessonEditor, LongLinesOfAHandWrittenLessonSurviveAnEdit) {
   EXPECT_EQ(edit(s), RUN_RETURNED);
   EXPECT_EQ(contents("LES.ALB"),
             "[1] 2V \r\n" + long_text + " $\r\n#\r\n\"\"\r\n" + c("[2] 2. \r\nНовый $\r\n#\r\n\"н\"&\r\n"));
+}
+
+// Create mode over an existing lesson: two questions typed in full.
+Script create_over_les() {
+  Script s = keys({"S", "les\r", "1\r", "2\r", "н", "\r\r\r\r"});
+  block_texts(&s, "Вопрос", "Ответ", "ключ", true);
+  script_text(&s, "+\r");
+  script_text(&s, "2\r\r\r\r\r");
+  block_texts(&s, "Последний", "", "к", false);
+  return s;
+}
+const char CREATED[] = "[1] 2V \r\nВопрос $\r\nОтвет #\r\n\"ключ\"\r\n[2] 2. \r\nПоследний $\r\n#\r\n\"к\"&\r\n";
+
+// A teacher who meant to edit starts create mode on an existing lesson and
+// breaks it off: wherever that happens, the lesson is left byte for byte.
+// Only the run that writes its last question replaces the lesson, and the
+// old one stays beside it as NAME.BAK.
+TEST_F(LessonEditor, CreateOverALessonBrokenOffAtAnyStepKeepsIt) {
+  const Script full = create_over_les();
+  bool ended_by_itself = false;
+  for (size_t n = 0; n <= full.size() && !ended_by_itself; ++n) {
+    ASSERT_TRUE(dir.write_file("LES.ALB", three_questions));
+    unlink(dir.file("LES.BAK").c_str());
+    int status = edit(Script(full.begin(), full.begin() + long(n)));
+    if (status == RUN_RETURNED) {
+      ended_by_itself = true;
+      EXPECT_EQ(n, full.size());
+      EXPECT_EQ(contents("LES.ALB"), c(CREATED));
+      EXPECT_EQ(contents("LES.BAK"), three_questions);
+    } else {
+      ASSERT_EQ(status, PLATFORM_EXIT_SCRIPT_END) << "after " << n << " keys";
+      EXPECT_EQ(contents("LES.ALB"), three_questions) << "after " << n << " keys";
+      EXPECT_FALSE(dir.exists("LES.BAK")) << "after " << n << " keys";
+    }
+  }
+  EXPECT_TRUE(ended_by_itself);
+}
+
+TEST_F(LessonEditor, CreateKeepsOneGenerationOfBackupAndANewLessonHasNone) {
+  ASSERT_TRUE(dir.write_file("les.alb", three_questions));  // found without regard to case
+  ASSERT_TRUE(dir.write_file("les.BAK", "an older generation\r\n"));
+  EXPECT_EQ(edit(create_over_les()), RUN_RETURNED);
+  EXPECT_EQ(contents("les.alb"), c(CREATED));
+  EXPECT_EQ(contents("les.BAK"), three_questions);
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"GOS.ISP", "les.BAK", "les.alb"}));
+
+  TempDir fresh;
+  dir.path.swap(fresh.path);  // an empty folder for the second run
+  EXPECT_EQ(edit(create_over_les()), RUN_RETURNED);
+  EXPECT_EQ(contents("les.ALB"), c(CREATED));
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"GOS.ISP", "les.ALB"}));
+  dir.path.swap(fresh.path);
+}
+
+// The R key on the Russian layout gives "К" (or "к"): edit mode, as "R"
+// gives it; any other key is create mode.
+TEST_F(LessonEditor, RussianRKeyStartsEditMode) {
+  ASSERT_TRUE(dir.write_file("LES.ALB", three_questions));
+  for (const char* key : {"К", "к", "R", "r"}) {
+    EXPECT_EQ(edit(keys({key})), PLATFORM_EXIT_SCRIPT_END) << key;
+    EXPECT_EQ(row(1), "*****************  РЕДАКТИРОВАНИЕ ФАЙЛА ЗАНЯТИЯ ******************") << key;
+    EXPECT_EQ(edit(keys({key, "les\r"})), PLATFORM_EXIT_SCRIPT_END) << key;
+    EXPECT_EQ(row(3), "Введите номер редактируемого вопроса :") << key;
+  }
+  for (const char* key : {"S", "Ы", "x"}) {
+    EXPECT_EQ(edit(keys({key})), PLATFORM_EXIT_SCRIPT_END) << key;
+    EXPECT_EQ(row(1), "********************  СОЗДАНИЕ ФАЙЛА ЗАНЯТИЯ **********************") << key;
+  }
+  EXPECT_EQ(contents("LES.ALB"), three_questions);
+}
+
+// Every file operation of a create run over a lesson made to fail in turn,
+// then a crash at each: the lesson is the old one or the new one, whole,
+// and a backup, when there is one, is the old lesson.
+TEST_F(LessonEditor, CreateFailingOrCrashingAtEachStepNeverLosesTheLesson) {
+  const Script s = create_over_les();
+  bool reached_new = false;
+  for (int crash = 0; crash <= 1; ++crash) {
+    for (int op = 1; op <= 40; ++op) {
+      ASSERT_TRUE(dir.write_file("LES.ALB", three_questions));
+      unlink(dir.file("LES.BAK").c_str());
+      int status = run(s, [op, crash] {
+        dos_fault_reset();
+        dos_fault_at(op, EIO, crash != 0);
+        lesson_editor();
+      });
+      std::string now = contents("LES.ALB");
+      EXPECT_TRUE(now == three_questions || now == c(CREATED)) << "op " << op << " crash " << crash;
+      if (now == c(CREATED)) {
+        EXPECT_EQ(contents("LES.BAK"), three_questions) << "op " << op << " crash " << crash;
+      }
+      if (dir.exists("LES.BAK")) {
+        EXPECT_EQ(contents("LES.BAK"), three_questions) << "op " << op << " crash " << crash;
+      }
+      if (!crash && status == RUN_RETURNED && now == c(CREATED)) reached_new = true;
+      if (crash) {
+        EXPECT_TRUE(status == DOS_CRASH_EXIT || status == RUN_RETURNED) << status;
+      }
+    }
+  }
+  EXPECT_TRUE(reached_new);
 }
 
 // Every file operation of an edit made to fail in turn, then a crash at

@@ -158,4 +158,82 @@ TEST(BundledCourseFolder, GivesNoFinding) {
   EXPECT_TRUE(f.list.empty()) << describe(f);
 }
 
+// A file not named *.alb is the UTF-8 source of a lesson: checked as
+// import reads it, with the lines and columns of that file.
+struct SourceCase {
+  const char* name;
+  const char* file;
+  std::string bytes;  // as written to the disk
+  std::vector<std::tuple<int, int, FindingKind, const char*>> expect;  // line, column, kind, piece
+  size_t total = 0;  // findings in all, when more than those expected (the first ones)
+};
+
+std::vector<SourceCase> source_cases() {
+  const std::string eight_questions_two_mistakes =
+      "Урок\n"
+      "[1] 2V\nПервый вопрос\n%\nещё строка $\nОтвет #\n\"один\" V \"раз\"\n"
+      "[2] 3V\nВопрос два $\nОтвет #\n\"два\"\n"
+      "[3] 4V\nВопрос три $\nОтвет #\n\"три\" В \"3\"\n"  // Cyrillic В for V
+      "[4] 5V\nВопрос $\nОтвет #\n\"а\"\n"
+      "[5] 6V\nВопрос $\nОтвет #\n\"а\"\n"
+      "[6] 7V\nВопрос $\nОтвет #\n\"а\"\n"
+      "[7] 9V\nВопрос $\nОтвет #\n\"а\"\n"  // no question 9
+      "[8]\nВопрос $\nОтвет #\n\"а\"\n";
+  return {
+      {"utf8_source_with_lf", "VREM.txt", eight_questions_two_mistakes,
+       {{15, 7, E, "недопустимый символ в файле ключей в  3"},
+        {28, 0, E, "V 9: there is no question 9"},
+        {32, 0, W, "question 8 is reached by no branch"}}},
+      {"sound_source_with_crlf_and_bom", "ok.txt", "\xEF\xBB\xBF[1]\r\nВопрос $\r\nОтвет #\r\n\"ключ\"\r\n", {}},
+      {"character_without_cp866_code_and_a_fault", "snow.txt", "[1] 2V\nСнег ☃ $\nОтвет #\n\"а\" – \"б\"\n",
+       {{1, 0, E, "V 2: there is no question 2"},
+        {2, 6, E, "U+2603"},
+        {4, 5, E, "U+2013"},
+        {4, 0, E, "ошибка нечетности"}}},
+      {"cp866_bytes_under_a_text_name", "pole.txt", utf8_to_cp866("[1]\r\nЯ $\r\n#\r\n\"\"\r\n"),
+       {{0, 0, E, "not UTF-8 text"}, {2, 1, E, "byte 9Fh is not UTF-8"}}},
+      {"no_text_at_all_gives_the_first_fifty", "bin.dat", std::string(60, '\x8f'),
+       {{0, 0, E, "10 more characters that cannot be converted"},
+        {0, 0, E, "not UTF-8 text"},
+        {1, 1, E, "byte 8Fh is not UTF-8"}}, size_t(CHECK_PROBLEMS_SHOWN) + 2},
+      {"catalogue_source_by_its_name", "katalog.txt", "[Стр 1]\nЗаголовок\nPOLE  поле\n", {}},
+      {"catalogue_source_with_an_empty_topic", "Katalog.txt", "[Стр 1]\nЗаголовок\nPOLE\n\n",
+       {{4, 0, E, "empty topic line"}}},
+      {"utf8_under_a_lesson_name", "NEW.alb", "[1]\nВопрос $\nОтвет #\n\"ключ\" В \"к\"\n",
+       {{0, 0, E, "UTF-8 text, not CP866"}, {4, 8, E, "\"В\" (U+0412)"}}},
+  };
+}
+
+class SourceCheck : public InTempDir, public ::testing::WithParamInterface<SourceCase> {};
+
+TEST_P(SourceCheck, GivesExactlyItsFindings) {
+  const SourceCase& c = GetParam();
+  ASSERT_TRUE(dir.write_file("POLE.alb", LESSON));
+  ASSERT_TRUE(dir.write_file(c.file, c.bytes));
+  Findings f;
+  check_file(c.file, &f);
+  ASSERT_EQ(f.list.size(), c.total ? c.total : c.expect.size()) << describe(f);
+  for (size_t i = 0; i < c.expect.size(); ++i) {
+    EXPECT_EQ(f.list[i].file, c.file);
+    EXPECT_EQ(f.list[i].line, std::get<0>(c.expect[i])) << describe(f);
+    EXPECT_EQ(f.list[i].column, std::get<1>(c.expect[i])) << describe(f);
+    EXPECT_EQ(f.list[i].kind, std::get<2>(c.expect[i])) << describe(f);
+    EXPECT_NE(f.list[i].text.find(std::get<3>(c.expect[i])), std::string::npos) << describe(f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SourceCheck, ::testing::ValuesIn(source_cases()),
+                         [](const ::testing::TestParamInfo<SourceCase>& info) { return std::string(info.param.name); });
+
+// A lesson file of the folder that is UTF-8 (copied in before its import)
+// is said to be so, and its findings are those of its text.
+TEST_F(CourseFolder, Utf8LessonFileIsSaidToBeUtf8) {
+  write_sound_course();
+  ASSERT_TRUE(dir.write_file("VREM.alb", "[1]\nВопрос $\nОтвет #\n\"ключ\"\n"));
+  Findings f = check();
+  EXPECT_TRUE(has(f, "VREM.alb", 0, E, "UTF-8 text, not CP866")) << describe(f);
+  EXPECT_TRUE(has(f, "VREM.alb", 0, W, "names this lesson")) << describe(f);
+  EXPECT_EQ(f.list.size(), 2u) << describe(f);
+}
+
 }  // namespace

@@ -205,4 +205,44 @@ TEST(BundledCourse, EveryLessonChecksClean) {
   }
 }
 
+// A keys fault names the line and column of the character at fault, what
+// it is, and the sign it was probably meant to be.
+TEST(KeysFaultPlace, FindingNamesLineColumnAndCharacter) {
+  struct Case {
+    const char* keys;  // UTF-8, from line 4 of the lesson
+    int line, column;  // column 0: none is named
+    const char* detail;
+  } cases[] = {
+      {"\"один\" В \"два\"", 4, 8, ": \"В\" (U+0412): if the OR sign was meant, write the Latin \"V\""},
+      {"\"один\" м \"два\"", 4, 8, ": \"м\" (U+043C): if the OR sign was meant"},
+      {"\"а\" V\r\n  \"б\" + \"в\"", 5, 7, ": \"+\" (U+002B): if the AND sign was meant, write the Cyrillic \"И\""},
+      {"\"а\" V О", 4, 7, "if false was meant, write the digit \"0\""},
+      {"\"а\"\tV \"б\"", 4, 4, ": Tab (U+0009): only blanks and line breaks are passed over"},
+      {"\"а\" V слово", 4, 7, ": \"с\" (U+0441): a term is written between double quotes"},
+      {"\"а\" V\r\n\"б", 5, 1, ": the quote here opens a term that no quote closes"},
+      {"\"а\" \"бвг\" \"в\"", 4, 5, ": the term \"бвг\" where И (AND) or V (OR) must stand"},
+      {"(\"а\" V \"б\"", 4, 1, ": this \"(\" has no \")\" after it"},
+      {"\"а\" V\r\n\"б\")", 5, 4, ": this \")\" closes no group"},
+      {"\"а\" V", 4, 0, "(the key checker's message: no answer to this question can be judged)"},
+  };
+  for (const Case& c : cases) {
+    Findings f;
+    check_lesson("L.alb", utf8_to_cp866("[1]\r\nQ $\r\nA #\r\n" + std::string(c.keys) + "\r\n"), &f);
+    ASSERT_EQ(f.list.size(), 1u + (std::string(c.keys).find('\t') != std::string::npos)) << describe(f);
+    const Finding& got = f.list.back();
+    EXPECT_EQ(got.line, c.line) << c.keys << "\n" << describe(f);
+    EXPECT_EQ(got.column, c.column) << c.keys << "\n" << describe(f);
+    EXPECT_NE(got.text.find(c.detail), std::string::npos) << c.keys << "\n" << describe(f);
+  }
+}
+
+TEST(KeysFaultPlace, LineReadsAsAnEditorJumpsToIt) {
+  Findings f;
+  check_lesson("VREM.alb", utf8_to_cp866(block("[1] 7V") + block("[7]", "\"АТС\" В \"станция\"")), &f);
+  ASSERT_EQ(f.list.size(), 1u) << describe(f);
+  EXPECT_EQ(finding_line(f.list[0]),
+            "VREM.alb:8:7: error: недопустимый символ в файле ключей в  7 (the key checker's message: no answer "
+            "to this question can be judged): \"В\" (U+0412): if the OR sign was meant, write the Latin \"V\"");
+}
+
 }  // namespace

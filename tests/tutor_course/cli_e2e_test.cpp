@@ -103,4 +103,31 @@ TEST(CourseCli, GradesCsvOfAnEmptyFolder) {
   EXPECT_EQ(r.output, "Тема занятия,Фамилия,Оценка,Минут,Правильных,Неверных,По самооценке,Файл,Дата,Время\r\n");
 }
 
+// A teacher checks the UTF-8 source before importing it: check finds what
+// import finds, at the lines of the source; once mended, both are clean.
+TEST(CourseCli, CheckOfTheSourceFindsWhatImportFinds) {
+  TempDir d;
+  const std::string lesson = "[1] 2V\nВопрос один $\nОтвет #\n\"один\" В \"раз\"\n[2]\nВопрос два $\nОтвет #\n\"два\"\n";
+  ASSERT_TRUE(d.write_file("VREM.txt", lesson));
+  Outcome check = run({"check", "VREM.txt"}, d.path);
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.output,
+            "VREM.txt:4:8: error: недопустимый символ в файле ключей в  1 (the key checker's message: no answer to "
+            "this question can be judged): \"В\" (U+0412): if the OR sign was meant, write the Latin \"V\"\n");
+  Outcome import = run({"import", "VREM.txt"}, d.path);
+  EXPECT_EQ(import.status, 1);
+  EXPECT_EQ(import.output, check.output + "tutor-course: VREM.alb not written: 1 error\n");
+  EXPECT_FALSE(d.exists("VREM.alb"));
+
+  std::string mended = lesson;
+  mended.replace(mended.find("В \"раз"), 2, "V");  // В is two bytes in UTF-8
+  ASSERT_TRUE(d.write_file("VREM.txt", mended));
+  Outcome clean = run({"check", "VREM.txt"}, d.path);
+  EXPECT_EQ(clean.status, 0) << clean.output;
+  EXPECT_EQ(clean.output, "");
+  EXPECT_EQ(run({"import", "VREM.txt"}, d.path).status, 0);
+  EXPECT_TRUE(d.exists("VREM.alb"));
+  EXPECT_EQ(run({"check", "VREM"}, d.path).status, 0);  // the imported lesson, found by its name
+}
+
 }  // namespace

@@ -144,6 +144,43 @@ TEST_F(ResultsFolder, TableAlignsColumnsByCharacters) {
   EXPECT_EQ(grade_col[0], grade_col[1]);
 }
 
+// The aligned table fits an 80-column terminal, however long the names;
+// the CSV keeps every column whole.
+TEST_F(ResultsFolder, TableFitsEightyColumnsAndTheCsvKeepsEverything) {
+  const std::string long_surname = "Константинопольская-Щедрина Александра Вячеславовна";
+  std::string fair = results(long_surname, "ПЕРЕДАЧА-СИГНАЛОВ", {{1, "a"}});
+  size_t at = fair.find(utf8_to_cp866("хорошо"));
+  ASSERT_NE(at, std::string::npos);
+  fair.replace(at, 6, utf8_to_cp866("удовлетворительно"));
+  write("OT101010.stu", fair, 1000000000);
+  write("OT111111.stu", results("Ян", "POLE", {}), 1000000100);
+  std::vector<ReadFailure> failures;
+  std::vector<GradeEntry> e = read_grade_entries(&failures);
+  std::string t = grades_table(e);
+  std::vector<std::string> lines;
+  for (size_t pos = 0; pos < t.size();) {
+    size_t end = t.find('\n', pos);
+    lines.push_back(t.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 3u) << t;
+  for (const std::string& l : lines) {
+    size_t chars = 0;
+    for (unsigned char c : l) chars += (c & 0xC0) != 0x80;
+    EXPECT_LE(chars, size_t(GRADES_TABLE_WIDTH)) << l;
+  }
+  EXPECT_EQ(lines[0].rfind("Тема", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("ПЕРЕДАЧ…  Константинопольс…  удовл. ", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find("…"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[1].find("Вячеславовна"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find("удовл. "), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find("OT101010.stu"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("Ян "), std::string::npos) << lines[2];
+  std::string csv = grades_csv(e);
+  EXPECT_NE(csv.find(long_surname + ",удовлетворительно,12,3,1,1,OT101010.stu,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("ПЕРЕДАЧА-СИГНАЛОВ,"), std::string::npos) << csv;
+}
+
 // Keys: q1 right for "двух" anywhere; q2 has a faulty keys text; q3 right
 // for "поле" only with "звен".
 const char KEYS_LESSON[] =
@@ -186,8 +223,32 @@ TEST_F(ResultsFolder, KeyTuningReportJudgesEveryAnswerWithTodaysKeys) {
   std::string csv = answers_csv(r);
   EXPECT_NE(csv.find("1,wrong,3,два\r\n"), std::string::npos) << csv;
   EXPECT_NE(csv.find("2,ошибка нечетности в файле ключей в  2,1,x\r\n"), std::string::npos) << csv;
-  std::string table = answers_table(r, utf8_to_cp866(KEYS_LESSON));
+  std::string table = answers_table(r, utf8_to_cp866(KEYS_LESSON), "POLE.alb");
   EXPECT_NE(table.find("Question 1: Q1"), std::string::npos) << table;
+}
+
+// Each question of the table: its first line of text that is not a pause
+// line, then its keys and the line they begin on, so the teacher goes
+// straight to the line to change.
+TEST_F(ResultsFolder, AnswersTableShowsEachQuestionsKeysAndTheirLine) {
+  const std::string lesson = utf8_to_cp866(
+      "[1] 3V\r\nQ1 $\r\nA #\r\n\"двух\"\r\n"
+      "[3]\r\n   \r\nПодумайте  %\r\nСколько звеньев у поля? $\r\nA #\r\n"
+      "\"два\" V\r\n  \"двух\"&  no self-assessment\r\n");
+  write("OT1.stu", results("A", "POLE", {{3, "три"}, {1, "двух"}, {9, "x"}}), 1);
+  std::vector<ReadFailure> failures;
+  AnswerReport r = answers_report("POLE", lesson, &failures);
+  EXPECT_EQ(answers_table(r, lesson, "course/POLE.alb"),
+            "Question 1: Q1\n"
+            "course/POLE.alb:4: keys: \"двух\"\n"
+            "    1  right     \"двух\"\n"
+            "\n"
+            "Question 3: Сколько звеньев у поля?\n"
+            "course/POLE.alb:10: keys: \"два\" V \"двух\" &\n"
+            "    1  wrong     \"три\"\n"
+            "\n"
+            "Question 9\n"
+            "    1  no such question \"x\"\n");
 }
 
 }  // namespace

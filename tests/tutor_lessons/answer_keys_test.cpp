@@ -125,4 +125,56 @@ TEST(Keys, EveryFaultHasItsText) {
   }
 }
 
+// Where each fault lies, for the teacher's checker: the character counted
+// from 0 in the keys text, and what should stand there.
+struct PlaceCase {
+  const char* keys;  // UTF-8; one character is one CP866 byte
+  KeysFault fault;
+  size_t at;
+  KeysPlaceRole role;
+};
+
+const PlaceCase PLACE_CASES[] = {
+    {"\"систем\" И \"цифр", KEYS_NO_CLOSING_QUOTE, 11, KEYS_PLACE_ITSELF},  // where the quote opened
+    {"\"а\" В \"б\"", KEYS_BAD_CHARACTER, 4, KEYS_PLACE_ITSELF},           // Cyrillic В for V
+    {"\"а\"\r\n \t1", KEYS_BAD_CHARACTER, 6, KEYS_PLACE_ITSELF},
+    {"-x", KEYS_BAD_CHARACTER, 1, KEYS_PLACE_ITSELF},
+    {"1 V (1V0", KEYS_NO_CLOSING_PAREN, 4, KEYS_PLACE_ITSELF},
+    {"(1V(0)", KEYS_NESTED_PARENS, 3, KEYS_PLACE_ITSELF},
+    {"1V ()", KEYS_EMPTY_GROUP, 3, KEYS_PLACE_ITSELF},
+    {"1V (1V)", KEYS_BAD_GROUP, 3, KEYS_PLACE_ITSELF},
+    {"(V1V)", KEYS_BAD_GROUP, 1, KEYS_PLACE_OPERAND},
+    {"(1 1 0)", KEYS_BAD_OPERATOR, 3, KEYS_PLACE_OPERATOR},
+    {"(1VV1V)", KEYS_BAD_OPERATOR, 3, KEYS_PLACE_OPERAND},
+    {"\"а\" \"б\" \"в\"", KEYS_BAD_OPERATOR, 4, KEYS_PLACE_OPERATOR},  // the second term
+    {"V1V", KEYS_BAD_GROUP, 0, KEYS_PLACE_OPERAND},
+    {"-(1)V-(0)И1 V V", KEYS_BAD_OPERATOR, 14, KEYS_PLACE_OPERAND},
+    {"(1)V0)", KEYS_EXTRA_PAREN, 5, KEYS_PLACE_ITSELF},
+    {"1V0 )", KEYS_EXTRA_PAREN, 4, KEYS_PLACE_ITSELF},
+    {"1 V --(1)", KEYS_BAD_MINUS, 4, KEYS_PLACE_ITSELF},
+    {"1V -", KEYS_BAD_MINUS, 3, KEYS_PLACE_ITSELF},
+    {"\"слово\" V", KEYS_ODD_LENGTH, KEYS_NOWHERE, KEYS_PLACE_ITSELF},
+    {"\"a\" V -\"b\"", KEYS_FAULT_NONE, KEYS_NOWHERE, KEYS_PLACE_ITSELF},
+};
+
+TEST(KeysPlace, EachFaultIsPlacedWhereItLies) {
+  for (const PlaceCase& c : PLACE_CASES) {
+    KeysFaultPlace p = keys_fault_place(cp(c.keys));
+    EXPECT_EQ(p.fault, c.fault) << c.keys;
+    EXPECT_EQ(p.at, c.at) << c.keys;
+    if (c.fault != KEYS_FAULT_NONE) {
+      EXPECT_EQ(p.role, c.role) << c.keys;
+    }
+  }
+}
+
+// The place finder walks the checker's steps again: for every keys text of
+// both tables it must find the fault the checker gives.
+TEST(KeysPlace, FindsTheFaultTheCheckerGives) {
+  for (const KeysCase& c : KEYS_CASES)
+    EXPECT_EQ(keys_fault_place(cp(c.keys)).fault, keys_evaluate(cp(c.keys), cp(c.answer)).fault) << c.keys;
+  for (const PlaceCase& c : PLACE_CASES)
+    EXPECT_EQ(keys_fault_place(cp(c.keys)).fault, keys_evaluate(cp(c.keys), "").fault) << c.keys;
+}
+
 }  // namespace

@@ -593,7 +593,7 @@ TEST_F(LessonRun, EscAtAPauseEndsTheProgramKeepingTheAnswers) {
 
 // A crash at the first write of the second answer: the first answer is on
 // the disk already. Operations: the lesson's open, read and close (3), the
-// first answer's three lines and their flush (4), then the crash.
+// first answer's three lines and their sync (4), then the crash.
 void crash_at_second_answer() { dos_fault_at(dos_op_count() + 8, 0, true); }
 
 TEST_F(LessonRun, CrashLosesNoAnswerAlreadyGiven) {
@@ -609,16 +609,33 @@ TEST_F(LessonRun, CrashLosesNoAnswerAlreadyGiven) {
   EXPECT_NE(r.results.find(cp866_crlf("\nда, первый ответ\n")), std::string::npos);
 }
 
+// The answer's lines or their sync failing: the notice names the results
+// file, and the lesson stops before judging the answer. Operations after
+// the lesson's open, read and close: three lines (4-6), the sync (7).
 TEST_F(LessonRun, FailedAnswerLogShowsTheErrorAndStops) {
-  lesson("KURS", KURS);
-  Script s = start_at(17, 0, 0);
-  type_answer(&s, "да");
-  any_key(&s);  // error_display's key
-  LessonRunOutcome r = run("KURS", s, [] { dos_fault_at(dos_op_count() + 4, ENOSPC); });
-  EXPECT_EQ(r.status, 0);
-  // The disk filled up under the results file: the notice names it.
-  EXPECT_EQ(screen_cells(25, 25, 55), " **** ДИСК ЗАПОЛНЕН: ФАЙЛ OT170000.stu НЕ ЗАПИСАН **** ");
-  EXPECT_FALSE(screen_has("П Р А В И Л Ь Н Ы Й"));
+  static const struct {
+    int op, err;
+    const char* notice;
+  } cases[] = {
+      {4, ENOSPC, " **** ДИСК ЗАПОЛНЕН: ФАЙЛ OT170000.stu НЕ ЗАПИСАН **** "},
+      {7, ENOSPC, " **** ДИСК ЗАПОЛНЕН: ФАЙЛ OT170000.stu НЕ ЗАПИСАН **** "},
+      {7, EIO, " **** ОШИБКА ДИСКА: ФАЙЛ OT170000.stu **** "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.op);
+    lesson("KURS", KURS);
+    Script s = start_at(17, 0, 0);
+    type_answer(&s, "да");
+    any_key(&s);  // error_display's key
+    static int g_op, g_err;
+    g_op = c.op;
+    g_err = c.err;
+    LessonRunOutcome r = run("KURS", s, [] { dos_fault_at(dos_op_count() + g_op, g_err); });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(screen_cells(25, 25, int(utf8_to_cp866(c.notice).size())), c.notice);
+    EXPECT_FALSE(screen_has("П Р А В И Л Ь Н Ы Й"));
+    unlink(dir.file("OT170000.stu").c_str());  // the next case signs in at the same second
+  }
 }
 
 }  // namespace

@@ -175,11 +175,12 @@ TEST(FinishLesson, EscThereEndsTheProgramWithTheFileComplete) {
   EXPECT_NE(bytes.find(cp866("затраченное время:  5 минут").str() + "\r\n"), std::string::npos);
 }
 
-// The summary failing at each of its writes and at the close: the error
-// display, the file closed, no "press any key" line of the grade screen.
+// The summary failing at each of its writes, at its sync and at the close:
+// the error display, the file closed, no "press any key" line of the grade
+// screen.
 TEST(FinishLesson, WriteFailureEndsInTheErrorDisplay) {
   const FinishCase c = {"fail", {2, 1, 1, 0}, {9, 0, 0, 0}, {9, 5, 0, 0}, "", "", "", "", nullptr};
-  for (int op = 1; op <= 7; ++op) {
+  for (int op = 1; op <= 8; ++op) {  // six lines, the sync, the close
     TempDir dir;
     Script s;
     script_text(&s, "z");

@@ -13,7 +13,10 @@
 #include "tutor/screen/screen_means.h"
 #include "tutor/screen/yes_key.h"
 
+// The work file: the question block of an edit, the whole new lesson of
+// a create run.
 inline constexpr char LESSON_WORK_FILE[] = "GOS.ISP";
+inline constexpr auto RUSSIAN_R_KEY = cp866("Кк");
 enum { LESSON_READ_MAX = 1 << 20 };  // 599 lines of 255 bytes fit well inside
 
 // The "+" key label between its blanks, then its explanation.
@@ -59,12 +62,47 @@ static std::string lesson_question_number(int row, std::string_view before, int 
 // ---------------------------------------------------------------------------
 // Create mode
 
-static void lesson_create(const std::string& name) {
-  DosFile out;
-  if (int err = dos_create(&out, name, DOS_TRUNCATE)) {
-    error_display_file(name, err);
+// The lesson's name with ".BAK" in the place of its extension, as the
+// lesson is spelt on the disk ("POLE.alb" keeps "POLE.BAK").
+static std::string lesson_backup_name(const std::string& name) {
+  std::string real = dos_resolve(name);
+  size_t dot = real.rfind('.');
+  return (dot == std::string::npos ? real : real.substr(0, dot)) + ".BAK";
+}
+
+// The finished lesson from the work file takes the place of the lesson; a
+// lesson that was there is kept as NAME.BAK first. Either step failing
+// leaves the lesson as it was (the new one stays in the work file).
+static void lesson_put_in_place(const std::string& name) {
+  std::string lesson, old;
+  if (int err = dos_read_whole(LESSON_WORK_FILE, &lesson, DOS_BUF)) {
+    error_display_file(LESSON_WORK_FILE, err);
     return;
   }
+  if (dos_exists(name)) {
+    std::string backup = lesson_backup_name(name);
+    if (int err = dos_read_whole(name, &old, DOS_BUF)) {
+      error_display_file(name, err);
+      return;
+    }
+    if (int err = dos_replace(backup, old)) {
+      error_display_file(backup, err);
+      return;
+    }
+  }
+  if (int err = dos_replace(name, lesson)) error_display_file(name, err);
+}
+
+// The questions go into the work file as they are typed; the lesson is
+// replaced only once the last one is written, so a run broken off on the
+// way (Ctrl+C, a closed terminal, a crash) leaves the lesson whole.
+static void lesson_create(const std::string& name) {
+  DosFile out;
+  if (int err = dos_create(&out, LESSON_WORK_FILE, DOS_TRUNCATE)) {
+    error_display_file(LESSON_WORK_FILE, err);
+    return;
+  }
+  bool finished = false;
   for (int k = 1;; ++k) {
     std::string q;
     for (;;) {
@@ -84,10 +122,17 @@ static void lesson_create(const std::string& name) {
     if (last) header += q + ". ";
     lesson_ask_branches(&header, last);
     lesson_write_block(&out, header, k);
-    if (last) break;
     if (out.error) break;
+    if (last) {
+      finished = true;
+      break;
+    }
   }
-  if (int err = dos_close(&out)) error_display_file(name, err);
+  if (int err = dos_close(&out)) {
+    error_display_file(LESSON_WORK_FILE, err);
+    return;
+  }
+  if (finished) lesson_put_in_place(name);
 }
 
 // ---------------------------------------------------------------------------
@@ -189,8 +234,10 @@ void lesson_editor() {
   text_clear();
   text_locate(1, 1, true);
   text_write(cp866("Вы создаете новый файл занятия (S) или редактируете занятие (R)   [S;R] : "));
+  // The R key in either layout: "R" or, on the Russian one, "К".
   Key k = text_read_key();
-  bool edit = k.ch == 'R' || k.ch == 'r';
+  bool edit = k.ch == 'R' || k.ch == 'r' || k.ch == uint8_t(RUSSIAN_R_KEY.bytes[0]) ||
+              k.ch == uint8_t(RUSSIAN_R_KEY.bytes[1]);
   std::string name = lesson_ask_name(edit);
   if (!edit) {
     lesson_create(name);

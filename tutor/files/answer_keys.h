@@ -48,3 +48,20 @@ std::string keys_fault_message(KeysFault fault, int question);
 // A term occurs when its bytes stand contiguous in the answer; the empty
 // term occurs in every non-empty answer.
 bool keys_term_occurs(std::string_view term, std::string_view answer);
+
+// Where the fault of a keys text lies, for messages that name a column:
+// the fault keys_evaluate gives (for any answer) and the byte of the keys
+// text it stands at, KEYS_NOWHERE when no one byte is to blame (an odd
+// length). `role` says what should stand there.
+inline constexpr size_t KEYS_NOWHERE = std::string_view::npos;
+enum KeysPlaceRole {
+  KEYS_PLACE_ITSELF,    // the byte is the fault: a quote, a parenthesis, a "-", a bad character
+  KEYS_PLACE_OPERATOR,  // an operator (И, V) must stand there
+  KEYS_PLACE_OPERAND,   // a term, 1, 0 or a group must stand there
+};
+struct KeysFaultPlace {
+  KeysFault fault;
+  size_t at;
+  KeysPlaceRole role;
+};
+KeysFaultPlace keys_fault_place(std::string_view keys);

@@ -167,3 +167,9 @@ size_t lesson_find_end_mark(std::string_view bytes, size_t from, char mark);
 // Keys text as the runner hands it to check_answer: cut before the first
 // "&". *self_assessment_allowed is false when there was an "&".
 std::string_view lesson_cut_keys(std::string_view keys, bool* self_assessment_allowed);
+
+// A pause line of a question text or model answer is one whose first "%"
+// has nothing but blanks after it. Then *shown is what is printed of it:
+// the part before the "%", or one blank when the "%" stands in the first
+// column.
+bool lesson_pause_line(std::string_view line, std::string_view* shown);

@@ -93,3 +93,11 @@ std::string_view lesson_cut_keys(std::string_view keys, bool* self_assessment_al
   *self_assessment_allowed = amp == NPOS;
   return amp == NPOS ? keys : keys.substr(0, amp);
 }
+
+bool lesson_pause_line(std::string_view line, std::string_view* shown) {
+  size_t pct = line.find('%');
+  if (pct == NPOS) return false;
+  if (line.find_first_not_of(' ', pct + 1) != NPOS) return false;
+  *shown = pct == 0 ? std::string_view(" ") : line.substr(0, pct);
+  return true;
+}

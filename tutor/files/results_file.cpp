@@ -72,9 +72,11 @@ int results_write_surname(ResultsFile* rf, std::string_view surname) {
   std::string line(RESULTS_SURNAME);
   line += surname;
   if (int err = dos_write_line(&rf->file, line)) return err;
-  // On the disk at once: a run broken off at the topic choice (a closed
-  // terminal) still says whose it was.
-  return dos_flush(&rf->file);
+  // On the disk at once, the line and then the file's name in the folder:
+  // a run broken off at the topic choice (a closed terminal, a power cut)
+  // still says whose it was.
+  if (int err = dos_sync(&rf->file)) return err;
+  return dos_sync_folder(rf->name);
 }
 
 int results_write_topic(ResultsFile* rf, std::string_view lesson_name) {
@@ -82,7 +84,7 @@ int results_write_topic(ResultsFile* rf, std::string_view lesson_name) {
   line += lesson_name;
   if (int err = dos_write_line(&rf->file, line)) return err;
   if (int err = dos_write_line(&rf->file, "  ")) return err;
-  return dos_flush(&rf->file);  // the lesson starts: who and what are on the disk
+  return dos_sync(&rf->file);  // the lesson starts: who and what are on the disk
 }
 
 static_assert(RESULTS_RULE.size() == 58, "the answer log's rule is 58 underscores");
@@ -98,9 +100,9 @@ int results_write_answer(ResultsFile* rf, int question, std::string_view answer)
   if (int err = dos_write_line(&rf->file, line)) return err;
   if (int err = dos_write_line(&rf->file, answer)) return err;
   if (int err = dos_write_line(&rf->file, RESULTS_RULE)) return err;
-  // On the disk before the next screen: Esc at a pause, a crash or a closed
-  // terminal loses no answer already given.
-  return dos_flush(&rf->file);
+  // On the disk before the next key is read: Esc at a pause, a crash, a
+  // closed terminal or a power cut loses no answer already given.
+  return dos_sync(&rf->file);
 }
 
 static int write_labelled(ResultsFile* rf, std::string_view label, std::string_view value) {
@@ -117,6 +119,7 @@ int results_write_summary(ResultsFile* rf, const LessonCounters& c, int minutes)
   if (!err) err = write_labelled(rf, RESULTS_WRONG, number_text(lesson_wrong_answers(c)));
   if (!err && minutes >= 0)
     err = write_labelled(rf, RESULTS_MINUTES, number_text(minutes) + minutes_word(minutes));
+  if (!err) err = dos_sync(&rf->file);  // on the disk before the end screen waits
   return err;
 }
 

@@ -23,10 +23,13 @@ void results_file_name(TimeOfDay t, char out[16]);
 // locked (dos_lock) until it is closed, the mark of a run under way.
 // 0 or errno.
 int results_create(ResultsFile* rf, TimeOfDay t);
+// Every writer below returns with its lines on the disk (fdatasync), so a
+// power cut loses nothing the student has seen accepted; a failed sync is
+// reported as a failed write. Line 1 also syncs the folder, so the new
+// file's name survives a power cut too.
 int results_write_surname(ResultsFile* rf, std::string_view surname);   // line 1
 int results_write_topic(ResultsFile* rf, std::string_view lesson_name); // lines 2-3
-// Lines 4-6 for one answer; the time is read from the clock now. The lines
-// are written through to the file before it returns (so are lines 2-3).
+// Lines 4-6 for one answer; the time is read from the clock now.
 int results_write_answer(ResultsFile* rf, int question, std::string_view answer);
 // Lines 7-12; minutes < 0 leaves out line 12.
 int results_write_summary(ResultsFile* rf, const LessonCounters& c, int minutes);

@@ -4,16 +4,9 @@
 #include "platform/text/text_backend.h"
 #include "platform/text/text_screen.h"
 #include "tutor/lessons/finish_lesson.h"
+#include "tutor/files/lesson_file.h"
 #include "tutor/files/number_text.h"
 #include "tutor/screen/screen_means.h"
-
-bool lesson_pause_line(std::string_view line, std::string_view* shown) {
-  size_t pct = line.find('%');
-  if (pct == std::string_view::npos) return false;
-  if (line.find_first_not_of(' ', pct + 1) != std::string_view::npos) return false;
-  *shown = pct == 0 ? std::string_view(" ") : line.substr(0, pct);
-  return true;
-}
 
 static void print_line(std::string_view line, bool line_break) {
   std::string_view shown;

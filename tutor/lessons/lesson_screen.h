@@ -6,11 +6,6 @@
 #include "platform/base/clock.h"
 #include "tutor/files/lesson_counters.h"
 
-// A pause line is one whose first "%" has nothing but blanks after it. Then
-// *shown is what is printed of it: the part before the "%", or one blank
-// when the "%" stands in the first column.
-bool lesson_pause_line(std::string_view line, std::string_view* shown);
-
 // Prints a piece of question text or model answer at the cursor in the
 // colours in effect, teletype fashion: each line ended by CR LF is followed
 // by a line break, the last part without one is not. After a pause line a

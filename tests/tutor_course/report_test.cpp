@@ -1,0 +1,266 @@
+// The lesson report's gathering on small hand-made runs: which runs count,
+// last answers, verdicts and thirds, the key flags, the paths, the grade
+// today's keys give, the CSV and the page's escaping.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/base/cp866.h"
+#include "tests/support/in_temp_dir.h"
+#include "tests/tutor_course/report_runs.h"
+#include "tutor-course/course_check.h"
+#include "tutor-course/report_data.h"
+#include "tutor-course/report_html.h"
+
+namespace {
+
+// Question 1: keys "а" (self-assessment allowed), wrong answers repeat once
+// and go to 3 by N. Question 2: keys "б", no self-assessment. Question 3:
+// keys "в".
+const char LESSON[] =
+    "[1] 2V 3N 1P\r\nПервый вопрос\r\nвторая строка $\r\nОбразец #\r\n\"а\"\r\n"
+    "[2] 3V\r\nВторой $\r\nОбразец #\r\n  \"б\" &\r\n"
+    "[3]\r\nТретий $\r\nОбразец #\r\n\"в\"\r\n";
+
+struct Answer {
+  int q;
+  const char* text;
+};
+
+std::string run_file(const char* topic, const std::vector<Answer>& answers, const char* grade,
+                     int right = 0, int self = 0, int wrong = 0) {
+  std::string s = std::string("Фамилия: Иванов\r\nТема занятия: ") + topic + "\r\n  \r\n";
+  for (const Answer& a : answers)
+    s += "Вопрос N " + std::to_string(a.q) + "   время: 10:00:00\r\n" + a.text +
+         "\r\n__________________________________________________________\r\n";
+  if (grade)
+    s += std::string("  \r\nВаша ориентировочная оценка: ") + grade + "\r\nправильных ответов:  " +
+         std::to_string(right) + " \r\nиз них по самооценке:  " + std::to_string(self) +
+         " \r\nневерных ответов:  " + std::to_string(wrong) + " \r\n";
+  return utf8_to_cp866(s);
+}
+
+LessonReport lesson_report(const ReportLogs& logs, size_t i = 0) {
+  std::string bytes = utf8_to_cp866(LESSON);
+  return report_lesson(logs.lessons.at(i), "L.alb", &bytes, 0);
+}
+
+TEST(Report, RunsUnderWayAndBrokenOffAreCountedApart) {
+  ReportLogs logs;
+  report_log_file(&logs, "OT1.stu", run_file("L", {{1, "а"}}, "отлично", 1), false);
+  report_log_file(&logs, "OT2.stu", run_file("l", {{1, "x"}}, nullptr), true);   // a tutor holds it
+  report_log_file(&logs, "OT3.stu", run_file("L", {{1, "x"}}, nullptr), false);  // left without totals
+  report_log_file(&logs, "OT4.stu", run_file("OTHER", {{1, "а"}}, "плохо"), false);
+  report_log_file(&logs, "OT5.stu", utf8_to_cp866("Фамилия: Петров\r\n"), false);
+  ASSERT_EQ(logs.lessons.size(), 2u);  // the lesson name without regard to case
+  EXPECT_EQ(logs.unnamed, 1);
+  LessonReport r = lesson_report(logs);
+  EXPECT_EQ(r.finished, 1);
+  EXPECT_EQ(r.under_way, 1);
+  EXPECT_EQ(r.broken_off, 1);
+  ASSERT_EQ(r.questions.size(), 1u);
+  ASSERT_EQ(r.questions[0].answers.size(), 1u);  // "x" of the unfinished runs is not shown
+  EXPECT_EQ(r.questions[0].answers[0].text, utf8_to_cp866("а"));
+}
+
+TEST(Report, TheLastAnswerOfARunCountsAndQuestionsGoneAreApart) {
+  ReportLogs logs;
+  // Wrong, repeated, then right: counts once, as right.
+  report_log_file(&logs, "OT1.stu", run_file("L", {{1, "x"}, {1, "а"}, {2, "б"}, {3, "в"}, {7, "?"}}, "отлично"),
+                  false);
+  report_log_file(&logs, "OT2.stu", run_file("L", {{1, "x"}, {3, "в"}}, "плохо"), false);
+  LessonReport r = lesson_report(logs);
+  ASSERT_EQ(r.questions.size(), 3u);
+  EXPECT_EQ(r.questions[0].number, 1);
+  EXPECT_EQ(r.gone, std::vector<int>{7});
+  ASSERT_EQ(r.items.size(), 3u);
+  EXPECT_EQ(r.items[0].n, 2);
+  EXPECT_EQ(r.items[0].right, 1);
+  EXPECT_EQ(r.items[1].n, 1);  // question 2 only in the first run
+  EXPECT_EQ(r.runs[0].score, 3);
+  EXPECT_EQ(r.runs[1].score, 1);
+  EXPECT_EQ(r.max_score, 3);
+  // The keys line and text as written, "&" included, blanks off.
+  EXPECT_EQ(r.questions[1].keys, utf8_to_cp866("\"б\" &"));
+  EXPECT_EQ(r.questions[1].keys_line, 9);
+  EXPECT_EQ(r.questions[0].keys_line, 5);
+  EXPECT_EQ(r.questions[0].heading, utf8_to_cp866("Первый вопрос"));
+  // Paths: start 1, 1 1 (the repetition), 1 2, 2 3, 3 7, 7 end; 1 3, 3 end.
+  std::vector<std::tuple<int, int, int>> moves;
+  for (const ReportTransition& t : r.transitions) moves.emplace_back(t.from, t.to, t.runs);
+  std::vector<std::tuple<int, int, int>> want = {{REPORT_START, 1, 2}, {1, 1, 1}, {1, 2, 1}, {1, 3, 1},
+                                                 {2, 3, 1},            {3, REPORT_END, 1}, {3, 7, 1},
+                                                 {7, REPORT_END, 1}};
+  std::sort(moves.begin(), moves.end());
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(moves, want);
+}
+
+TEST(Report, AnswersCarryTheirThirdsAndTheKeyFlags) {
+  ReportLogs logs;
+  // Nine runs: strength by how many of questions 2 and 3 they get right.
+  // The three strongest answer question 1 "А" (wrong by the keys, letter
+  // case matters); the three weakest answer "а".
+  const char* q1[] = {"а", "а", "а", "x", "x", "x", "А", "А", "А"};
+  for (int i = 0; i < 9; ++i) {
+    bool strong = i >= 6, middle = i >= 3;
+    std::vector<Answer> a = {{1, q1[i]}, {2, middle ? "б" : "-"}, {3, strong ? "в" : "-"}};
+    report_log_file(&logs, "OT" + std::to_string(i) + ".stu", run_file("L", a, "хорошо"), false);
+  }
+  LessonReport r = lesson_report(logs);
+  const std::vector<ReportAnswer>& ans = r.questions[0].answers;
+  ASSERT_EQ(ans.size(), 3u);
+  // Wrong first, the most frequent first, then by text.
+  EXPECT_EQ(ans[0].verdict, VERDICT_WRONG);
+  EXPECT_EQ(ans[2].verdict, VERDICT_RIGHT);
+  EXPECT_EQ(ans[2].text, utf8_to_cp866("а"));
+  EXPECT_EQ(ans[2].thirds[0], 3);
+  EXPECT_EQ(ans[2].flag, ANSWER_KEY_TOO_LENIENT);
+  const ReportAnswer& upper = ans[0].text == utf8_to_cp866("А") ? ans[0] : ans[1];
+  EXPECT_EQ(upper.thirds[2], 3);
+  EXPECT_EQ(upper.flag, ANSWER_KEY_TOO_STRICT);
+  const ReportAnswer& mid = ans[0].text == utf8_to_cp866("x") ? ans[0] : ans[1];
+  EXPECT_EQ(mid.thirds[1], 3);
+  EXPECT_EQ(mid.flag, ANSWER_FLAG_NONE);
+}
+
+TEST(Report, AKeysFaultIsTheVerdictAndAFlag) {
+  ReportLogs logs;
+  report_log_file(&logs, "OT1.stu", run_file("L", {{1, "а"}}, "отлично"), false);
+  std::string bytes = utf8_to_cp866("[1]\r\nВопрос $\r\nОбразец #\r\n\"а\" V\r\n");
+  LessonReport r = report_lesson(logs.lessons[0], "L.alb", &bytes, 0);
+  ASSERT_EQ(r.questions.size(), 1u);
+  EXPECT_EQ(r.questions[0].answers[0].verdict, VERDICT_FAULT);
+  EXPECT_EQ(r.questions[0].answers[0].message, utf8_to_cp866("ошибка нечетности в файле ключей в"));
+  EXPECT_EQ(r.items[0].right, 0);
+  std::vector<std::string> flags = report_question_flags(r.items[0], r.questions[0]);
+  ASSERT_EQ(flags.size(), 2u);
+  EXPECT_EQ(flags[0], "ключи с ошибкой: ошибка нечетности в файле ключей в");
+  EXPECT_EQ(flags[1], "мало данных (n < 20)");
+}
+
+TEST(Report, NoLessonFileLeavesEveryAnswerUnjudged) {
+  ReportLogs logs;
+  report_log_file(&logs, "OT1.stu", run_file("GONE", {{1, "а"}, {2, "б"}}, "отлично"), false);
+  LessonReport r = report_lesson(logs.lessons[0], "", nullptr, ENOENT);
+  EXPECT_TRUE(r.questions.empty());
+  EXPECT_EQ(r.gone, (std::vector<int>{1, 2}));
+  EXPECT_EQ(r.finished, 1);
+  std::string html = report_html(ReportPage{".", 1, 0, {r}});
+  EXPECT_NE(html.find("ответы оценить нечем"), std::string::npos);
+}
+
+// The grade today's keys give, by the runner's counting.
+TEST(Report, RegradeCountsVisitsAsTheRunnerDoes) {
+  std::map<int, RegradeQuestion> params = {{1, {3, true}}, {2, {0, false}}, {3, {0, true}}};
+  struct Case {
+    std::vector<int> questions;
+    std::vector<bool> right;
+    int self;
+    Grade want;
+    const char* why;
+  } cases[] = {
+      {{1, 2, 3}, {true, true, true}, 0, GRADE_EXCELLENT, "all right"},
+      {{1, 1, 2, 3}, {false, true, true, true}, 0, GRADE_EXCELLENT, "a repetition that ends right counts right"},
+      {{1, 3}, {false, true}, 0, GRADE_EXCELLENT, "the wrong answer that led by N to 3 is not counted"},
+      {{1, 2}, {true, false}, 0, GRADE_FAIR, "wrong with '&' counts: 2 points of 2 answers"},
+      {{1, 3, 3}, {true, false, false}, 0, GRADE_EXCELLENT, "wrong, self-assessment not credited: not counted"},
+      {{1, 3}, {true, false}, 1, GRADE_GOOD, "a recorded credit: 3 points of 2 answers"},
+      {{2, 1, 1}, {false, false, false}, 0, GRADE_POOR, "wrong twice at the end: no N taken, no credit left"},
+      {{}, {}, 0, GRADE_POOR, "no answer"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(report_regrade(c.questions, c.right, params, c.self), c.want) << c.why;
+}
+
+TEST(Report, RunsRecordedOtherwiseAreCounted) {
+  ReportLogs logs;
+  report_log_file(&logs, "OT1.stu", run_file("L", {{1, "а"}, {2, "б"}, {3, "в"}}, "отлично", 3), false);
+  report_log_file(&logs, "OT2.stu", run_file("L", {{1, "а"}, {2, "б"}, {3, "в"}}, "плохо", 0, 0, 3), false);
+  LessonReport r = lesson_report(logs);
+  EXPECT_EQ(r.regraded, 1);
+  EXPECT_FALSE(r.runs[0].regraded);
+  EXPECT_TRUE(r.runs[1].regraded);
+  EXPECT_EQ(r.runs[0].points, 6);
+}
+
+TEST(Report, CsvAndPageEscapeWhatTheFilesHold) {
+  ReportLogs logs;
+  report_log_file(&logs, "OT1.stu", run_file("L", {{1, "<b>&\"а\"</b>"}}, "отлично"), false);
+  LessonReport r = lesson_report(logs);
+  std::string csv = report_csv({r});
+  EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
+            "Занятие,Вопрос,n,Верных,Лёгкость,Лёгкость от,Лёгкость до,Различение,Различение от,Различение до,"
+            "Отметки");
+  // Too few runs for any other flag; undefined figures are empty cells.
+  EXPECT_NE(csv.find("\r\nL,1,1,1,1.0000,0.2065,1.0000,,,,мало данных (n < 20)\r\n"), std::string::npos) << csv;
+  std::string html = report_html(ReportPage{"курс", 1, 0, {r}});
+  EXPECT_EQ(html.find("<b>&"), std::string::npos);
+  EXPECT_NE(html.find("&lt;b&gt;&amp;&quot;а&quot;&lt;/b&gt;"), std::string::npos);
+  EXPECT_EQ(html.find("<script"), std::string::npos);
+  EXPECT_NE(html.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+  // Made twice, the page is the same bytes.
+  EXPECT_EQ(html, report_html(ReportPage{"курс", 1, 0, {r}}));
+}
+
+TEST(Report, AnswersOfOneRunPastTheTwentiethAreSummedUp) {
+  ReportLogs logs;
+  for (int i = 0; i < 25; ++i) {
+    std::string text = "x" + std::to_string(i);
+    report_log_file(&logs, "OT" + std::to_string(i) + ".stu", run_file("L", {{1, text.c_str()}}, "плохо"), false);
+  }
+  report_log_file(&logs, "OT98.stu", run_file("L", {{1, "а"}}, "отлично"), false);
+  report_log_file(&logs, "OT99.stu", run_file("L", {{1, "а"}}, "отлично"), false);
+  LessonReport r = lesson_report(logs);
+  ASSERT_EQ(r.questions[0].answers.size(), 26u);  // every answer is in the figures
+  std::string html = report_html(ReportPage{".", 27, 0, {r}});
+  EXPECT_NE(html.find("и ещё 5 разных ответов, каждый из одного прогона: верных 0, неверных 5"), std::string::npos);
+  EXPECT_NE(html.find("<td class=\"a\">а<td>2<td class=\"r\">верно"), std::string::npos);  // given twice: shown
+}
+
+TEST(Report, LessonsOfCyrillicNamesGetAnchorsOfTheirOwn) {
+  ReportLogs logs;
+  report_log_file(&logs, "OT1.stu", run_file("ПОЛЕ", {{1, "а"}}, "отлично"), false);
+  report_log_file(&logs, "OT2.stu", run_file("СКАН", {{1, "а"}}, "отлично"), false);
+  ASSERT_EQ(logs.lessons.size(), 2u);
+  ReportPage page{".", 2, 0, {lesson_report(logs, 0), lesson_report(logs, 1)}};
+  std::string html = report_html(page);
+  EXPECT_NE(html.find("<a href=\"#lesson-1\">ПОЛЕ</a>"), std::string::npos);
+  EXPECT_NE(html.find("<a href=\"#lesson-2\">СКАН</a>"), std::string::npos);
+  EXPECT_NE(html.find("<section class=\"lesson\" id=\"lesson-2\"><h2>Занятие СКАН</h2>"), std::string::npos);
+}
+
+// Runs made by the runner's rules through the bundled lesson, judged with
+// the keys they were made with: today's grade is the recorded one in every
+// run, whichever branches, repetitions and self-assessments they took.
+class ReportFolder : public InTempDir {};
+
+TEST_F(ReportFolder, MadeUpRunsKeepTheirRecordedGrade) {
+  std::string pole = file_bytes(source_path("course/POLE.alb"));
+  std::vector<PoolAnswer> pool = report_runs_pool(file_bytes(source_path("docs/report-demo/POLE-answers.txt")));
+  RunsOptions o;
+  o.topic = "POLE";
+  o.runs = 300;
+  o.seed = 11;
+  o.broken_off_percent = 10;
+  ASSERT_TRUE(report_runs_write(pole, pool, o));
+  ReportLogs logs;
+  std::vector<ReadFailure> failures;
+  report_log_folder(&logs, &failures);
+  EXPECT_TRUE(failures.empty());
+  ASSERT_EQ(logs.lessons.size(), 1u);
+  LessonReport r = report_lesson(logs.lessons[0], "POLE.alb", &pole, 0);
+  EXPECT_EQ(r.finished + r.broken_off, 300);
+  EXPECT_GT(r.broken_off, 0);
+  EXPECT_GT(r.finished, 200);
+  EXPECT_EQ(r.regraded, 0);
+  bool branched = false;  // some run went by N or T, not only down the V chain
+  for (const ReportTransition& t : r.transitions) branched = branched || (t.from > 0 && t.to > t.from + 1);
+  EXPECT_TRUE(branched);
+}
+
+}  // namespace

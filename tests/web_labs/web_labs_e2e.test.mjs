@@ -1,0 +1,242 @@
+// pathlab and scanlab in headless Chromium, from tutor-web's /labs/ and from
+// the single-file pages on disk: a whole exercise each, typed as a browser
+// sends keys (KeyboardEvent code and key, Latin and Russian layouts), the
+// keys the lab read and the canvas at the end compared with the headless
+// backend's run of the same keys at the same clock.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+
+const LABS_DIR = process.env.WEB_LABS_DIR;
+
+function skip(reason) {
+  console.log('web_labs_e2e skipped: ' + reason);
+  process.exit(77);
+}
+if (!LABS_DIR || !fs.existsSync(path.join(LABS_DIR, 'pathlab', 'pathlab.wasm')))
+  skip(`no web build of the labs in ${LABS_DIR} (emscripten is not installed: apt-get install emscripten)`);
+try {
+  execFileSync('sh', ['-c', 'command -v chromium']);
+} catch (e) {
+  skip('chromium is not installed (apt-get install chromium)');
+}
+
+const kit = await import('../tutor_web/tutor_web_kit.mjs');
+const { reference, typeKeys } = await import('./web_labs_kit.mjs');
+const W = 640, H = 480;
+
+function describeKey(k) { return k ? `(ch ${k[0]}, scan ${k[1]})` : 'none'; }
+
+// The lab's whole exercise on the page at url; the page must end as the
+// reference run did, having read the same keys, with the same screen.
+async function wholeExercise(page, url, ref) {
+  await page.goto(url + (url.includes('?') ? '&' : '?') + 'test=1&clock=' + ref.clock);
+  // pathlab draws at once; scanlab first writes its title to the console.
+  await page.waitForFunction(() => window.labTest &&
+    (window.labTest.frames.length > 0 || document.getElementById('lab-console').textContent !== ''), null,
+  { timeout: 15000 });
+  await typeKeys(page, ref.keys);
+  await page.waitForFunction(() => window.labTest.ended !== null, null, { timeout: 30000 }).catch(() => {});
+  const got = await page.evaluate(() => window.labTest.keys);
+  const want = ref.keys.map((k) => [k.ch, k.scan]);
+  const first = want.findIndex((k, i) => !got[i] || got[i][0] !== k[0] || got[i][1] !== k[1]);
+  assert.equal(first, -1, `key ${first} of ${want.length}: the lab read ${describeKey(got[first])}, ` +
+    `the keyboard gave ${describeKey(want[first])}`);
+  assert.equal(got.length, want.length, 'the lab read more keys than were typed');
+  assert.equal(await page.evaluate(() => window.labTest.ended), ref.status, 'the end status');
+  const pixels = Buffer.from(await page.evaluate(() => {
+    const c = document.getElementById('lab-screen');
+    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+  }));
+  assert.equal(pixels.length, W * H * 4);
+  let differ = 0, at = -1;
+  for (let i = 0; i < W * H; ++i)
+    if (pixels.compare(ref.screen, i * 4, i * 4 + 4, i * 4, i * 4 + 4) !== 0) { ++differ; if (at < 0) at = i; }
+  assert.equal(differ, 0, `${differ} pixels differ from the headless screen, the first at ` +
+    `(${at % W}, ${Math.floor(at / W)}): ${pixels.subarray(at * 4, at * 4 + 3).join(',')} instead of ` +
+    `${ref.screen.subarray(at * 4, at * 4 + 3).join(',')}`);
+  // The page says that the lab has ended, with a way to start again.
+  const ended = await page.evaluate(() => ({
+    shown: !document.getElementById('lab-ended').hidden,
+    text: document.getElementById('lab-ended-text').textContent,
+    button: document.getElementById('lab-restart').textContent,
+  }));
+  assert.deepEqual(ended, { shown: true, text: 'Лабораторная работа окончена.', button: 'Начать заново' });
+}
+
+let server, browser, work;
+const refs = {};
+
+before(async () => {
+  work = kit.tempDir('web-labs-');
+  for (const lab of ['pathlab', 'scanlab']) refs[lab] = reference(lab, work);
+  server = await kit.startServer(kit.copyCourse());
+  browser = await kit.startBrowser();
+});
+
+after(async () => {
+  await kit.stopBrowser(browser);
+  await kit.stopServer(server);
+  if (work) fs.rmSync(work, { recursive: true, force: true });
+});
+
+for (const lab of ['pathlab', 'scanlab']) {
+  test(`${lab}: a whole exercise through tutor-web matches the headless run`, async () => {
+    const page = await browser.context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await wholeExercise(page, `${server.url}labs/${lab}/`, refs[lab]);
+    // Starting again runs a fresh lab.
+    await page.click('#lab-restart');
+    await page.waitForFunction(() => window.labTest.ended === null &&
+      (window.labTest.frames.length > 0 || document.getElementById('lab-console').textContent !== ''));
+    assert.equal(await page.evaluate(() => document.getElementById('lab-ended').hidden), true);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+}
+
+test('scanlab: its console lines are on the page above the canvas', async () => {
+  const page = await browser.context.newPage();
+  await page.goto(`${server.url}labs/scanlab/`);
+  await page.waitForFunction(() => document.getElementById('lab-console').textContent.includes('Нажмите  любую  клавишу'));
+  const order = await page.evaluate(() => {
+    const c = document.getElementById('lab-console'), s = document.getElementById('lab-screen');
+    return c.compareDocumentPosition(s) & Node.DOCUMENT_POSITION_FOLLOWING;
+  });
+  assert.ok(order, 'the console comes before the canvas');
+  const text = await page.evaluate(() => document.getElementById('lab-console').textContent);
+  assert.match(text, /Программная {2}организация/);
+  await page.close();
+});
+
+// A 4-bit bitmap of 8x8 pixels, every one colour index `index`.
+function solidBmp(index) {
+  const rows = 8, rowBytes = 4, palette = 16 * 4, at = 14 + 40 + palette;
+  const b = Buffer.alloc(at + rows * rowBytes);
+  b.write('BM', 0, 'latin1');
+  b.writeUInt32LE(b.length, 2);
+  b.writeUInt32LE(at, 10);
+  b.writeUInt32LE(40, 14);
+  b.writeInt32LE(8, 18);
+  b.writeInt32LE(rows, 22);
+  b.writeUInt16LE(1, 26);
+  b.writeUInt16LE(4, 28);
+  b.fill((index << 4) | index, at);
+  return b;
+}
+
+// The PC's 16 colours.
+const PALETTE = [[0, 0, 0], [0, 0, 0xAA], [0, 0xAA, 0], [0, 0xAA, 0xAA], [0xAA, 0, 0], [0xAA, 0, 0xAA],
+  [0xAA, 0x55, 0], [0xAA, 0xAA, 0xAA], [0x55, 0x55, 0x55], [0x55, 0x55, 0xFF], [0x55, 0xFF, 0x55],
+  [0x55, 0xFF, 0xFF], [0xFF, 0x55, 0x55], [0xFF, 0x55, 0xFF], [0xFF, 0xFF, 0x55], [0xFF, 0xFF, 0xFF]];
+
+// The top-left pixel of a 4-bit bitmap in RGBA (rows are stored bottom first).
+function bmpTopLeft(b) {
+  const width = b.readInt32LE(18), height = b.readInt32LE(22), at = b.readUInt32LE(10);
+  const rowBytes = Math.floor((width * 4 + 31) / 32) * 4;
+  return [...PALETTE[b[at + rowBytes * (height - 1)] >> 4], 0xFF];
+}
+
+async function cornerPixel(url) {
+  const page = await browser.context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => window.labTest.frames.length > 1);  // the splash, then the title over it
+  const px = await page.evaluate(() =>
+    Array.from(document.getElementById('lab-screen').getContext('2d').getImageData(0, 0, 1, 1).data));
+  await page.close();
+  return px;
+}
+
+test("pathlab's splash is the course folder's own zaklep.bmp, else the built-in one", async () => {
+  const course = kit.copyCourse();
+  fs.rmSync(path.join(course, 'zaklep.bmp'));
+  fs.writeFileSync(path.join(course, 'ZAKLEP.BMP'), solidBmp(12));  // DOS names: any case
+  const own = await kit.startServer(course);
+  try {
+    assert.deepEqual(await cornerPixel(`${own.url}labs/pathlab/?test=1`), [...PALETTE[12], 0xFF]);
+  } finally {
+    await kit.stopServer(own);
+  }
+  fs.rmSync(path.join(course, 'ZAKLEP.BMP'));
+  const none = await kit.startServer(course);
+  try {
+    const builtIn = bmpTopLeft(fs.readFileSync(path.join(kit.SOURCE_ROOT, 'course', 'zaklep.bmp')));
+    assert.notDeepEqual(builtIn, [...PALETTE[12], 0xFF]);
+    assert.deepEqual(await cornerPixel(`${none.url}labs/pathlab/?test=1`), builtIn);
+  } finally {
+    await kit.stopServer(none);
+  }
+});
+
+test('the page scales by whole numbers, keeps the focus and keeps the browser from the keys', async () => {
+  const page = await browser.context.newPage();
+  const width = async () => page.evaluate(() => document.getElementById('lab-screen').getBoundingClientRect().width);
+  await page.setViewportSize({ width: 1400, height: 1000 });
+  await page.goto(`${server.url}labs/pathlab/?test=1`);
+  await page.waitForFunction(() => window.labTest.frames.length > 1);
+  assert.equal(await width(), 1280);
+  await page.setViewportSize({ width: 1279, height: 1000 });
+  await page.waitForFunction(() => document.getElementById('lab-screen').getBoundingClientRect().width === 640);
+  await page.setViewportSize({ width: 500, height: 300 });  // smaller than the screen: still 640x480
+  await page.waitForFunction(() => document.getElementById('lab-screen').getBoundingClientRect().width === 640);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'lab-screen');
+  // Keys a page would scroll, go back or move the focus with: the lab reads
+  // them (pathlab's title window reads keys until Enter) and the page stays.
+  const keys = ['ArrowDown', 'PageDown', 'Space', 'End', 'Tab', 'Backspace', 'F1', 'ArrowRight'];
+  for (const k of keys) await page.keyboard.press(k);
+  await page.waitForFunction((n) => window.labTest.keys.length === n, keys.length);
+  const after = await page.evaluate(() => ({ x: window.scrollX, y: window.scrollY, focus: document.activeElement.id }));
+  assert.deepEqual(after, { x: 0, y: 0, focus: 'lab-screen' });
+  assert.deepEqual(await page.evaluate(() => window.labTest.keys),
+    [[0, 0x50], [0, 0x51], [0x20, 0x39], [0, 0x4F], [9, 0x0F], [8, 0x0E], [0, 0x3B], [0, 0x4D]]);
+  // A click anywhere gives the lab the keyboard back.
+  await page.evaluate(() => document.activeElement.blur());
+  await page.mouse.click(5, 5);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'lab-screen');
+  await page.close();
+});
+
+test('a browser without WebAssembly gets one line saying so', async () => {
+  const page = await browser.context.newPage();
+  await page.addInitScript(() => { delete window.WebAssembly; });
+  await page.goto(`${server.url}labs/pathlab/`);
+  const shown = await page.evaluate(() => ({
+    status: document.getElementById('lab-status').hidden ? '' : document.getElementById('lab-status').textContent,
+    canvas: !document.getElementById('lab-screen').hidden,
+  }));
+  assert.deepEqual(shown, { status: 'Этот браузер не поддерживает WebAssembly, и лабораторная работа в нём не запускается.',
+    canvas: false });
+  await page.close();
+});
+
+test('the single-file pages run the whole exercise from the disk', async () => {
+  for (const lab of ['pathlab', 'scanlab']) {
+    const page = await browser.context.newPage();
+    await wholeExercise(page, 'file://' + path.join(LABS_DIR, lab, `${lab}-single.html`), refs[lab]);
+    await page.close();
+  }
+});
+
+test('tutor-web serves the labs with their types and exactly one file of the course folder', async () => {
+  const get = async (p) => {
+    const r = await fetch(server.url + p);
+    return { status: r.status, type: r.headers.get('content-type'), body: Buffer.from(await r.arrayBuffer()) };
+  };
+  for (const lab of ['pathlab', 'scanlab']) {
+    const wasm = await get(`labs/${lab}/${lab}.wasm`);
+    assert.equal(wasm.status, 200);
+    assert.equal(wasm.type, 'application/wasm');
+    assert.equal(wasm.body.subarray(0, 4).toString('latin1'), '\0asm');
+    assert.match((await get(`labs/${lab}/${lab}.js`)).type, /^text\/javascript/);
+    assert.match((await get(`labs/${lab}/`)).type, /^text\/html/);
+  }
+  const splash = await get('labs/pathlab/zaklep.bmp');
+  assert.equal(splash.status, 200);
+  assert.equal(splash.type, 'image/bmp');
+  assert.deepEqual(splash.body, fs.readFileSync(path.join(kit.SOURCE_ROOT, 'course', 'zaklep.bmp')));
+  for (const p of ['labs/pathlab/zaklep.bmp/PAROL.AOS', 'labs/pathlab/PAROL.AOS', 'labs/scanlab/zaklep.bmp'])
+    assert.equal((await get(p)).status, 404, p);
+});

@@ -1,0 +1,105 @@
+// The detail of a keys fault: what the character at its place is, and what
+// should stand there.
+#include "tutor-course/course_keys_hint.h"
+
+#include <cstdio>
+
+#include "platform/base/cp866.h"
+#include "tutor-course/course_findings.h"
+
+namespace {
+
+// Characters that are no sign of the key language but look like one, or
+// are typed on its key in the other keyboard layout, or stand for it
+// elsewhere (the editor's "+" and ","; "|" and "!" of programming).
+struct Lookalike {
+  std::string_view chars;  // CP866
+  const char* meant;       // UTF-8: the sign, and how it is written
+};
+
+constexpr auto OR_LIKE = cp866("ВвМм,|");
+constexpr auto AND_LIKE = cp866("ЙйBbIi+");
+constexpr auto NOT_LIKE = cp866("!~─");
+constexpr auto ZERO_LIKE = cp866("ОоOo");
+constexpr auto OPEN_LIKE = cp866("[{");
+constexpr auto CLOSE_LIKE = cp866("]}");
+constexpr auto QUOTE_LIKE = cp866("'`");
+
+const Lookalike LOOKALIKES[] = {
+    {OR_LIKE, "if the OR sign was meant, write the Latin \"V\""},
+    {AND_LIKE, "if the AND sign was meant, write the Cyrillic \"И\""},
+    {NOT_LIKE, "if NOT was meant, write \"-\""},
+    {ZERO_LIKE, "if false was meant, write the digit \"0\""},
+    {"l", "if true was meant, write the digit \"1\""},
+    {OPEN_LIKE, "if a group was meant, write \"(\""},
+    {CLOSE_LIKE, "if the end of a group was meant, write \")\""},
+    {QUOTE_LIKE, "a term is written between double quotes (\")"},
+};
+
+bool is_alnum(unsigned char b) {
+  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= 0x80 && b <= 0xAF) ||
+         (b >= 0xE0 && b <= 0xF7);
+}
+
+// "В" (U+0412), Tab (U+0009), byte 07h (U+2022 on the screen) ...
+std::string character(unsigned char b) {
+  char code[16];
+  snprintf(code, sizeof code, "U+%04X", unsigned(b < 0x20 || b == 0x7F ? b : CP866_GLYPH[b]));
+  if (b == '\t') return std::string("Tab (") + code + ")";
+  if (b < 0x20 || b == 0x7F) {
+    char hex[8];
+    snprintf(hex, sizeof hex, "%02Xh", b);
+    return std::string("byte ") + hex + " (" + code + ")";
+  }
+  return "\"" + msg_text(std::string(1, char(b))) + "\" (" + code + ")";
+}
+
+// What begins at `at`: a term, a group, a negation or one character.
+std::string element(std::string_view keys, size_t at) {
+  unsigned char b = static_cast<unsigned char>(keys[at]);
+  if (b == '"') {
+    size_t close = keys.find('"', at + 1);
+    std::string_view term = keys.substr(at + 1, close == std::string_view::npos ? 0 : close - at - 1);
+    if (term.size() > 24) return "the term \"" + msg_text(term.substr(0, 24)) + "...\"";
+    return "the term \"" + msg_text(term) + "\"";
+  }
+  if (b == '(') return "a group";
+  if (b == '-') return "a negation";
+  return character(b);
+}
+
+std::string bad_character(unsigned char b) {
+  std::string s = character(b);
+  if (b == '\t') return s + ": only blanks and line breaks are passed over between the keys";
+  for (const Lookalike& l : LOOKALIKES)
+    if (l.chars.find(char(b)) != std::string_view::npos) return s + ": " + l.meant;
+  if (is_alnum(b)) return s + ": a term is written between double quotes (\")";
+  return s + ": outside the terms only И, V, \"-\", \"(\", \")\", 1 and 0 may stand";
+}
+
+}  // namespace
+
+std::string keys_place_detail(std::string_view keys, const KeysFaultPlace& p) {
+  if (p.at == KEYS_NOWHERE || p.at >= keys.size()) return "";
+  switch (p.fault) {
+    case KEYS_NO_CLOSING_QUOTE: return "the quote here opens a term that no quote closes";
+    case KEYS_BAD_CHARACTER: return bad_character(static_cast<unsigned char>(keys[p.at]));
+    case KEYS_NO_CLOSING_PAREN: return "this \"(\" has no \")\" after it";
+    case KEYS_NESTED_PARENS: return "this \"(\" stands inside another group: groups may not be nested";
+    case KEYS_EMPTY_GROUP: return "this \"(\" is closed at once: the group holds nothing";
+    case KEYS_EXTRA_PAREN: return "this \")\" closes no group";
+    case KEYS_BAD_MINUS:
+      return "this \"-\" stands before no term, 1 or 0 (at most two \"-\" before a term, one before a group)";
+    case KEYS_BAD_GROUP:
+    case KEYS_BAD_OPERATOR:
+      if (p.role == KEYS_PLACE_OPERATOR) return element(keys, p.at) + " where И (AND) or V (OR) must stand";
+      if (p.role == KEYS_PLACE_OPERAND)
+        return element(keys, p.at) + (p.fault == KEYS_BAD_OPERATOR ? " after an operator," : "") +
+               " where a term, 1 or 0 must stand";
+      return "the group opened here has an even number of elements: terms and operators must take turns";
+    case KEYS_ODD_LENGTH:
+    case KEYS_FAULT_NONE:
+    case KEYS_FAULT_COUNT: break;
+  }
+  return "";
+}

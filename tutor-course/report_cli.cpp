@@ -1,0 +1,148 @@
+// tutor-course report [DIR] [LESSON...] [-o FILE.html] [--csv FILE]: the
+// results files of a course folder read once, each lesson's answers judged
+// with its keys of today, the page and the CSV written in one step each.
+#include "tutor-course/report_cli.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/base/cp866.h"
+#include "platform/base/dosfile.h"
+#include "platform/base/locale_text.h"
+#include "tutor-course/course_check.h"
+#include "tutor-course/course_findings.h"
+#include "tutor-course/report_html.h"
+
+namespace {
+
+enum { EXIT_CLEAN = 0, EXIT_FAILED = 1, EXIT_USAGE = 2 };
+
+const char DEFAULT_OUTPUT[] = "report.html";
+
+void say_raw(const std::string& utf8) {
+  std::string line = utf8_to_charset(utf8, locale_charset());
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void say(const std::string& utf8) { say_raw("tutor-course: " + utf8 + "\n"); }
+
+int usage(const std::string& text) {
+  say("report: " + text);
+  say_raw("Try 'tutor-course --help' for more information.\n");
+  return EXIT_USAGE;
+}
+
+bool is_folder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A path given before entering the course folder, made to hold after it.
+std::string from_start(const std::string& path, const std::string& start) {
+  if (path.empty() || path[0] == '/') return path;
+  return start + "/" + path;
+}
+
+bool lesson_wanted(const std::vector<std::string>& wanted, const std::string& name) {
+  if (wanted.empty()) return true;
+  for (const std::string& w : wanted)
+    if (same_dos_name(w, name)) return true;
+  return false;
+}
+
+}  // namespace
+
+int course_report(int argc, char** argv) {
+  std::vector<std::string> words;
+  std::string output = DEFAULT_OUTPUT, csv;
+  bool options = true;
+  for (int i = 2; i < argc; ++i) {
+    std::string s = argv[i];
+    if (options && s == "--") {
+      options = false;
+    } else if (options && (s == "-o" || s == "--output" || s == "--csv")) {
+      if (i + 1 >= argc) return usage(s + " needs a file name");
+      (s == "--csv" ? csv : output) = argv[++i];
+    } else if (options && s.size() > 1 && s[0] == '-') {
+      return usage("unknown option '" + s + "'");
+    } else {
+      words.push_back(s);
+    }
+  }
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) {
+    say(std::string("the current folder: ") + std::strerror(errno));
+    return EXIT_FAILED;
+  }
+  std::string folder = ".";
+  if (!words.empty() && is_folder(words[0])) {
+    folder = words[0];
+    words.erase(words.begin());
+  }
+  std::vector<std::string> wanted;
+  for (std::string w : words) {
+    if (w.size() > 4 && same_dos_name(w.substr(w.size() - 4), ".alb")) w.resize(w.size() - 4);
+    if (w.empty() || w.find('/') != std::string::npos)
+      return usage("'" + w + "' is no lesson name (a bare name as the catalogue has it)");
+    wanted.push_back(utf8_to_cp866(w));
+  }
+  output = from_start(output, cwd);
+  if (!csv.empty()) csv = from_start(csv, cwd);
+  if (folder != "." && chdir(folder.c_str()) != 0) {
+    say(folder + ": " + std::strerror(errno));
+    return EXIT_FAILED;
+  }
+
+  ReportLogs logs;
+  std::vector<ReadFailure> failures;
+  report_log_folder(&logs, &failures);
+  int status = EXIT_CLEAN;
+  for (const ReadFailure& f : failures) {
+    say(f.file + ": cannot be read: " + std::strerror(f.err));
+    status = EXIT_FAILED;
+  }
+  ReportPage page;
+  page.folder = folder;
+  page.unnamed = logs.unnamed;
+  page.files = logs.unnamed;
+  for (const LessonLog& l : logs.lessons) page.files += int(l.runs.size());
+  for (const LessonLog& log : logs.lessons) {
+    if (!lesson_wanted(wanted, log.name)) continue;
+    std::string file = log.name + ".alb", bytes;
+    int err = log.name.find('/') != std::string::npos ? ENOENT : read_whole_file(file, &bytes);
+    if (err) {
+      say(msg_text(file) + ": " + std::strerror(err) + "; its answers are not judged");
+      status = EXIT_FAILED;
+    }
+    page.lessons.push_back(report_lesson(log, msg_text(dos_resolve(file)), err ? nullptr : &bytes, err));
+  }
+  for (const std::string& w : wanted) {
+    bool found = false;
+    for (const LessonReport& l : page.lessons) found = found || same_dos_name(l.name, w);
+    if (!found) {
+      say("no results file of the lesson " + msg_text(w));
+      status = EXIT_FAILED;
+    }
+  }
+  if (page.lessons.empty()) {
+    if (wanted.empty()) say("no results files (*.stu) with a lesson in " + folder);
+    return EXIT_FAILED;
+  }
+  if (int err = dos_replace(output, report_html(page))) {
+    say(output + ": " + std::strerror(err) + "; nothing was written");
+    return EXIT_FAILED;
+  }
+  if (!csv.empty()) {
+    if (int err = dos_replace(csv, report_csv(page.lessons))) {
+      say(csv + ": " + std::strerror(err) + "; nothing was written");
+      return EXIT_FAILED;
+    }
+  }
+  return status;
+}

@@ -1,0 +1,94 @@
+// The labs' mounts of tutor-web: the static pages and the course's splash
+// picture.
+#include "tutor-web/web_labs.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+static const char WEB_LABS_SPLASH[] = "zaklep.bmp";
+static const char WEB_LABS_SPLASH_URL[] = "/labs/pathlab/zaklep.bmp";
+
+struct WebLabs {
+  std::string labs_dir;    // <web>/labs
+  std::string course_dir;  // the course folder
+  struct lws_http_mount pages, splash;
+};
+
+static WebLabs g_labs;
+
+// The course folder's zaklep.bmp, in any case of its name as DOS names
+// go; "" when it has none.
+static std::string web_labs_splash_path() {
+  DIR* d = opendir(g_labs.course_dir.c_str());
+  if (!d) return "";
+  std::string found;
+  for (struct dirent* e; (e = readdir(d)) != nullptr;) {
+    if (strcasecmp(e->d_name, WEB_LABS_SPLASH) != 0) continue;
+    std::string path = g_labs.course_dir + "/" + e->d_name;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      found = path;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+// The mount's own address and nothing below it: the request's path (`in`)
+// must be exactly that, so no other file of the course folder can be
+// reached this way.
+int web_labs_callback(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in, size_t len) {
+  if (reason == LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION) return 1;  // no WebSocket here
+  if (reason != LWS_CALLBACK_HTTP) return lws_callback_http_dummy(wsi, reason, user, in, len);
+  const char* url = static_cast<const char*>(in);
+  bool exact = url && len == sizeof WEB_LABS_SPLASH_URL - 1 && std::memcmp(url, WEB_LABS_SPLASH_URL, len) == 0;
+  std::string path = exact ? web_labs_splash_path() : "";
+  if (path.empty()) {
+    lws_return_http_status(wsi, HTTP_STATUS_NOT_FOUND, nullptr);
+    return -1;
+  }
+  static const char headers[] = "Cache-Control: no-cache\x0d\x0a";  // a teacher may change the picture
+  int n = lws_serve_http_file(wsi, path.c_str(), "image/bmp", headers, int(sizeof headers - 1));
+  if (n < 0 || (n > 0 && lws_http_transaction_completed(wsi))) return -1;
+  return 0;
+}
+
+const struct lws_http_mount* web_labs_mounts(const std::string& web_dir, const std::string& course_dir,
+                                             const struct lws_http_mount* next) {
+  g_labs.labs_dir = web_dir + "/labs";
+  g_labs.course_dir = course_dir;
+  struct stat st;
+  if (stat(g_labs.labs_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return next;
+
+  // libwebsockets knows no type for .wasm and would refuse to send it.
+  static struct lws_protocol_vhost_options mime_css = {nullptr, nullptr, ".css", "text/css; charset=utf-8"};
+  static struct lws_protocol_vhost_options mime_js = {&mime_css, nullptr, ".js", "text/javascript; charset=utf-8"};
+  static struct lws_protocol_vhost_options mime_html = {&mime_js, nullptr, ".html", "text/html; charset=utf-8"};
+  static struct lws_protocol_vhost_options mime_wasm = {&mime_html, nullptr, ".wasm", "application/wasm"};
+
+  struct lws_http_mount& pages = g_labs.pages;
+  std::memset(&pages, 0, sizeof pages);
+  pages.mount_next = next;
+  pages.mountpoint = "/labs";
+  pages.mountpoint_len = 5;
+  pages.origin = g_labs.labs_dir.c_str();
+  pages.def = "index.html";
+  pages.origin_protocol = LWSMPRO_FILE;
+  pages.extra_mimetypes = &mime_wasm;
+  pages.cache_max_age = 600;
+  pages.cache_reusable = 1;
+  pages.cache_revalidate = 1;
+
+  struct lws_http_mount& splash = g_labs.splash;
+  std::memset(&splash, 0, sizeof splash);
+  splash.mount_next = &pages;
+  splash.mountpoint = WEB_LABS_SPLASH_URL;
+  splash.mountpoint_len = sizeof WEB_LABS_SPLASH_URL - 1;
+  splash.origin = WEB_LABS_PROTOCOL;
+  splash.origin_protocol = LWSMPRO_CALLBACK;
+  return &splash;
+}
