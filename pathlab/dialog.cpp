@@ -214,6 +214,17 @@ bool check_field_range(int dialog, int field) {
 // ---------------------------------------------------------------------------
 // Editing
 
+enum {
+  // A key from "0" (48) up, on a field, starts editing it with that
+  // character; a lower one (blank, Tab, Backspace) moves the focus instead.
+  FIELD_START_MIN = '0',
+  // A text field takes the codes from the blank to the lower-case "я" (EFh);
+  // those above it ("Ё", "ё", the signs "°", "№", "■" and the rest of the
+  // code page's last row) are dropped.
+  TEXT_CHAR_MIN = ' ',
+  TEXT_CHAR_MAX = 0xEF,
+};
+
 static int16_t number_of(const std::string& digits) {
   long v = 0;
   for (char c : digits) {
@@ -270,7 +281,7 @@ static void edit_text(int dialog, int field, uint8_t start) {
   for (;;) {
     draw_edit_box(*d, *f, text);
     Key k = gfx_read_key();
-    if (k.ch >= 32 && k.ch <= 239) {
+    if (k.ch >= TEXT_CHAR_MIN && k.ch <= TEXT_CHAR_MAX) {
       if (int(text.size()) < f->width) text.push_back(char(k.ch));
     } else if (k.ch == KEY_BACKSPACE) {
       if (!text.empty()) text.pop_back();
@@ -328,7 +339,7 @@ bool dialog_key(DialogRun* run, Key k) {
   int n = d->field_count, old = run->focus;
   if (k.ch == KEY_ENTER && run->focus == 0) {
     if (all_in_range(run->dialog, n)) return true;
-  } else if (k.ch == KEY_ENTER || (k.ch >= 48 && run->focus > 0)) {
+  } else if (k.ch == KEY_ENTER || (k.ch >= FIELD_START_MIN && run->focus > 0)) {
     uint8_t start = k.ch == KEY_ENTER ? 0 : k.ch;
     if (d->fields[run->focus - 1].kind == FIELD_NUMERIC)
       edit_numeric(run->dialog, run->focus, start);

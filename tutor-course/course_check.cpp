@@ -31,7 +31,7 @@ constexpr size_t NPOS = std::string_view::npos;
 
 enum {
   LINE_READ_MAX = DOS_LINE_MAX,  // what a text line reads back as
-  NUMBER_SPACE = 10000,          // question numbers are taken modulo this
+  NUMBER_SPACE = LESSON_VISITED, // the runner takes question numbers modulo its visited mark
 };
 
 // "quoted" text for a message, from CP866.

@@ -352,10 +352,6 @@ struct QuestionShown {
   int keys_line = 0;    // from 1; 0 when the block has no keys text
 };
 
-static int line_of(std::string_view bytes, size_t pos) {
-  return 1 + int(std::count(bytes.begin(), bytes.begin() + long(std::min(pos, bytes.size())), '\n'));
-}
-
 static bool is_keys_blank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\x1a' || c == 0; }
 
 static QuestionShown question_shown(const LessonFile& lf, const LessonIndex& index, int q) {
@@ -365,27 +361,14 @@ static QuestionShown question_shown(const LessonFile& lf, const LessonIndex& ind
   TextRange text, answer, keys;
   size_t answer_start;
   if (!lesson_question_text(lf, lesson_entry_pos(index.entries[i]), &text, &answer_start)) return out;
-  std::string_view t = lesson_piece(lf, text);
-  for (size_t pos = 0; pos <= t.size();) {
-    size_t end = std::min(t.find('\n', pos), t.size());
-    std::string_view line = t.substr(pos, end - pos), shown;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    bool blank = line.find_first_not_of(' ') == std::string_view::npos;
-    if (!blank && !lesson_pause_line(line, &shown)) {
-      while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-      out.heading = line.size() > HEADING_MAX ? msg_text(line.substr(0, HEADING_MAX)) + "..." : msg_text(line);
-      break;
-    }
-    pos = end + 1;
-  }
+  std::string_view heading = lesson_question_heading(lesson_piece(lf, text));
+  out.heading = heading.size() > HEADING_MAX ? msg_text(heading.substr(0, HEADING_MAX)) + "..." : msg_text(heading);
   if (!lesson_model_answer(lf, answer_start, &answer, &keys)) return out;
   bool self_assessment;
   std::string_view k = lesson_cut_keys(lesson_piece(lf, keys), &self_assessment);
   std::string one_line;
-  size_t first = std::string_view::npos;
   for (size_t j = 0; j < k.size(); ++j) {
     if (!is_keys_blank(k[j])) {
-      if (first == std::string_view::npos) first = j;
       one_line += k[j];
     } else if (!one_line.empty() && one_line.back() != ' ') {
       one_line += ' ';
@@ -394,7 +377,8 @@ static QuestionShown question_shown(const LessonFile& lf, const LessonIndex& ind
   while (!one_line.empty() && one_line.back() == ' ') one_line.pop_back();
   if (!self_assessment) one_line += one_line.empty() ? "&" : " &";
   out.keys = msg_text(one_line);
-  out.keys_line = line_of(lf.bytes, keys.begin + (first == std::string_view::npos ? 0 : first));
+  std::string_view written = lesson_trim_keys(lesson_piece(lf, keys));
+  out.keys_line = lesson_line_of(lf.bytes, keys.begin + size_t(written.data() - lesson_piece(lf, keys).data()));
   return out;
 }
 

@@ -27,18 +27,6 @@ RunState run_state(const ResultsRecord& rec, bool locked) {
 }
 
 // Blanks, line breaks, byte 1Ah and zero bytes at either end of a keys text.
-bool keys_filler(char c) { return c == ' ' || c == '\r' || c == '\n' || c == 0x1A || c == 0; }
-
-std::string_view trim_keys(std::string_view k) {
-  while (!k.empty() && keys_filler(k.front())) k.remove_prefix(1);
-  while (!k.empty() && keys_filler(k.back())) k.remove_suffix(1);
-  return k;
-}
-
-int line_of(std::string_view bytes, size_t pos) {
-  return 1 + int(std::count(bytes.begin(), bytes.begin() + long(std::min(pos, bytes.size())), '\n'));
-}
-
 // What today's lesson says of one question.
 struct TodayQuestion {
   bool found = false;
@@ -59,16 +47,14 @@ TodayQuestion today_question(const LessonFile& lf, const LessonIndex& index, int
   TextRange text, answer, keys;
   size_t answer_start;
   if (!lesson_question_text(lf, bracket, &text, &answer_start)) return t;
-  std::string_view heading = lesson_piece(lf, text);
-  heading = heading.substr(0, heading.find_first_of("\r\n"));
-  t.heading = std::string(heading);
+  t.heading = std::string(lesson_question_heading(lesson_piece(lf, text)));
   if (!lesson_model_answer(lf, answer_start, &answer, &keys)) return t;
   t.found = true;
   std::string_view k = lesson_piece(lf, keys);
   t.keys = lesson_cut_keys(k, &t.params.self_allowed);
-  t.keys_shown = trim_keys(k);
+  t.keys_shown = lesson_trim_keys(k);
   size_t first = keys.begin + size_t(t.keys_shown.data() - k.data());
-  t.keys_line = line_of(lf.bytes, first);
+  t.keys_line = lesson_line_of(lf.bytes, first);
   return t;
 }
 

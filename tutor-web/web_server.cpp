@@ -34,6 +34,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tutor-web/web_close_codes.h"
 #include "tutor-web/web_labs.h"
 #include "tutor-web/web_origin.h"
 #include "tutor-web/web_pty.h"
@@ -46,14 +47,6 @@ enum {
   WEB_PEER_MAX = 64,
   WEB_CLOSE_GRACE_S = 10,       // a closing connection that cannot send is cut
   WEB_RX_BUFFER = 4096,
-};
-
-// Close codes the page tells apart (4000-4999 belong to the application).
-enum WebCloseCode {
-  WEB_CLOSE_ENDED = 4000,   // tutor ended
-  WEB_CLOSE_BUSY = 4001,    // every seat taken
-  WEB_CLOSE_IDLE = 4002,    // no key for --idle-minutes
-  WEB_CLOSE_FAILED = 4003,  // tutor could not be started
 };
 
 // ---------------------------------------------------------------------------
@@ -322,15 +315,21 @@ static bool web_handshake_allowed(struct lws* wsi) {
   return false;
 }
 
+// Refuses the connection: the close with `code` goes out at its next
+// writable callback, and a peer that does not take it is cut after the grace.
+static void web_refuse(struct lws* wsi, WebConn* conn, int code) {
+  conn->refuse_code = code;
+  lws_callback_on_writable(wsi);
+  lws_set_timeout(wsi, PENDING_TIMEOUT_USER_OK, WEB_CLOSE_GRACE_S);
+}
+
 static void web_session_start(struct lws* wsi, WebConn* conn) {
   WebSession* s = web_session_take();
   if (!s) {
     char peer[WEB_PEER_MAX] = "";
     lws_get_peer_simple(wsi, peer, sizeof peer);
     web_log("refused peer %s: all %d seats taken", peer, g_web.options->max_sessions);
-    conn->refuse_code = WEB_CLOSE_BUSY;
-    lws_callback_on_writable(wsi);
-    lws_set_timeout(wsi, PENDING_TIMEOUT_USER_OK, WEB_CLOSE_GRACE_S);
+    web_refuse(wsi, conn, WEB_CLOSE_BUSY);
     return;
   }
   lws_get_peer_simple(wsi, s->peer, sizeof s->peer);
@@ -340,9 +339,7 @@ static void web_session_start(struct lws* wsi, WebConn* conn) {
   if (fd < 0) {
     web_log("failed peer %s: %s", s->peer, error.c_str());
     s->in_use = false;
-    conn->refuse_code = WEB_CLOSE_FAILED;
-    lws_callback_on_writable(wsi);
-    lws_set_timeout(wsi, PENDING_TIMEOUT_USER_OK, WEB_CLOSE_GRACE_S);
+    web_refuse(wsi, conn, WEB_CLOSE_FAILED);
     return;
   }
   lws_sock_file_fd_type desc;
@@ -354,9 +351,7 @@ static void web_session_start(struct lws* wsi, WebConn* conn) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     s->in_use = false;
-    conn->refuse_code = WEB_CLOSE_FAILED;
-    lws_callback_on_writable(wsi);
-    lws_set_timeout(wsi, PENDING_TIMEOUT_USER_OK, WEB_CLOSE_GRACE_S);
+    web_refuse(wsi, conn, WEB_CLOSE_FAILED);
     return;
   }
   lws_set_opaque_user_data(pty, s);

@@ -2,11 +2,14 @@
 // main menu, time from start to the finished title screen, time from Esc at
 // the title to the end of the process, peak memory and idle CPU at the
 // menu. Where Debian's whiptail is installed, its first menu screen is
-// measured in the same run as a reference.
+// measured in the same run as a reference, and the two starts are taken in
+// turns side by side.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "bench/support/bench_proc.h"
 #include "bench/support/bench_pty.h"
@@ -93,6 +96,48 @@ void BM_WhiptailStartToMenu(benchmark::State& state) {
   time_to_first_screen(state, WHIPTAIL_ARGV, "End");
 }
 BENCHMARK(BM_WhiptailStartToMenu)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// tutor to its title and whiptail to its menu, taken in turns in the same
+// run so both meet the same machine: the median of each in ms and tutor's
+// median over whiptail's (goal: at most 1). Medians, as a busy machine
+// gives a few slow starts to either.
+double median_ms(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return 1000 * v[v.size() / 2];
+}
+
+void BM_StartBesideWhiptail(benchmark::State& state) {
+  if (!have_whiptail()) {
+    state.SkipWithError("whiptail is not installed: nothing to compare with");
+    return;
+  }
+  TempDir dir;  // the run's own current folder
+  const char* tutor_argv[] = {TUTOR_BINARY, nullptr};
+  std::vector<double> tutor_s, whiptail_s;
+  auto once = [&](const char* const* argv, const char* done, std::vector<double>* times) {
+    Term t;
+    double start = bench_now_s();
+    bool ok = bench_pty_spawn(&t, argv, dir.path) && bench_pty_wait_for(&t, done);
+    times->push_back(bench_now_s() - start);
+    bench_pty_end(&t);
+    return ok;
+  };
+  for (auto _ : state) {
+    // Every other round whiptail goes first, so neither always follows the other.
+    bool ok = tutor_s.size() % 2 ? once(WHIPTAIL_ARGV, "End", &whiptail_s) && once(tutor_argv, TITLE_DONE, &tutor_s)
+                                 : once(tutor_argv, TITLE_DONE, &tutor_s) && once(WHIPTAIL_ARGV, "End", &whiptail_s);
+    if (!ok) {
+      state.SkipWithError("no first screen");
+      return;
+    }
+  }
+  double t = median_ms(tutor_s), w = median_ms(whiptail_s);
+  state.counters["tutor_ms"] = t;
+  state.counters["whiptail_ms"] = w;
+  state.counters["tutor_vs_whiptail"] = w > 0 ? t / w : 0;
+}
+BENCHMARK(BM_StartBesideWhiptail)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 // From Esc at the title to the end of the process (goal: under 50 ms).
 void BM_EscAtTitleToExit(benchmark::State& state) {

@@ -2,14 +2,13 @@
 // model, row by row where the model marks changes, and leaves it to ncurses
 // to send only the cells that differ from what the terminal already shows.
 //
-// Sections: state, colours, drawing, keys, signals and start/restore.
-#include "platform/base/keys.h"
-
+// Sections: state, colours, drawing, keys (read here, decoded in
+// text_term_keys.cpp), signals and start/restore.
 // keys.h and curses.h both name KEY_BACKSPACE and KEY_ENTER (curses as
-// macros): the DOS characters are taken under other names before curses
-// comes in.
-static constexpr uint8_t DOS_BACKSPACE = KEY_BACKSPACE;
-static constexpr uint8_t DOS_ENTER = KEY_ENTER;
+// macros): keys.h, and the key decoder that uses its names, come in before
+// curses does, and nothing below curses uses the DOS names.
+#include "platform/base/keys.h"
+#include "platform/text/text_term_keys.h"
 
 #define _XOPEN_SOURCE_EXTENDED 1
 #include <ncursesw/curses.h>
@@ -32,11 +31,6 @@ static constexpr uint8_t DOS_ENTER = KEY_ENTER;
 #include "platform/text/text_screen.h"
 
 enum {
-  TERM_ESC_DELAY_MS = 25,        // a lone Esc counts as Esc after this long (ESCDELAY changes it)
-  TERM_SEQUENCE_WAIT_MS = 500,   // at least this long for the rest of a started sequence
-  TERM_SEQUENCE_MAX = 16,        // parameter bytes kept of one sequence (the rest is read, not kept)
-  TERM_SC_F11 = 0x85,            // PC scan codes of F11 and F12
-  TERM_SC_F12 = 0x86,
   TERM_EMERGENCY_MAX = 256,      // bytes that restore the terminal from a signal handler
   TERM_EMERGENCY_WRITE_S = 2,    // how long a signal handler tries to write them
   TERM_PAIRS_16 = 1 + 16 * 8,
@@ -59,9 +53,7 @@ struct TermState {
   int cursor_state = -1;        // last curs_set value
   bool have_pending = false;    // a key read by text_key_waiting
   Key pending{};
-  bool have_pushback = false;   // a character read past the end of a sequence
-  wint_t pushback = 0;
-  int esc_delay_ms = TERM_ESC_DELAY_MS;
+  TermKeys keys;                // the decoder of the bytes read (its source set at start)
 };
 
 static TermState g_term;
@@ -200,35 +192,9 @@ void term_present() {
 // ---------------------------------------------------------------------------
 // Keys: the DOS pair for what the terminal sends
 
-// The terminal's keypad mode stays off and every escape sequence is decoded
-// here from the bytes, not from the terminfo entry of TERM: over SSH or in
-// a multiplexer the keys come from whatever terminal the user sits at,
-// which need not be the one TERM names. The sequences of xterm, VT220,
-// rxvt, PuTTY, the Linux console and tmux are known; modifiers (CSI 1;5A)
-// are ignored, so Ctrl+Up is Up. A sequence that is not known is read to
-// its end and dropped, never taken as Esc followed by characters.
-
-static const char ESC_BYTE = 27;
-
-// Scan codes of the function keys F1-F12 (F11 and F12 have their own).
-static bool term_fkey(int n, Key* k) {
-  if (n >= 1 && n <= 10) *k = key_ext(uint8_t(SC_F1 + n - 1));
-  else if (n == 11) *k = key_ext(TERM_SC_F11);
-  else if (n == 12) *k = key_ext(TERM_SC_F12);
-  else return false;
-  return true;
-}
-
-static bool term_decode_char(wint_t wc, Key* k) {
-  if (wc == 127) {  // most terminals send DEL for Backspace
-    *k = key_char(DOS_BACKSPACE);
-    return true;
-  }
-  int b = cp866_from_unicode(char32_t(wc));
-  if (b <= 0) return false;  // no CP866 code (or NUL): dropped
-  *k = key_char(uint8_t(b));
-  return true;
-}
+// The bytes are decoded in text_term_keys.cpp (keypad mode stays off, so
+// every sequence comes as its bytes); here they are read and resizes are
+// handled.
 
 static void term_on_resize() {
   g_term.too_small = !term_big_enough();
@@ -236,13 +202,6 @@ static void term_on_resize() {
   else term_redraw_all();
   term_present();
   term_prepare_emergency();  // the bottom row may have moved
-}
-
-// The rest of a sequence once its introducer has come: the terminal sends
-// a key in one write, so it is already there unless the link split it; a
-// started sequence is therefore waited for longer than a lone Esc.
-static int term_sequence_wait_ms() {
-  return g_term.esc_delay_ms > TERM_SEQUENCE_WAIT_MS ? g_term.esc_delay_ms : TERM_SEQUENCE_WAIT_MS;
 }
 
 // The next byte from the terminal within timeout_ms (-1: no limit), or -1
@@ -275,193 +234,16 @@ static int term_next_byte(int timeout_ms) {
   }
 }
 
-// The next character within timeout_ms (-1: no limit), its UTF-8 bytes
-// put together here: a byte that cannot start or continue a character (a
-// terminal set to an 8-bit character set) is dropped alone, so it never
-// takes the keys after it along. False when nothing came in time.
-static bool term_next_char(int timeout_ms, wint_t* out) {
-  if (g_term.have_pushback) {
-    g_term.have_pushback = false;
-    *out = g_term.pushback;
-    return true;
-  }
-  for (;;) {
-    int b = term_next_byte(timeout_ms);
-    if (b < 0) return false;
-    if (b < 0x80) {
-      *out = wint_t(b);
-      return true;
-    }
-    int more;
-    wint_t wc;
-    if (b >= 0xC2 && b <= 0xDF) { more = 1; wc = wint_t(b & 0x1F); }
-    else if (b >= 0xE0 && b <= 0xEF) { more = 2; wc = wint_t(b & 0x0F); }
-    else if (b >= 0xF0 && b <= 0xF4) { more = 3; wc = wint_t(b & 0x07); }
-    else continue;  // not a lead byte
-    bool whole = true;
-    for (int i = 0; i < more; ++i) {
-      int c = term_next_byte(term_sequence_wait_ms());
-      if (c < 0) { whole = false; break; }
-      if ((c & 0xC0) != 0x80) {
-        whole = false;
-        if (c < 0x80) {  // a new character: read as typed
-          g_term.pushback = wint_t(c);
-          g_term.have_pushback = true;
-        }
-        break;
-      }
-      wc = (wc << 6) | wint_t(c & 0x3F);
-    }
-    if (!whole) {
-      if (g_term.have_pushback) {
-        g_term.have_pushback = false;
-        *out = g_term.pushback;
-        return true;
-      }
-      continue;
-    }
-    *out = wc;
-    return true;
-  }
-}
-
-static void term_push_back(wint_t wc) {
-  g_term.pushback = wc;
-  g_term.have_pushback = true;
-}
-
-// The final bytes that name the same key after CSI and after SS3: the cursor
-// keys, Home, End and F1-F4.
-static bool term_cursor_final(wint_t final, Key* k) {
-  switch (final) {
-    case 'A': *k = key_ext(SC_UP); return true;
-    case 'B': *k = key_ext(SC_DOWN); return true;
-    case 'C': *k = key_ext(SC_RIGHT); return true;
-    case 'D': *k = key_ext(SC_LEFT); return true;
-    case 'H': *k = key_ext(SC_HOME); return true;
-    case 'F': *k = key_ext(SC_END); return true;
-    case 'P': case 'Q': case 'R': case 'S': return term_fkey(int(final - 'P') + 1, k);
-    default: return false;
-  }
-}
-
-// A key named by a CSI sequence: parameters, intermediate bytes, final byte.
-static bool term_csi_key(const std::string& params, const std::string& inter, wint_t final, Key* k) {
-  if (!inter.empty()) return false;
-  if (!params.empty() && (params[0] < '0' || params[0] > ';')) return false;  // private (<=>?): no key
-  int n = atoi(params.c_str());  // the first number; modifiers after ';' are ignored
-  if (term_cursor_final(final, k)) return true;  // modified F1-F4 of xterm too: CSI 1;2P
-  switch (final) {
-    case 'Z': *k = key_ext(SC_SHIFT_TAB); return true;
-    case '~':  // VT220, xterm, PuTTY, the Linux console, tmux
-    case '$':  // rxvt: with Shift
-    case '^':  // rxvt: with Ctrl
-    case '@':  // rxvt: with Ctrl and Shift
-      switch (n) {
-        case 1: case 7: *k = key_ext(SC_HOME); return true;  // 7, 8: rxvt
-        case 4: case 8: *k = key_ext(SC_END); return true;
-        case 2: *k = key_ext(SC_INS); return true;
-        case 3: *k = key_ext(SC_DEL); return true;
-        case 5: *k = key_ext(SC_PGUP); return true;
-        case 6: *k = key_ext(SC_PGDN); return true;
-        case 11: case 12: case 13: case 14: case 15: return term_fkey(n - 10, k);
-        case 17: case 18: case 19: case 20: case 21: return term_fkey(n - 11, k);
-        case 23: case 24: return term_fkey(n - 12, k);
-        default: return false;
-      }
-    default: return false;
-  }
-}
-
-// After ESC [ (or the one-byte CSI): read the sequence to its end.
-static bool term_read_csi(Key* k) {
-  int wait = term_sequence_wait_ms();
-  wint_t c;
-  if (!term_next_char(wait, &c)) return false;
-  if (c == '[') {  // the Linux console's F1-F5: ESC [ [ A .. ESC [ [ E
-    if (!term_next_char(wait, &c)) return false;
-    if (c >= 'A' && c <= 'E') return term_fkey(int(c - 'A') + 1, k);
-    if (c < 0x40 || c > 0x7E) term_push_back(c);
-    return false;
-  }
-  std::string params, inter;
-  for (;;) {
-    if (c >= 0x30 && c <= 0x3F) {
-      if (params.size() < TERM_SEQUENCE_MAX) params += char(c);
-    } else if (c == '$') {
-      // rxvt ends Shift+key with it; elsewhere an intermediate byte, but no
-      // key of any terminal has one, so it ends the sequence here as well.
-      break;
-    } else if (c >= 0x20 && c <= 0x2F) {
-      if (inter.size() < TERM_SEQUENCE_MAX) inter += char(c);
-    } else if (c >= 0x40 && c <= 0x7E) {
-      break;
-    } else {
-      // A control character or a non-ASCII one cannot be part of it: the
-      // broken sequence is dropped and that character read as typed.
-      term_push_back(c);
-      return false;
-    }
-    if (!term_next_char(wait, &c)) return false;
-  }
-  return term_csi_key(params, inter, c, k);
-}
-
-// After ESC O (or the one-byte SS3): cursor keys in application mode, F1-F4,
-// the numeric keypad in application mode.
-static bool term_read_ss3(Key* k) {
-  int wait = term_sequence_wait_ms();
-  wint_t c;
-  if (!term_next_char(wait, &c)) return false;
-  while ((c >= '0' && c <= '9') || c == ';')  // a modifier, as older xterms send it
-    if (!term_next_char(wait, &c)) return false;
-  if (term_cursor_final(c, k)) return true;
-  switch (c) {
-    case 'M': *k = key_char(DOS_ENTER); return true;
-    case 'I': *k = key_char(KEY_TAB); return true;
-    case 'X': *k = key_char('='); return true;
-    default: break;
-  }
-  if (c >= 'j' && c <= 'y') {  // keypad * + , - . / 0-9
-    static const char KEYPAD[] = "*+,-./0123456789";
-    *k = key_char(uint8_t(KEYPAD[c - 'j']));
-    return true;
-  }
-  if (c < 0x40 || c > 0x7E) term_push_back(c);
-  return false;
-}
-
-// The key that starts with character wc, reading the rest of its sequence;
-// false when it gives no DOS key (dropped).
-static bool term_decode(wint_t wc, Key* k) {
-  if (wc == 0x9B) return term_read_csi(k);  // one-byte CSI and SS3 of 8-bit terminals
-  if (wc == 0x8F) return term_read_ss3(k);
-  if (wc != wint_t(ESC_BYTE)) return term_decode_char(wc, k);
-  wint_t c;
-  if (!term_next_char(g_term.esc_delay_ms, &c)) {  // nothing followed: Esc itself
-    *k = key_char(KEY_ESC);
-    return true;
-  }
-  if (c == '[') return term_read_csi(k);
-  if (c == 'O') return term_read_ss3(k);
-  if (c == wint_t(ESC_BYTE) || c < 0x20 || c == 0x7F) {
-    // Esc, then a new sequence or a control key (Enter, Backspace) that
-    // came close behind it: both are kept.
-    term_push_back(c);
-    *k = key_char(KEY_ESC);
-    return true;
-  }
-  return false;  // Alt with a character: no DOS key
-}
+static int term_byte_source(void*, int timeout_ms) { return term_next_byte(timeout_ms); }
 
 // One key from the terminal; waits as long as `wait` says (blocking or
 // not). False when none came.
 static bool term_get_key(bool wait, Key* out) {
   for (;;) {
-    wint_t wc;
-    if (!term_next_char(wait ? -1 : 0, &wc)) return false;
     Key k{};
-    if (!term_decode(wc, &k)) continue;
+    int got = term_keys_next(&g_term.keys, wait ? -1 : 0, &k);
+    if (got < 0) return false;
+    if (got == 0) continue;
     if (g_term.too_small) continue;  // nothing typed counts while the page cannot be seen
     *out = k;
     return true;
@@ -622,8 +404,14 @@ static void term_catch_signals() {
   }
 }
 
+// The user's locale for what the terminal needs, the character set
+// (LC_CTYPE), and for the system's error texts (LC_MESSAGES); not the rest:
+// the numbers of the course's files are written and read with a decimal
+// point whatever the language (LC_NUMERIC stays "C"), and loading the other
+// categories would only slow the start.
 static bool term_locale_utf8(std::string* error) {
-  setlocale(LC_ALL, "");
+  setlocale(LC_CTYPE, "");
+  setlocale(LC_MESSAGES, "");
   const char* codeset = nl_langinfo(CODESET);
   if (codeset && (strcmp(codeset, "UTF-8") == 0 || strcmp(codeset, "utf8") == 0)) return true;
   if (error)
@@ -694,8 +482,8 @@ bool term_start(std::string* error) {
                "e.g. TERM=xterm-256color";
     return false;
   }
-  g_term.esc_delay_ms = term_esc_delay_ms();
-  set_escdelay(g_term.esc_delay_ms);
+  g_term.keys = TermKeys{term_byte_source, nullptr, term_esc_delay_ms()};
+  set_escdelay(g_term.keys.esc_delay_ms);
   cbreak();
   noecho();
   nonl();  // Enter arrives as 13, Ctrl+J as 10

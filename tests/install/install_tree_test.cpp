@@ -42,6 +42,10 @@ struct Installed : ::testing::Test {
   // own into the build tree (the systemd unit made for the prefix), and the
   // tests of this file run in parallel.
   void SetUp() override {
+    // The install takes tutor-web's page with the xterm.js fetched from npm.
+    if (!is_file(XTERM_JS))
+      GTEST_SKIP() << XTERM_JS " is missing, so the install cannot be made; fetch the npm packages with: npm ci "
+                              "--prefix tutor-web";
     int lock = open((std::string(BUILD_TREE) + "/install-tests.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(lock, 0);
     ASSERT_EQ(flock(lock, LOCK_EX), 0);

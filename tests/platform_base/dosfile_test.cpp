@@ -33,9 +33,14 @@ TEST_F(DosNames, OpenFindsAnySpellingAndPrefersTheExactOne) {
   EXPECT_TRUE(dos_exists("kAtAlOg.AlB"));
   EXPECT_FALSE(dos_exists("katalog.al"));
 
+  ASSERT_TRUE(dir.write_file("katalog.ALB", "three\r\n"));
+  ASSERT_TRUE(dir.write_file("KaTaLoG.alb", "four\r\n"));
   ASSERT_TRUE(dir.write_file("KATALOG.ALB", "two\r\n"));
   EXPECT_EQ(read_all("KATALOG.ALB"), Lines{"two"});
   EXPECT_EQ(read_all("Katalog.alb"), Lines{"one"});
+  // No exact spelling: the first in byte order, whatever the folder's order.
+  EXPECT_EQ(dos_resolve("kATALOG.alb"), "KATALOG.ALB");
+  EXPECT_EQ(read_all("kATALOG.alb"), Lines{"two"});
 }
 
 TEST_F(DosNames, MissingFileAndAFolderAreRefused) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "platform/base/clock.h"
 #include "platform/base/dosfile.h"
 
 void InTempDir::SetUp() {
@@ -14,6 +15,7 @@ void InTempDir::SetUp() {
 
 void InTempDir::TearDown() {
   dos_fault_reset();
+  clock_override(nullptr);
   ASSERT_EQ(chdir(old_cwd.c_str()), 0);
 }
 

@@ -1,7 +1,7 @@
 // A test fixture whose tests run inside a temporary folder of their own, as
 // the programs run inside the course folder: the current folder is changed
 // for the test and put back after it, and the file layer's fault injection
-// starts clean.
+// and the clock start clean.
 //
 //   class ResultsFolder : public InTempDir {};
 //   TEST_F(ResultsFolder, ...) { dir.write_file("Katalog.alb", ...); ... }

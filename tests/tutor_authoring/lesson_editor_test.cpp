@@ -1,5 +1,6 @@
 // The lesson editor on the scripted screen: create mode, edit mode, and the
 // rebuild that must never tear a lesson.
+#include "tests/support/fault_sweep.h"
 #include "tests/tutor_authoring/authoring_fixture.h"
 #include "tutor/authoring/teacher_tools.h"
 #include "tutor/files/lesson_file.h"
@@ -300,7 +301,8 @@ TEST_F(LessonEditor, CreateFailingOrCrashingAtEachStepNeverLosesTheLesson) {
 }
 
 // Every file operation of an edit made to fail in turn, then a crash at
-// each: the lesson is always the old one or the new one, whole.
+// each, until the edit runs to its end: the lesson is always the old one or
+// the new one, whole.
 TEST_F(LessonEditor, RebuildFailingOrCrashingAtEachStepNeverTearsTheLesson) {
   const std::string new_lesson = c("Урок\r\n"
                                    "[1] 2V \r\nВопрос один $\r\nОтвет один #\r\n\"раз\"\r\n"
@@ -308,24 +310,27 @@ TEST_F(LessonEditor, RebuildFailingOrCrashingAtEachStepNeverTearsTheLesson) {
                                    "[3] 3. \r\nВопрос три $\r\nОтвет три #\r\n\"три\"&\r\n");
   Script s = edit_script("2", "н");
   script_text(&s, "+\r");
-  bool reached_new = false;
   for (int crash = 0; crash <= 1; ++crash) {
-    for (int op = 1; op <= 40; ++op) {
+    for (int op = 1;; ++op) {
+      ASSERT_LT(op, FAULT_SWEEP_MAX) << "crash " << crash;
       ASSERT_TRUE(dir.write_file("LES.ALB", three_questions));
       int status = run(s, [op, crash] {
         dos_fault_reset();
         dos_fault_at(op, EIO, crash != 0);
         lesson_editor();
+        if (!fault_reached(op)) text_exit(FAULT_NOT_REACHED_EXIT);
       });
       std::string now = contents("LES.ALB");
+      if (status == FAULT_NOT_REACHED_EXIT) {  // the whole edit ran
+        EXPECT_EQ(now, new_lesson) << "crash " << crash;
+        break;
+      }
       EXPECT_TRUE(now == three_questions || now == new_lesson) << "op " << op << " crash " << crash;
-      if (!crash && status == RUN_RETURNED && now == new_lesson) reached_new = true;
       if (crash) {
         EXPECT_TRUE(status == DOS_CRASH_EXIT || status == RUN_RETURNED) << status;
       }
     }
   }
-  EXPECT_TRUE(reached_new);
 }
 
 TEST_F(LessonEditor, FailedRebuildShowsTheErrorDisplay) {

@@ -1,5 +1,6 @@
 // check_access on the scripted screen: the dialogue, the refusals and the
 // change of the password.
+#include "tests/support/fault_sweep.h"
 #include "tests/tutor_authoring/authoring_fixture.h"
 #include "tutor/screen/password.h"
 #include "tutor/files/password_file.h"
@@ -143,22 +144,21 @@ TEST_F(AccessCheck, FailedRewriteKeepsTheOldPasswordAndSaysSo) {
 // pause where the script ends; a check that goes through always leaves the
 // new password in the file.
 TEST_F(AccessCheck, ChangeFailingAtEachOperationKeepsOneWholePassword) {
-  const int FAULT_NOT_MET = 20;
   const std::string old_text = password_file_text("old"), new_text = password_file_text("nova");
   store("old");
   const int reads = run(keys({}), [] { text_exit(password_read_ops()); });
   ASSERT_GT(reads, 1);
   bool met_no_fault = false;
-  for (int op = 1; op <= 30 && !met_no_fault; ++op) {
+  for (int op = 1; op < FAULT_SWEEP_MAX && !met_no_fault; ++op) {
     store("old");
     int status = run(keys({"old\r", "д", "nova\r"}), [op] {
       dos_fault_reset();
       dos_fault_at(op, EIO);
       bool granted = check_access();
-      text_exit(dos_op_count() < op ? FAULT_NOT_MET : granted ? GRANTED : REFUSED);
+      text_exit(!fault_reached(op) ? int(FAULT_NOT_REACHED_EXIT) : granted ? int(GRANTED) : int(REFUSED));
     });
     std::string now = contents("PAROL.AOS");
-    if (status == FAULT_NOT_MET) {
+    if (status == FAULT_NOT_REACHED_EXIT) {
       met_no_fault = true;
       EXPECT_EQ(now, new_text);
     } else if (status == REFUSED) {

@@ -122,6 +122,25 @@ TEST_F(Review, ViewerShowsAFileOnTheSecondPageWithPauses) {
   EXPECT_EQ(viewer(keys({"\r\x1b"})), 0);
 }
 
+// An empty answer is an empty line of the file: it keeps its row, so the
+// answers below stay under their questions.
+TEST_F(Review, ViewerKeepsEmptyAnswerLines) {
+  std::string rule(58, '_');
+  ASSERT_TRUE(dir.write_file("OT000001.stu", utf8_to_cp866("Фамилия: Иванов\r\nТема занятия: les1\r\n  \r\n"
+                                                           "Вопрос N 1   время: 14:30:02\r\n\r\n" + rule +
+                                                           "\r\nВопрос N 2   время: 14:30:09\r\nответ\r\n" +
+                                                           rule + "\r\n")));
+  EXPECT_EQ(viewer(keys({"\r"})), PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_EQ(text_shown_page(), 1);
+  EXPECT_EQ(row(3, 1), "");  // the two blanks of line 3
+  EXPECT_EQ(row(4, 1), "Вопрос N 1   время: 14:30:02");
+  EXPECT_EQ(row(5, 1), "");
+  EXPECT_EQ(row(6, 1), rule);
+  EXPECT_EQ(row(7, 1), "Вопрос N 2   время: 14:30:09");
+  EXPECT_EQ(row(8, 1), "ответ");
+  EXPECT_EQ(row(9, 1), rule);
+}
+
 TEST_F(Review, DeleteRemovesTheFileAndAsksForThePasswordAgain) {
   ASSERT_TRUE(dir.write_file("PAROL.AOS", password_file_text("pw")));
   results(2);

@@ -34,6 +34,8 @@ struct CatalogueCase {
   std::vector<std::tuple<int, FindingKind, const char*>> expect;
 };
 
+void PrintTo(const CatalogueCase& c, std::ostream* os) { *os << c.name; }
+
 class CatalogueCheck : public InTempDir, public ::testing::WithParamInterface<CatalogueCase> {};
 
 TEST_P(CatalogueCheck, GivesExactlyItsFindings) {

@@ -30,6 +30,9 @@ struct LessonCase {
   std::vector<Expect> expect;
 };
 
+// ctest -N and a failure name the case, not the record's bytes.
+void PrintTo(const LessonCase& c, std::ostream* os) { *os << c.name; }
+
 // A sound block: [n] params, a question, a model answer, keys.
 std::string block(const std::string& header, const std::string& keys = "\"a\"") {
   return header + "\r\nQ $\r\nA #\r\n" + keys + "\r\n";
@@ -60,6 +63,7 @@ std::vector<LessonCase> cases() {
       {"no digits in a later header", block("[1] 2V") + block("[x]"),
        {{1, E, "no question 2"}, {5, E, "no question number"}}},
       {"number above 9999", block("[1] 5V") + block("[10005]"), {{5, E, "finds it as question 5"}}},
+      {"question 9999 and a branch to it are in range", block("[1] 9999V") + block("[9999]"), {}},
       {"number written as a fraction", block("[1] 3V") + block("[2.6]"), {{5, W, "reads as 3"}}},
       {"the same number twice", block("[1] 2V") + block("[2]") + block("[2]"), {{9, W, "the one on line 5"}}},
       {"broken header across two records",
@@ -120,6 +124,9 @@ std::vector<LessonCase> cases() {
        {{43, W, "control byte 07h in column 2"}}},
       {"long line after lines of every length", varied_lines() + "[1]\r\n" + std::string(256, 'y') + " $\r\nA #\r\n\"a\"\r\n",
        {{43, W, "line of 258 bytes"}}},
+      {"line of exactly 255 bytes", "[1]\r\n" + std::string(253, 'y') + " $\r\nA #\r\n\"a\"\r\n", {}},
+      {"line of 256 bytes", "[1]\r\n" + std::string(254, 'y') + " $\r\nA #\r\n\"a\"\r\n",
+       {{2, W, "line of 256 bytes"}}},
       {"control byte in the text", "[1]\r\nQ\x07 $\r\nA #\r\n\"a\"\r\n", {{2, W, "control byte 07h in column 2"}}},
   };
 }

@@ -2,6 +2,7 @@
 // boundaries, header numbers, branch parameters and the pieces of a block.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/base/cp866.h"
@@ -101,6 +102,26 @@ TEST(LessonIndex, OnlyABracketThatStartsALineIsAHeader) {
   EXPECT_EQ(lesson_find(r.index, 12), 1);
 }
 
+// What may stand before a "[" on its line: a line end of either kind (a lone
+// CR or LF too) and blanks make it a header; a Tab or any text does not.
+TEST(LessonIndex, WhatStandsBeforeTheBracket) {
+  struct Case {
+    const char* before;
+    bool header;
+  };
+  const Case cases[] = {
+      {"", true},          {"x\r\n", true},  {"x\r", true},  {"x\n", true},
+      {"x\r\n   ", true}, {"x\r  ", true},   {"x\t", false}, {"x\r\n\t", false},
+      {"x\rx", false},     {"x", false},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = std::string(c.before) + "[3]" + BLOCK_TAIL;
+    EXPECT_EQ(lesson_is_header_at(bytes, strlen(c.before)), c.header) << testing::PrintToString(c.before);
+    Indexed r = index_of(lesson(bytes));
+    EXPECT_EQ(r.index.count, c.header ? 1 : 0) << testing::PrintToString(c.before);
+  }
+}
+
 TEST(LessonIndex, NumbersZeroVisitedAndMissing) {
   std::string bytes = "[10005]\r\n[2.6]\r\n[ -3]\r\n[x]\r\n[4]\r\n";
   Indexed r = index_of(lesson(bytes));
@@ -152,6 +173,8 @@ struct ParamCase {
   int l, t, v, n, p;
   bool ok = true;  // false: a question to go to is written beyond 32767
 };
+
+void PrintTo(const ParamCase& c, std::ostream* os) { *os << "parameters \"" << c.text << "\""; }
 
 const ParamCase PARAM_CASES[] = {
     {" 4V 7N 2L 9T 1P", 2, 9, 4, 7, 1},

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/base/dosfile.h"
+#include "tests/support/fault_sweep.h"
 #include "tests/tutor_shell/screen_check.h"
 #include "tutor/lessons/finish_lesson.h"
 #include "tutor/shell/training.h"
@@ -175,12 +176,13 @@ TEST(FinishLesson, EscThereEndsTheProgramWithTheFileComplete) {
   EXPECT_NE(bytes.find(cp866("затраченное время:  5 минут").str() + "\r\n"), std::string::npos);
 }
 
-// The summary failing at each of its writes, at its sync and at the close:
-// the error display, the file closed, no "press any key" line of the grade
-// screen.
+// The summary failing at each of its writes, at its sync and at the close,
+// until it runs to its end: the error display, the file closed, no "press
+// any key" line of the grade screen.
 TEST(FinishLesson, WriteFailureEndsInTheErrorDisplay) {
   const FinishCase c = {"fail", {2, 1, 1, 0}, {9, 0, 0, 0}, {9, 5, 0, 0}, "", "", "", "", nullptr};
-  for (int op = 1; op <= 8; ++op) {  // six lines, the sync, the close
+  for (int op = 1;; ++op) {
+    ASSERT_LT(op, FAULT_SWEEP_MAX);
     TempDir dir;
     Script s;
     script_text(&s, "z");
@@ -194,8 +196,13 @@ TEST(FinishLesson, WriteFailureEndsInTheErrorDisplay) {
       dos_fault_at(op, ENOSPC);
       bool ok = finish_lesson(c.c, c.start, &rf);
       if (open_fd_count() != before - 1) text_exit(99);  // the results file closed
+      if (!fault_reached(op)) text_exit(ok ? FAULT_NOT_REACHED_EXIT : 2);
       text_exit(ok ? 0 : 1);
     });
+    if (status == FAULT_NOT_REACHED_EXIT) {
+      EXPECT_GE(op, 9) << "the summary's six lines, its sync and the close were swept";
+      break;
+    }
     EXPECT_EQ(status, 1) << "op " << op;
     EXPECT_TRUE(text_at(25, 25, cp866(" **** ДИСК ЗАПОЛНЕН: ФАЙЛ OT090000.stu НЕ ЗАПИСАН **** "), 15, 4))
         << "op " << op;

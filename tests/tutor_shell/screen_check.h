@@ -16,6 +16,7 @@
 #include "platform/text/text_screen.h"
 #include "platform/text/text_scripted.h"
 #include "tests/support/child_run.h"
+#include "tests/support/dos_text.h"
 
 // The bytes of page 0 from (row, col) on, len of them.
 inline std::string screen_text(int row, int col, int len) {
@@ -64,16 +65,6 @@ int run_scripted(const TempDir& dir, const Script& s, F&& fn, TextDump* dump = n
   unlink(dump_path.c_str());
   if (dump) *dump = d;
   return status;
-}
-
-// CP866 text lines joined with CR LF, each one ended by it.
-inline std::string dos_text(std::initializer_list<std::string_view> lines) {
-  std::string out;
-  for (std::string_view l : lines) {
-    out += l;
-    out += "\r\n";
-  }
-  return out;
 }
 
 // In-process tests that touch files: each runs inside a temporary folder of

@@ -37,12 +37,13 @@
   };
 
   // What the page says when the connection closes, by the server's close
-  // code.
+  // code (CLOSE_CODE, from close-codes.js, which the build makes from the
+  // server's own table).
   const CLOSE_TEXT = {
-    4000: 'Работа с обучающей системой завершена. Чтобы начать заново, обновите страницу.',
-    4001: 'Все места заняты. Попробуйте зайти позже: обновите страницу.',
-    4002: 'Сеанс закрыт: слишком долго не было нажатий клавиш. Чтобы начать заново, обновите страницу.',
-    4003: 'На сервере не удалось запустить обучающую систему. Сообщите преподавателю.',
+    [CLOSE_CODE.ENDED]: 'Работа с обучающей системой завершена. Чтобы начать заново, обновите страницу.',
+    [CLOSE_CODE.BUSY]: 'Все места заняты. Попробуйте зайти позже: обновите страницу.',
+    [CLOSE_CODE.IDLE]: 'Сеанс закрыт: слишком долго не было нажатий клавиш. Чтобы начать заново, обновите страницу.',
+    [CLOSE_CODE.FAILED]: 'На сервере не удалось запустить обучающую систему. Сообщите преподавателю.',
   };
   const LOST_TEXT = 'Связь с сервером прервана. Чтобы начать заново, обновите страницу.';
   const REFUSED_TEXT = 'Сервер не принял подключение. Сообщите преподавателю.';
@@ -72,6 +73,8 @@
     drawBoldTextInBrightColors: false,
     minimumContrastRatio: 1,
   });
+  // The end-to-end tests (tests/tutor_web) read the screen and the terminal's
+  // modes through window.term; the page itself does not use it.
   window.term = term;
   term.open(screenEl);
 

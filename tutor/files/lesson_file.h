@@ -173,3 +173,15 @@ std::string_view lesson_cut_keys(std::string_view keys, bool* self_assessment_al
 // the part before the "%", or one blank when the "%" stands in the first
 // column.
 bool lesson_pause_line(std::string_view line, std::string_view* shown);
+
+// What the teacher's tools name a question by: the first line of its text
+// that is neither blank nor a pause line, without its CR and trailing
+// blanks; empty when there is none.
+std::string_view lesson_question_heading(std::string_view text);
+
+// A keys text without the blanks, line ends, 1Ah and NUL bytes around it,
+// as the teacher wrote it (the runner's cut before "&" is not made).
+std::string_view lesson_trim_keys(std::string_view keys);
+
+// Line number (from 1) of byte `pos` of a lesson's bytes.
+int lesson_line_of(std::string_view bytes, size_t pos);

@@ -101,3 +101,30 @@ bool lesson_pause_line(std::string_view line, std::string_view* shown) {
   *shown = pct == 0 ? std::string_view(" ") : line.substr(0, pct);
   return true;
 }
+
+std::string_view lesson_question_heading(std::string_view text) {
+  for (size_t pos = 0; pos <= text.size();) {
+    size_t end = std::min(text.find('\n', pos), text.size());
+    std::string_view line = text.substr(pos, end - pos), shown;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    bool blank = line.find_first_not_of(' ') == NPOS;
+    if (!blank && !lesson_pause_line(line, &shown)) {
+      while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+      return line;
+    }
+    pos = end + 1;
+  }
+  return {};
+}
+
+static bool keys_filler(char c) { return c == ' ' || c == '\r' || c == '\n' || c == 0x1A || c == 0; }
+
+std::string_view lesson_trim_keys(std::string_view keys) {
+  while (!keys.empty() && keys_filler(keys.front())) keys.remove_prefix(1);
+  while (!keys.empty() && keys_filler(keys.back())) keys.remove_suffix(1);
+  return keys;
+}
+
+int lesson_line_of(std::string_view bytes, size_t pos) {
+  return 1 + int(std::count(bytes.begin(), bytes.begin() + long(std::min(pos, bytes.size())), '\n'));
+}

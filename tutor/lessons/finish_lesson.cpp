@@ -1,10 +1,12 @@
 // The end-of-lesson screen: the grade and the counts behind it, shown to the
-// student and appended to the results file.
+// student and appended to the results file. The screen's rows say what the
+// file's summary lines say, with the same labels.
 #include "tutor/lessons/finish_lesson.h"
 
 #include "platform/base/cp866.h"
 #include "platform/text/text_screen.h"
 #include "tutor/files/number_text.h"
+#include "tutor/files/results_lines.h"
 #include "tutor/screen/screen_means.h"
 
 int elapsed_minutes(TimeOfDay start, TimeOfDay now) {
@@ -26,11 +28,11 @@ bool finish_lesson(const LessonCounters& c, TimeOfDay start, ResultsFile* rf) {
   draw_box(1, 15, 66, 11);
   put_at(3, 22, COLOUR_WHITE, COLOUR_BLACK, cp866("У Р О К   З А К О Н Ч Е Н"));
 
-  summary_row(5, cp866("Ваша ориентировочная оценка: "), grade_word(lesson_grade(c)));
-  summary_row(6, cp866("правильных ответов: "), number_text(c.right));
-  summary_row(7, cp866("из них по самооценке: "), number_text(c.self_assessed));
-  summary_row(8, cp866("неверных ответов: "), number_text(lesson_wrong_answers(c)));
-  if (t >= 0) summary_row(9, cp866("затраченное время: "), number_text(t) + minutes_word(t));
+  summary_row(5, RESULTS_GRADE, grade_word(lesson_grade(c)));
+  summary_row(6, RESULTS_RIGHT, number_text(c.right));
+  summary_row(7, RESULTS_SELF, number_text(c.self_assessed));
+  summary_row(8, RESULTS_WRONG, number_text(lesson_wrong_answers(c)));
+  if (t >= 0) summary_row(9, RESULTS_MINUTES, number_text(t) + minutes_word(t));
 
   int err = results_write_summary(rf, c, t);
   int close_err = results_close(rf);  // closed on every path; what was written stays

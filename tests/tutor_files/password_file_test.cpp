@@ -5,6 +5,7 @@
 
 #include "platform/base/dosfile.h"
 #include "tests/support/child_run.h"
+#include "tests/support/fault_sweep.h"
 #include "tests/support/in_temp_dir.h"
 #include "tutor/files/number_text.h"
 #include "tutor/files/password_file.h"
@@ -118,32 +119,51 @@ TEST_F(PasswordFolder, NewPasswordIsOwnerOnly) {
 
 // Every operation of the rewrite made to fail, then a crash at each: the
 // file holds the old password or the new one, whole, and a reported success
-// always means the new one.
+// always means the new one. Each sweep goes on until the rewrite runs to its
+// end.
 TEST_F(PasswordFolder, RewriteFailingOrCrashingAtEachStepLeavesOldOrNew) {
   const std::string old_text = password_file_text("old"), new_text = password_file_text("nova");
-  for (int op = 1; op <= 12; ++op) {
+  int ops = 0;  // file operations of a whole rewrite
+  for (int op = 1;; ++op) {
+    ASSERT_LT(op, FAULT_SWEEP_MAX);
     ASSERT_TRUE(dir.write_file("PAROL.AOS", old_text));
     dos_fault_reset();
     dos_fault_at(op, ENOSPC);
     int err = password_write("nova");
+    bool reached = fault_reached(op);
     dos_fault_reset();
     std::string now;
     ASSERT_TRUE(dir.read_file("PAROL.AOS", &now));
     EXPECT_TRUE(now == old_text || now == new_text) << "op " << op;
     EXPECT_EQ(now, err == 0 ? new_text : old_text) << "op " << op;
     EXPECT_EQ(dir.list(), std::vector<std::string>{"PAROL.AOS"}) << "no temporary file left, op " << op;
+    if (!reached) {
+      EXPECT_EQ(err, 0);
+      ops = op - 1;
+      break;
+    }
   }
-  for (int op = 1; op <= 6; ++op) {
+  EXPECT_GE(ops, 5);  // create, write, sync, close, rename at least
+  for (int op = 1;; ++op) {
+    ASSERT_LT(op, FAULT_SWEEP_MAX);
     ASSERT_TRUE(dir.write_file("PAROL.AOS", old_text));
     int status = run_in_child(dir.path.c_str(), [op] {
       dos_fault_reset();
       dos_fault_at(op, 0, true);
       password_write("nova");
+      if (!fault_reached(op)) _exit(FAULT_NOT_REACHED_EXIT);
     });
-    EXPECT_EQ(status, DOS_CRASH_EXIT) << "op " << op;
     std::string now;
     ASSERT_TRUE(dir.read_file("PAROL.AOS", &now));
-    EXPECT_TRUE(op < 6 ? now == old_text : now == new_text) << "crash at op " << op;
+    if (status == FAULT_NOT_REACHED_EXIT) {
+      EXPECT_EQ(op, ops + 1);
+      EXPECT_EQ(now, new_text);
+      break;
+    }
+    EXPECT_EQ(status, DOS_CRASH_EXIT) << "op " << op;
+    // Before the rename the old file stands; a crash at the last step, the
+    // sync of the folder after it, finds the new one in place.
+    EXPECT_TRUE(op < ops ? now == old_text : now == new_text) << "crash at op " << op;
   }
 }
 

@@ -4,14 +4,19 @@
 
 #include <unistd.h>
 
-#include "tests/tutor_shell/screen_check.h"
+#include "platform/base/clock.h"
+#include "platform/base/cp866.h"
+#include "platform/base/dosfile.h"
+#include "tests/support/child_run.h"
+#include "tests/support/dos_text.h"
+#include "tests/support/in_temp_dir.h"
 #include "tutor/files/catalogue.h"
 
-struct CatalogueTest : InTempFolder {
+struct CatalogueTest : InTempDir {
   Catalogue cat;
   void TearDown() override {
     catalogue_close(&cat);
-    InTempFolder::TearDown();
+    InTempDir::TearDown();
   }
   void write(const std::string& bytes, const char* name = "Katalog.alb") {
     ASSERT_TRUE(dir.write_file(name, bytes));

@@ -7,10 +7,15 @@
 
 #include <cerrno>
 
-#include "tests/tutor_shell/screen_check.h"
+#include "platform/base/clock.h"
+#include "platform/base/cp866.h"
+#include "platform/base/dosfile.h"
+#include "tests/support/child_run.h"
+#include "tests/support/dos_text.h"
+#include "tests/support/in_temp_dir.h"
 #include "tutor/files/results_file.h"
 
-struct ResultsTest : InTempFolder {
+struct ResultsTest : InTempDir {
   std::string contents(const char* name) {
     std::string bytes;
     EXPECT_TRUE(dir.read_file(name, &bytes)) << name;

@@ -14,6 +14,9 @@ struct KeysCase {
   KeysFault fault;
 };
 
+// ctest -N and a failure show the keys and the answer, not the record's bytes.
+void PrintTo(const KeysCase& c, std::ostream* os) { *os << "keys " << c.keys << " on answer \"" << c.answer << "\""; }
+
 constexpr const char* ANSWER = "цифровая система коммутации";
 
 const KeysCase KEYS_CASES[] = {
