@@ -10,4 +10,6 @@ enum WebCloseCode {
   WEB_CLOSE_BUSY = 4001,    // every seat taken
   WEB_CLOSE_IDLE = 4002,    // no key for --idle-minutes
   WEB_CLOSE_FAILED = 4003,  // tutor could not be started
+  WEB_CLOSE_PEER = 4004,    // too many sessions from this address (--max-per-peer)
+  WEB_CLOSE_RATE = 4005,    // sessions started too fast from this address
 };

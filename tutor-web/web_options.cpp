@@ -33,6 +33,23 @@ static bool web_parse_minutes(const std::string& text, double* out) {
   return true;
 }
 
+bool web_canonical_address(const std::string& text, std::string* out) {
+  unsigned char buf[sizeof(struct in6_addr)];
+  char shown[INET6_ADDRSTRLEN];
+  if (inet_pton(AF_INET, text.c_str(), buf) == 1) {
+    inet_ntop(AF_INET, buf, shown, sizeof shown);
+  } else if (inet_pton(AF_INET6, text.c_str(), buf) == 1) {
+    struct in6_addr a;
+    memcpy(&a, buf, sizeof a);
+    if (IN6_IS_ADDR_V4MAPPED(&a)) inet_ntop(AF_INET, buf + 12, shown, sizeof shown);
+    else inet_ntop(AF_INET6, buf, shown, sizeof shown);
+  } else {
+    return false;
+  }
+  *out = shown;
+  return true;
+}
+
 bool web_parse_listen(const std::string& text, std::string* addr, int* port) {
   size_t colon = text.rfind(':');
   if (colon == std::string::npos) return false;
@@ -117,6 +134,34 @@ bool web_parse_args(int argc, char** argv, WebOptions* out, std::string* error) 
                  ", not \"" + value + "\"";
         return false;
       }
+      out->max_sessions_given = true;
+      continue;
+    }
+    if (!web_option_value(argc, argv, &i, "--max-per-peer", &value, &matched, error)) return false;
+    if (matched) {
+      if (!web_parse_int(value, 1, WEB_MAX_SESSIONS_LIMIT, &out->max_per_peer)) {
+        *error = "--max-per-peer wants a whole number from 1 to " + std::to_string(WEB_MAX_SESSIONS_LIMIT) +
+                 ", not \"" + value + "\"";
+        return false;
+      }
+      continue;
+    }
+    if (!web_option_value(argc, argv, &i, "--signin-minutes", &value, &matched, error)) return false;
+    if (matched) {
+      if (!web_parse_minutes(value, &out->signin_minutes)) {
+        *error = "--signin-minutes wants a number of minutes above 0 (at most a week), not \"" + value + "\"";
+        return false;
+      }
+      continue;
+    }
+    if (!web_option_value(argc, argv, &i, "--trusted-proxy", &value, &matched, error)) return false;
+    if (matched) {
+      std::string addr;
+      if (!web_canonical_address(value, &addr)) {
+        *error = "--trusted-proxy wants a numeric address such as 127.0.0.1, not \"" + value + "\"";
+        return false;
+      }
+      out->trusted_proxies.push_back(addr);
       continue;
     }
     if (!web_option_value(argc, argv, &i, "--idle-minutes", &value, &matched, error)) return false;
@@ -156,8 +201,13 @@ const char* web_usage_text() {
          "  --listen ADDR:PORT    address to listen on (default 127.0.0.1:8080;\n"
          "                        0.0.0.0:8080 for every IPv4 address, [::1]:8080 for IPv6)\n"
          "  --max-sessions N      at most N tutors at once (default 40)\n"
+         "  --max-per-peer N      at most N of them from one address (default 4)\n"
          "  --idle-minutes M      hang a session up after M minutes without a key\n"
          "                        (default 60)\n"
+         "  --signin-minutes M    the same before the student has signed in\n"
+         "                        (fewer than three Enter keys so far; default 3)\n"
+         "  --trusted-proxy ADDR  a reverse proxy at this address names the student's\n"
+         "                        address in X-Forwarded-For (repeatable)\n"
          "  --allow-origin URL    also accept pages from this origin, e.g. the\n"
          "                        https:// address of a reverse proxy (repeatable)\n"
          "  --allow-root          run even as root (every tutor then runs as root)\n"

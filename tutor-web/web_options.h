@@ -8,6 +8,8 @@ enum {
   WEB_DEFAULT_PORT = 8080,
   WEB_DEFAULT_MAX_SESSIONS = 40,
   WEB_DEFAULT_IDLE_MINUTES = 60,
+  WEB_DEFAULT_SIGNIN_MINUTES = 3,  // idle limit of a session that has not signed in
+  WEB_DEFAULT_MAX_PER_PEER = 4,    // sessions from one address
   WEB_MAX_SESSIONS_LIMIT = 1000,  // one pseudo-terminal and one tutor each
 };
 
@@ -15,7 +17,11 @@ struct WebOptions {
   std::string listen_addr = "127.0.0.1";  // numeric IPv4 or IPv6 address
   int port = WEB_DEFAULT_PORT;            // 0: any free port (tests)
   int max_sessions = WEB_DEFAULT_MAX_SESSIONS;
+  bool max_sessions_given = false;  // on the command line, not the default
+  int max_per_peer = WEB_DEFAULT_MAX_PER_PEER;
   double idle_minutes = WEB_DEFAULT_IDLE_MINUTES;
+  double signin_minutes = WEB_DEFAULT_SIGNIN_MINUTES;
+  std::vector<std::string> trusted_proxies;  // numeric addresses, as getpeername gives them
   std::vector<std::string> allow_origins;  // besides the server's own address
   bool allow_root = false;
   bool show_help = false;
@@ -26,6 +32,9 @@ struct WebOptions {
 // Reads argv into *out. False on a usage error, with the message (without
 // the program's name) in *error.
 bool web_parse_args(int argc, char** argv, WebOptions* out, std::string* error);
+// A numeric IPv4 or IPv6 address in its canonical text ("::ffff:1.2.3.4"
+// becomes "1.2.3.4"), or false.
+bool web_canonical_address(const std::string& text, std::string* out);
 // "ADDR:PORT" with ADDR a numeric IPv4 address or an IPv6 address in
 // brackets, PORT 0-65535.
 bool web_parse_listen(const std::string& text, std::string* addr, int* port);

@@ -3,7 +3,13 @@
 // key through a plain pseudo-terminal, measured alternately in one run
 // (goal: within 2 ms of it); 40 sessions at once, all waiting at tutor's
 // title: the server's memory per session and the CPU of the server and the
-// tutors while idle (goal: 0).
+// tutors while idle (goal: 0). 200 and 1,000 sessions at once, each
+// pressing a key once a second at its own moment: the round trip's p50,
+// p99 and worst (goals: p99 under 10 ms for 200, under 30 ms for 1,000,
+// worst under 100 ms), the server's CPU and memory; 36 such students
+// beside one client that types as fast as it can (goal: their p99 moves by
+// under 2 ms). Every session comes from an address of its own (127.1.x.y),
+// as the students of a room do, so the per-address limits do not apply.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <libwebsockets.h>
@@ -12,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -39,28 +46,30 @@ struct WebServerProc {
 };
 
 void server_read_log(WebServerProc* s, int timeout_ms) {
-  char buf[4096];
-  pollfd p = {s->err_fd, POLLIN, 0};
-  if (poll(&p, 1, timeout_ms) <= 0) return;
+  char buf[65536];
   ssize_t n = read(s->err_fd, buf, sizeof buf);
   if (n > 0) s->log.append(buf, size_t(n));
+  else if (timeout_ms > 0) usleep(useconds_t(timeout_ms) * 1000);
 }
 
+// The server's standard error goes to a file, not a pipe: a thousand
+// sessions' lines would fill a pipe that nobody reads while the keys are
+// measured, and the server would wait on it.
 bool server_start(WebServerProc* s, const std::string& folder, int max_sessions) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
+  std::string log_path = folder + ".server-log";
+  int out = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  s->err_fd = open(log_path.c_str(), O_RDONLY | O_CLOEXEC);
+  unlink(log_path.c_str());
+  if (out < 0 || s->err_fd < 0) return false;
   s->pid = fork();
   if (s->pid == 0) {
-    dup2(fds[1], 2);
-    close(fds[0]);
-    close(fds[1]);
+    dup2(out, 2);
     std::string max = std::to_string(max_sessions);
-    execl(TUTOR_WEB_BINARY, "tutor-web", "--listen", "127.0.0.1:0", "--max-sessions", max.c_str(), "--allow-root",
-          folder.c_str(), (char*)nullptr);
+    execl(TUTOR_WEB_BINARY, "tutor-web", "--listen", "127.0.0.1:0", "--max-sessions", max.c_str(), "--max-per-peer",
+          max.c_str(), "--allow-root", folder.c_str(), (char*)nullptr);
     _exit(127);
   }
-  close(fds[1]);
-  s->err_fd = fds[0];
+  close(out);
   double end = bench_now_s() + 5;
   const char mark[] = "listening on http://127.0.0.1:";
   while (s->log.find(mark) == std::string::npos || s->log.find('/', s->log.find(mark) + sizeof mark) == std::string::npos) {
@@ -99,6 +108,10 @@ struct WsClient {
   bool closed = false;
   std::string in;       // everything received
   std::string pending;  // to send at the next writeable
+  bool flood = false;   // sends 1-byte messages for as long as it may write
+  long flooded = 0;
+  double sent_s = 0;    // a paced key waits for its answer since then
+  double answer_s = 0;  // when the answer's first bytes came
 };
 
 int ws_client_callback(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in, size_t len) {
@@ -111,8 +124,20 @@ int ws_client_callback(struct lws* wsi, enum lws_callback_reasons reason, void* 
       break;
     case LWS_CALLBACK_CLIENT_RECEIVE:
       c->in.append((const char*)in, len);
+      if (c->sent_s > 0 && c->answer_s == 0) c->answer_s = bench_now_s();
       break;
     case LWS_CALLBACK_CLIENT_WRITEABLE:
+      if (c->flood) {
+        unsigned char buf[LWS_PRE + 1];
+        for (int i = 0; i < 64; ++i) {
+          buf[LWS_PRE] = (unsigned char)('a' + c->flooded % 26);
+          if (lws_write(wsi, buf + LWS_PRE, 1, LWS_WRITE_TEXT) < 0) return -1;
+          ++c->flooded;
+          if (lws_send_pipe_choked(wsi)) break;
+        }
+        lws_callback_on_writable(wsi);
+        break;
+      }
       if (!c->pending.empty()) {
         unsigned char buf[LWS_PRE + 256];
         size_t n = c->pending.size() < 256 ? c->pending.size() : 256;
@@ -167,6 +192,29 @@ bool ws_service_until(struct lws_context* ctx, Done done, int timeout_ms) {
   }
   lws_sul_cancel(&g_wake);
   return true;
+}
+
+// Starts the connection from address `from` (the session's own address).
+bool ws_begin(struct lws_context* ctx, WsClient* c, int port, const std::string& from) {
+  static std::string host;
+  host = "127.0.0.1:" + std::to_string(port);
+  struct lws_client_connect_info ci;
+  memset(&ci, 0, sizeof ci);
+  ci.context = ctx;
+  ci.address = "127.0.0.1";
+  ci.port = port;
+  ci.path = "/ws";
+  ci.host = host.c_str();
+  ci.origin = host.c_str();
+  ci.protocol = "tutor";
+  ci.iface = from.c_str();
+  ci.opaque_user_data = c;
+  c->wsi = lws_client_connect_via_info(&ci);
+  return c->wsi != nullptr;
+}
+
+std::string session_address(int i) {
+  return "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
 }
 
 bool ws_connect(struct lws_context* ctx, WsClient* c, int port) {
@@ -276,7 +324,11 @@ void BM_IdleSessions40(benchmark::State& state) {
     usleep(200000);
     long rss_before = bench_status_kb(server.pid, "VmRSS");
     bool ok = true;
-    for (WsClient& c : clients) ok = ok && ws_connect(ctx, &c, server.port) && ws_wait_for(ctx, &c, TITLE_DONE);
+    for (size_t i = 0; i < clients.size() && ok; ++i) {
+      WsClient& c = clients[i];
+      ok = ws_begin(ctx, &c, server.port, session_address(int(i))) &&
+           ws_service_until(ctx, [&c] { return c.open || c.closed; }, 5000) && c.open && ws_wait_for(ctx, &c, TITLE_DONE);
+    }
     if (!ok) {
       state.SkipWithError("not every session showed tutor's title");
       break;
@@ -303,6 +355,168 @@ void BM_IdleSessions40(benchmark::State& state) {
   server_stop(&server);
 }
 BENCHMARK(BM_IdleSessions40)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// N sessions at the main menu, each pressing Down once a second at a moment
+// of its own for `seconds`; every key's round trip is kept. A flooder, when
+// given, types as fast as it may from `flood_from_s` on.
+struct PacedRun {
+  std::vector<double> rtt_ms;        // before the flood (all of them without one)
+  std::vector<double> rtt_flood_ms;  // while it floods
+  double server_cpu_ms = 0;
+  double seconds = 0;
+  long server_rss_kb = 0;
+  long flooded = 0;
+  bool ok = false;
+};
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  size_t i = size_t(p * double(v.size() - 1) + 0.5);
+  return v[i];
+}
+
+// The flooder, in a process of its own so that its typing does not slow
+// the measuring loop: from `from_s` to `until_s` (monotonic clock) it sends
+// 1-byte messages as fast as it may; the count goes to `out`.
+[[noreturn]] void flood_child(int port, const std::string& from, double from_s, double until_s, int out) {
+  struct lws_context* ctx = ws_context();
+  WsClient f;
+  long sent = -1;
+  if (ctx && ws_begin(ctx, &f, port, from) && ws_wait_for(ctx, &f, TITLE_DONE, 30000)) {
+    ws_service_until(ctx, [] { return false; }, int((from_s - bench_now_s()) * 1000));
+    f.flood = true;
+    lws_callback_on_writable(f.wsi);
+    ws_service_until(ctx, [] { return false; }, int((until_s - bench_now_s()) * 1000));
+    sent = f.flooded;
+  }
+  if (write(out, &sent, sizeof sent) != sizeof sent) _exit(1);
+  _exit(0);
+}
+
+PacedRun paced_run(int sessions, double seconds, bool flooder, std::string* why) {
+  PacedRun r;
+  TempDir dir;
+  WebServerProc server;
+  struct lws_context* ctx = ws_context();
+  std::vector<WsClient> clients(static_cast<size_t>(sessions));
+  if (!ctx || !server_start(&server, dir.path, sessions + (flooder ? 1 : 0))) {
+    *why = "tutor-web did not start";
+    if (ctx) lws_context_destroy(ctx);
+    return r;
+  }
+  // Opened in groups, so the start of the tutors does not pile up.
+  auto titled = [&](size_t upto) {
+    for (size_t k = 0; k <= upto; ++k)
+      if (!clients[k].closed && clients[k].in.find(TITLE_DONE) == std::string::npos) return false;
+    return true;
+  };
+  for (size_t i = 0; i < clients.size(); ++i) {
+    if (!ws_begin(ctx, &clients[i], server.port, session_address(int(i)))) {
+      *why = "a connection could not be started";
+      break;
+    }
+    if (i % 50 == 49 || i + 1 == clients.size()) ws_service_until(ctx, [&] { return titled(i); }, 30000);
+  }
+  bool all = true;
+  for (WsClient& c : clients) all = all && !c.closed && c.in.find(TITLE_DONE) != std::string::npos;
+  if (!all) {
+    *why = "not every session showed tutor's title";
+  } else {
+    for (WsClient& c : clients) ws_send(&c, "x", 1);
+    ws_service_until(ctx, [&] { for (WsClient& c : clients) if (c.in.find(MENU_DONE) == std::string::npos) return false; return true; }, 30000);
+    ws_service_until(ctx, [] { return false; }, 200);
+    // Session i presses its keys at i/sessions of each second.
+    double start = bench_now_s() + 1.0;
+    double flood_from = start + seconds / 2;
+    double end = start + seconds;
+    int flood_pipe[2] = {-1, -1};
+    pid_t flood_pid = -1;
+    if (flooder && pipe(flood_pipe) == 0) {
+      flood_pid = fork();
+      if (flood_pid == 0) flood_child(server.port, session_address(sessions), flood_from, end, flood_pipe[1]);
+      close(flood_pipe[1]);
+    }
+    std::vector<double> next(clients.size());
+    for (int i = 0; i < sessions; ++i) next[size_t(i)] = start + double(i) / sessions;
+    ws_service_until(ctx, [] { return false; }, int((start - bench_now_s()) * 1000));
+    double cpu0 = bench_cpu_ms(server.pid);
+    while (bench_now_s() < end) {
+      double now = bench_now_s();
+      for (int i = 0; i < sessions; ++i) {
+        WsClient& c = clients[size_t(i)];
+        if (c.sent_s > 0 && c.answer_s > 0) {  // the answer's first bytes
+          double ms = (c.answer_s - c.sent_s) * 1e3;
+          (flooder && c.sent_s >= flood_from ? r.rtt_flood_ms : r.rtt_ms).push_back(ms);
+          c.sent_s = 0;
+          c.answer_s = 0;
+        }
+        if (c.sent_s == 0 && now >= next[size_t(i)]) {
+          c.answer_s = 0;
+          c.sent_s = bench_now_s();
+          ws_send(&c, KEY_DOWN, sizeof KEY_DOWN - 1);
+          next[size_t(i)] += 1.0;
+        }
+      }
+      lws_sul_schedule(ctx, 0, &g_wake, ws_wake, 1000);  // the loop above is the clock: 1 ms at most
+      lws_service(ctx, 0);
+    }
+    lws_sul_cancel(&g_wake);
+    r.seconds = seconds;
+    r.server_cpu_ms = bench_cpu_ms(server.pid) - cpu0;
+    r.server_rss_kb = bench_status_kb(server.pid, "VmHWM");
+    if (flood_pid > 0) {
+      if (read(flood_pipe[0], &r.flooded, sizeof r.flooded) != sizeof r.flooded) r.flooded = -1;
+      close(flood_pipe[0]);
+      waitpid(flood_pid, nullptr, 0);
+    }
+    r.ok = true;
+  }
+  lws_context_destroy(ctx);
+  server_stop(&server);
+  return r;
+}
+
+void paced_counters(benchmark::State& state, const PacedRun& r) {
+  state.counters["keys"] = double(r.rtt_ms.size());
+  state.counters["rtt_p50_ms"] = percentile(r.rtt_ms, 0.5);
+  state.counters["rtt_p99_ms"] = percentile(r.rtt_ms, 0.99);
+  state.counters["rtt_worst_ms"] = percentile(r.rtt_ms, 1.0);
+  state.counters["server_cpu_pct"] = r.server_cpu_ms / (r.seconds * 10);
+  state.counters["server_peak_rss_kB"] = double(r.server_rss_kb);
+}
+
+void BM_PacedSessions(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string why;
+    PacedRun r = paced_run(int(state.range(0)), 10, false, &why);
+    if (!r.ok) {
+      state.SkipWithError(why.c_str());
+      break;
+    }
+    paced_counters(state, r);
+  }
+}
+BENCHMARK(BM_PacedSessions)->Arg(200)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 36 students for 5 s, then 5 s more while one client floods.
+void BM_FlooderBeside36(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string why;
+    PacedRun r = paced_run(36, 10, true, &why);
+    if (!r.ok) {
+      state.SkipWithError(why.c_str());
+      break;
+    }
+    paced_counters(state, r);
+    state.counters["flood_rtt_p50_ms"] = percentile(r.rtt_flood_ms, 0.5);
+    state.counters["flood_rtt_p99_ms"] = percentile(r.rtt_flood_ms, 0.99);
+    state.counters["flood_rtt_worst_ms"] = percentile(r.rtt_flood_ms, 1.0);
+    state.counters["p99_moved_ms"] = percentile(r.rtt_flood_ms, 0.99) - percentile(r.rtt_ms, 0.99);  // goal: under 2
+    state.counters["flooder_messages"] = double(r.flooded);
+  }
+}
+BENCHMARK(BM_FlooderBeside36)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -624,6 +624,17 @@ int dos_list_into(std::string_view pattern, std::vector<std::string>* names) {
   return 0;
 }
 
+int dos_names_into(std::string_view pattern, std::vector<std::string>* names) {
+  names->clear();
+  if (int err = dos_op()) return err;
+  DIR* d = opendir(".");
+  if (!d) return errno;
+  while (dirent* e = readdir(d))
+    if (dos_name_matches(pattern, e->d_name)) names->push_back(e->d_name);
+  closedir(d);
+  return 0;
+}
+
 std::vector<std::string> dos_list(std::string_view pattern) {
   std::vector<std::string> names;
   dos_list_into(pattern, &names);

@@ -115,6 +115,10 @@ int dos_read_whole(std::string_view name, std::string* bytes, int chunk, int64_t
 // dos_list_into says which error it was.
 std::vector<std::string> dos_list(std::string_view pattern);
 int dos_list_into(std::string_view pattern, std::vector<std::string>* names);
+// Every name in the current folder that matches a pattern, of any kind of
+// file, in the folder's order and without a look at each file: one pass
+// over a large folder, for finding the names that are taken.
+int dos_names_into(std::string_view pattern, std::vector<std::string>* names);
 // True when `name` matches a pattern of * and ?, without regard to case;
 // "X.*" also matches a name without any dot, as on DOS.
 bool dos_name_matches(std::string_view pattern, std::string_view name);

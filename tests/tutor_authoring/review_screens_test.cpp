@@ -251,4 +251,27 @@ TEST_F(Review, ListingShowsCellsOfEighteenAndBlanksTheFreeSpaceLine) {
   EXPECT_EQ(row(4), "");  // "Bytes free" was there
 }
 
+// The longer names of a folder that holds every second's name are shown
+// whole in the listing, in the viewer's grid and on its row 1.
+TEST_F(Review, LongerResultsNamesAreShownWhole) {
+  ASSERT_TRUE(dir.write_file("OT120000.stu", results_text("First", "les1")));
+  ASSERT_TRUE(dir.write_file("OT120000A.stu", results_text("Second", "les1")));
+  ASSERT_TRUE(dir.write_file("OT120000ZZ.stu", results_text("Third", "les2")));
+  int status = run(keys({}), [] {
+    std::vector<ResultName> names;
+    ResultStatus st = list_result_files(&names);
+    text_exit(st == RESULT_OK && names.size() == 3 && names[2].name == "OT120000ZZ" ? 50 : 51);
+  });
+  EXPECT_EQ(status, 50);
+  EXPECT_EQ(row(2), "OT120000.stu      OT120000A.stu     OT120000ZZ.stu");
+  Script s;
+  script_ext(&s, SC_END);
+  EXPECT_EQ(viewer(s), PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_TRUE(shows(4, 26, "OT120000A.STU"));
+  EXPECT_TRUE(shows(4, 41, "OT120000ZZ.STU"));
+  EXPECT_TRUE(shows(1, 35, " Third     les2"));
+  EXPECT_EQ(grades(keys({})), PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_EQ(row(6).substr(0, 27), "  3     les2          Third");
+}
+
 }  // namespace

@@ -82,6 +82,21 @@ TEST_F(ResultsFolder, CsvQuotesTheSurnameAndLeavesABrokenOffRunEmpty) {
   EXPECT_EQ(rows[2].size() - rows[2].rfind(",", rows[2].size() - 10), 20u);  // ",YYYY-MM-DD,HH:MM:SS"
 }
 
+// The longer names of a folder that holds every second's name are read as
+// the others are.
+TEST_F(ResultsFolder, LongerResultsNamesAreRead) {
+  write("OT090000.stu", results("Сидорова", "SKAN", {{1, "b"}}), 1000);
+  write("OT090000A.stu", results("Павлов", "POLE", {{1, "c"}}), 2000);
+  write("OT090000ZZ.stu", results("Орлов", "POLE", {{1, "d"}}), 3000);
+  std::vector<ReadFailure> failures;
+  std::vector<GradeEntry> e = read_grade_entries(&failures);
+  EXPECT_TRUE(failures.empty());
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(e[1].file, "OT090000A.stu");
+  EXPECT_EQ(e[2].file, "OT090000ZZ.stu");
+  EXPECT_NE(grades_csv(e).find(",OT090000ZZ.stu,"), std::string::npos);
+}
+
 // A run under way holds the lock of its file (this test process holds it,
 // as the student's tutor would; the report runs in a child, as another
 // program): its grade says "идет", as the grade list shows it.

@@ -13,6 +13,7 @@
 #include "tests/support/child_run.h"
 #include "tests/support/dos_text.h"
 #include "tests/support/in_temp_dir.h"
+#include "tests/support/results_names.h"
 #include "tutor/files/results_file.h"
 
 struct ResultsTest : InTempDir {
@@ -128,6 +129,43 @@ TEST_F(ResultsTest, TakenNameAtMidnightWrapsToTheNextDay) {
   results_close(&rf);
 }
 
+// A folder that holds every second's name still gives a run its file: the
+// sign-in second's name with a letter after it, then two letters; every
+// file already there is kept.
+TEST_F(ResultsTest, FullDayOfNamesGoesOnWithLongerNames) {
+  ASSERT_TRUE(fill_every_second_name(dir.path));
+  ASSERT_TRUE(dir.write_file("ot093015b.STU", "another spelling"));  // the same DOS name as B
+  const char* want[] = {"OT093015A.stu", "OT093015C.stu", "OT093015D.stu"};
+  for (const char* name : want) {
+    ResultsFile rf;
+    ASSERT_EQ(results_create(&rf, {9, 30, 15, 0}), 0) << name;
+    EXPECT_STREQ(rf.name, name);
+    EXPECT_EQ(results_write_surname(&rf, "S"), 0);
+    EXPECT_EQ(results_close(&rf), 0);
+    EXPECT_EQ(contents(name), dos_text({cp866("Фамилия: S")}));
+  }
+  EXPECT_EQ(contents("OT093015.stu"), "");
+  EXPECT_EQ(contents("ot093015b.STU"), "another spelling");
+
+  // The one-letter names of 23:59:59 taken: two letters, then the next
+  // second (over midnight) once those are gone as well.
+  for (char c = 'A'; c <= 'Z'; ++c)
+    ASSERT_TRUE(dir.write_file(std::string("OT235959") + c + ".stu", ""));
+  ResultsFile rf;
+  ASSERT_EQ(results_create(&rf, {23, 59, 59, 0}), 0);
+  EXPECT_STREQ(rf.name, "OT235959AA.stu");
+  results_close(&rf);
+  for (char a = 'A'; a <= 'Z'; ++a)
+    for (char b = 'A'; b <= 'Z'; ++b) {
+      if (a == 'A' && b == 'A') continue;
+      ASSERT_TRUE(dir.write_file(std::string("OT235959") + a + b + ".stu", ""));
+    }
+  ResultsFile next;
+  ASSERT_EQ(results_create(&next, {23, 59, 59, 0}), 0);
+  EXPECT_STREQ(next.name, "OT000000A.stu");
+  results_close(&next);
+}
+
 TEST_F(ResultsTest, DiscardDeletesOnlyItsOwnFile) {
   ResultsFile rf;
   ASSERT_EQ(results_create(&rf, {10, 0, 0, 0}), 0);
@@ -139,7 +177,7 @@ TEST_F(ResultsTest, DiscardDeletesOnlyItsOwnFile) {
   ASSERT_TRUE(dir.write_file("OT110000.stu", "other"));
   ResultsFile failed;
   dos_fault_reset();
-  dos_fault_at(2, EACCES);  // the create of OT110001.stu
+  dos_fault_at(3, EACCES);  // the create of OT110001.stu, after the listing of the taken names
   EXPECT_EQ(results_create(&failed, {11, 0, 0, 0}), EACCES);
   EXPECT_EQ(results_discard(&failed), 0);
   EXPECT_EQ(contents("OT110000.stu"), "other");

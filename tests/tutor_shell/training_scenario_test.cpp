@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/base/dosfile.h"
+#include "tests/support/results_names.h"
 #include "tests/tutor_shell/screen_check.h"
 #include "tutor/shell/title_menu.h"
 
@@ -235,6 +236,20 @@ TEST(TopicChoice, SameSecondKeepsTheFirstFile) {
   EXPECT_EQ(run_tutor(dir, to_topics("Петров")), PLATFORM_EXIT_SCRIPT_END);
   EXPECT_EQ(file_of(dir, "OT093015.stu"), "first student");
   EXPECT_EQ(file_of(dir, "OT093016.stu"), dos_text({cp866("Фамилия: Петров")}));
+}
+
+// A folder that holds all 86,400 names of the day: the run still gets its
+// file, under the longer name.
+TEST(TopicChoice, FullFolderStillGivesTheRunAFile) {
+  TempDir dir;
+  ASSERT_TRUE(dir.write_file("Katalog.alb", TWO_PAGES));
+  ASSERT_TRUE(fill_every_second_name(dir.path));
+  Script s = to_topics("Петров");
+  script_text(&s, "\r");
+  run_tutor(dir, s);
+  std::string head = dos_text({cp866("Фамилия: Петров"), cp866("Тема занятия: A1"), "  "});
+  EXPECT_EQ(file_of(dir, "OT093015A.stu").substr(0, head.size()), head);
+  EXPECT_EQ(file_of(dir, "OT093015.stu"), "");
 }
 
 TEST(TopicChoice, BadCataloguesEndInTheErrorDisplay) {

@@ -1,6 +1,6 @@
 // tutor-web under a flood of input: a browser connection that sends far more
-// than the server's input room at once has the rest dropped, and the
-// server, that session and the others go on. Runs the built server on the
+// than the server's input room at once has the rest read later, at the
+// session's fair share, and the server, that session and the others go on. Runs the built server on the
 // loopback with a plain WebSocket client of its own, so the sanitizer build
 // runs it too (an overrun of the input room is then a reported fault).
 #include <gtest/gtest.h>
@@ -201,7 +201,7 @@ bool ws_drain(int fd, int quiet_ms) {
 // The title screen's last line as the terminal gets it: "ДЛЯ" in UTF-8.
 const std::string TITLE_READY = "\xd0\x94\xd0\x9b\xd0\xaf";
 
-TEST(WebFlood, InputBeyondTheRoomIsDroppedAndEveryoneGoesOn) {
+TEST(WebFlood, InputBeyondTheRoomIsReadLaterAndEveryoneGoesOn) {
   // The server starts only with its page, whose xterm.js comes from npm.
   if (access(TUTOR_WEB_PAGE_DIR "/xterm.js", R_OK) != 0)
     GTEST_SKIP() << TUTOR_WEB_PAGE_DIR "/xterm.js is missing (the server does not start without it); fetch the "
@@ -221,11 +221,12 @@ TEST(WebFlood, InputBeyondTheRoomIsDroppedAndEveryoneGoesOn) {
   int second = ws_open(server.port);
   ASSERT_GE(second, 0) << server.log();
   EXPECT_TRUE(ws_read_until(second, TITLE_READY)) << server.log();
-  // The flooded session still answers: once what the blanks brought has
-  // been sent, Down moves the menu's highlight and that is sent too.
-  EXPECT_TRUE(ws_drain(first, QUIET_MS)) << server.log();
-  ASSERT_TRUE(send_all(first, ws_frame("\x1b[B")));
-  EXPECT_TRUE(wait_readable(first, now_ms() + WAIT_MS)) << server.log();
+  // The other session answers a key at once, while the flooded one stays
+  // open: its blanks are read at its share (a couple of minutes' worth),
+  // none is dropped.
+  ASSERT_TRUE(send_all(second, ws_frame("x")));
+  EXPECT_TRUE(wait_readable(second, now_ms() + WAIT_MS)) << server.log();
+  EXPECT_TRUE(ws_drain(first, QUIET_MS)) << "the flooded session was closed\n" << server.log();
   EXPECT_EQ(waitpid(server.pid, nullptr, WNOHANG), 0) << "the server ended\n" << server.log();
 
   close(first);

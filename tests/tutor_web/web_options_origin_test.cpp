@@ -43,6 +43,20 @@ TEST(WebOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(p.allow_origins, (std::vector<std::string>{"https://tutor.example.org", "http://lab:8080"}));
   EXPECT_TRUE(p.allow_root);
   EXPECT_EQ(p.course_dir, "-dir");
+  EXPECT_TRUE(p.max_sessions_given);
+  EXPECT_FALSE(o.max_sessions_given);
+  EXPECT_EQ(o.max_per_peer, 4);
+  EXPECT_DOUBLE_EQ(o.signin_minutes, 3);
+  EXPECT_TRUE(o.trusted_proxies.empty());
+
+  WebOptions q;
+  ASSERT_TRUE(parse({"--max-per-peer", "2", "--signin-minutes=0.5", "--trusted-proxy", "127.0.0.1",
+                     "--trusted-proxy=::ffff:10.0.0.5", "d"},
+                    &q, &error))
+      << error;
+  EXPECT_EQ(q.max_per_peer, 2);
+  EXPECT_DOUBLE_EQ(q.signin_minutes, 0.5);
+  EXPECT_EQ(q.trusted_proxies, (std::vector<std::string>{"127.0.0.1", "10.0.0.5"}));
 }
 
 TEST(WebOptions, UsageErrorsNameTheProblem) {
@@ -58,6 +72,9 @@ TEST(WebOptions, UsageErrorsNameTheProblem) {
       {{"--listen", "127.0.0.1:65536", "d"}, "ADDR:PORT"},
       {{"--listen", "::1:8080", "d"}, "ADDR:PORT"},
       {{"--max-sessions", "0", "d"}, "from 1 to 1000"},
+      {{"--max-per-peer", "0", "d"}, "--max-per-peer wants a whole number"},
+      {{"--signin-minutes", "-1", "d"}, "--signin-minutes wants a number"},
+      {{"--trusted-proxy", "proxy.local", "d"}, "numeric address"},
       {{"--max-sessions", "1001", "d"}, "from 1 to 1000"},
       {{"--max-sessions", "-3", "d"}, "from 1 to 1000"},
       {{"--idle-minutes", "0", "d"}, "above 0"},

@@ -6,7 +6,7 @@
 #include "tutor/files/number_text.h"
 #include "tutor/screen/screen_means.h"
 
-enum { LIST_CELL = 18, LIST_NAME = 8, LIST_EXT = 3 };
+enum { LIST_CELL = 18, LIST_NAME = 8, LIST_NAME_LONG = 13, LIST_EXT = 3 };
 
 std::string result_base_name(const std::string& file) {
   size_t dot = file.rfind('.');
@@ -14,13 +14,19 @@ std::string result_base_name(const std::string& file) {
 }
 
 // One cell of the listing: name padded to 8, ".", extension padded to 3,
-// 6 blanks; longer names are cut to keep the columns.
+// blanks to 18 columns. A longer name (the longer results names have 9 or
+// 10 characters) takes the room of the blanks, so the cell still shows the
+// whole name; a name beyond that is cut to keep the columns.
 static std::string list_cell(const std::string& file) {
   std::string name = result_base_name(file);
   std::string ext = name.size() < file.size() ? file.substr(name.size() + 1) : std::string();
-  name.resize(LIST_NAME, ' ');
+  size_t width = name.size() < size_t(LIST_NAME) ? size_t(LIST_NAME) : name.size();
+  if (width > size_t(LIST_NAME_LONG)) width = LIST_NAME_LONG;
+  name.resize(width, ' ');
   ext.resize(LIST_EXT, ' ');
-  return name + "." + ext + std::string(LIST_CELL - LIST_NAME - 1 - LIST_EXT, ' ');
+  std::string cell = name + "." + ext;
+  cell.resize(LIST_CELL, ' ');
+  return cell;
 }
 
 ResultStatus list_result_files(std::vector<ResultName>* names) {

@@ -1,9 +1,12 @@
 // The results file of one training run: its name, its lines and its life.
 #include "tutor/files/results_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/base/cp866.h"
 #include "tutor/files/results_lines.h"
@@ -44,19 +47,79 @@ static void results_untrack(ResultsFile* rf) {
   if (g_results_open == rf) g_results_open = nullptr;
 }
 
+// The longer name for a run whose every second of the day is taken: the
+// second's name with one or two letters after it ("OT093015A.stu" ...
+// "OT093015ZZ.stu"), 702 more names for each second. Still a bare name
+// with ".stu" that the grade list, the answer viewer and tutor-course list.
+// Returns false when `n` is past the last of them.
+static bool results_suffixed_name(TimeOfDay t, int n, char out[16]) {
+  char suffix[3] = {};
+  if (n < 26) {
+    suffix[0] = char('A' + n);
+  } else if (n < 26 + 26 * 26) {
+    suffix[0] = char('A' + (n - 26) / 26);
+    suffix[1] = char('A' + (n - 26) % 26);
+  } else {
+    return false;
+  }
+  std::snprintf(out, 16, "OT%02d%02d%02d%s.stu", t.hour % 24, t.minute % 60, t.second % 60, suffix);
+  return true;
+}
+
+// The names that a new results file cannot take, in capitals and sorted:
+// one pass over the folder instead of a try for each of up to 86,400 names.
+static int results_taken_names(std::vector<std::string>* taken) {
+  if (int err = dos_names_into("OT*.STU", taken)) return err;
+  for (std::string& n : *taken)
+    for (char& c : n)
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  std::sort(taken->begin(), taken->end());
+  return 0;
+}
+
+static bool results_name_taken(const std::vector<std::string>& taken, const char* name) {
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return std::binary_search(taken.begin(), taken.end(), upper);
+}
+
+// The sign-in's name is taken: the first free name of the seconds after
+// it, then of the longer names from the sign-in's second on. A name taken
+// since the listing (another tutor in the same folder) is passed over as
+// the exclusive create finds it.
+static int results_create_free(ResultsFile* rf, TimeOfDay signin) {
+  std::vector<std::string> taken;
+  if (int err = results_taken_names(&taken)) return err;
+  int err = EEXIST;
+  TimeOfDay t = next_second(signin);
+  for (int tries = 1; tries < SECONDS_PER_DAY && err == EEXIST; ++tries, t = next_second(t)) {
+    results_file_name(t, rf->name);
+    if (!results_name_taken(taken, rf->name))
+      err = dos_create(&rf->file, rf->name, DOS_EXCLUSIVE, RESULTS_PERMISSIONS);
+  }
+  t = signin;
+  for (int tries = 0; tries < SECONDS_PER_DAY && err == EEXIST; ++tries, t = next_second(t))
+    for (int n = 0; err == EEXIST && results_suffixed_name(t, n, rf->name); ++n)
+      if (!results_name_taken(taken, rf->name))
+        err = dos_create(&rf->file, rf->name, DOS_EXCLUSIVE, RESULTS_PERMISSIONS);
+  return err;
+}
+
 // Students of one classroom share the folder, so two sign-ins in the same
 // second must not share a file: the name is taken with an exclusive create,
-// and a taken name moves on to the next second's name. The file gets what
-// the umask allows (0666 less the umask), so with a umask of 007 the
-// teacher of the course group reads and deletes it. While the run goes on
-// the file holds a lock, which tells the teacher's tools that it is not
-// finished; a file system without locks only loses that mark.
+// and a taken name moves on to the next second's name. A folder that holds
+// all 86,400 names of the day (a course used for years) goes on with the
+// longer names, from the sign-in's second on, so a run always gets a file.
+// The file gets what the umask allows (0666 less the umask), so with a
+// umask of 007 the teacher of the course group reads and deletes it. While
+// the run goes on the file holds a lock, which tells the teacher's tools
+// that it is not finished; a file system without locks only loses that
+// mark.
 int results_create(ResultsFile* rf, TimeOfDay t) {
-  int err = EEXIST;
-  for (int tries = 0; tries < SECONDS_PER_DAY && err == EEXIST; ++tries, t = next_second(t)) {
-    results_file_name(t, rf->name);
-    err = dos_create(&rf->file, rf->name, DOS_EXCLUSIVE, RESULTS_PERMISSIONS);
-  }
+  results_file_name(t, rf->name);
+  int err = dos_create(&rf->file, rf->name, DOS_EXCLUSIVE, RESULTS_PERMISSIONS);
+  if (err == EEXIST) err = results_create_free(rf, t);
   // On failure no name is kept: results_discard must never delete a file
   // that this run did not create.
   if (err) {

@@ -13,13 +13,15 @@ enum { RESULTS_PERMISSIONS = 0666 };
 
 struct ResultsFile {
   DosFile file;
-  char name[16] = {};  // "OT093015.stu"
+  char name[16] = {};  // "OT093015.stu", at most "OT093015ZZ.stu"
 };
 
 // "OT" + hhmmss + ".stu" for a time of day.
 void results_file_name(TimeOfDay t, char out[16]);
 // Creates the file for a sign-in at time t without overwriting another
-// run's file: a taken name moves on to the next second's name. The file is
+// run's file: a taken name moves on to the next second's name; when every
+// second's name is taken, to the longer names OThhmmssA.stu ... OThhmmssZZ.stu
+// (one or two letters after the second's name). The file is
 // locked (dos_lock) until it is closed, the mark of a run under way.
 // 0 or errno.
 int results_create(ResultsFile* rf, TimeOfDay t);

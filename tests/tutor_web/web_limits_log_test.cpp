@@ -1,0 +1,213 @@
+// tutor-web's limits and log as plain functions: how many sessions the
+// descriptors allow, the token buckets, the peer behind a trusted proxy,
+// the cleaning of peer text and the sums of repeated refusals.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tutor-web/web_frame_guard.h"
+#include "tutor-web/web_limits.h"
+#include "tutor-web/web_log.h"
+
+namespace {
+
+TEST(WebFdPlan, SessionsFitOrAreLowered) {
+  const struct {
+    long limit;
+    int sessions;
+    bool fits;
+    int max_sessions, pending_cap;
+  } cases[] = {
+      {1024, 40, true, 40, 256},    // systemd's soft limit: plenty for 40
+      {1024, 1000, false, 464, 16}, // but not for 1000
+      {65536, 1000, true, 1000, 256},
+      {256, 40, true, 40, 56},      // what is left goes to the connections
+      {128, 40, false, 16, 16},
+      {64, 1, false, 0, 16},        // not even one
+  };
+  for (const auto& c : cases) {
+    WebFdPlan p = web_fd_plan(c.limit, c.sessions);
+    EXPECT_EQ(p.fits, c.fits) << c.limit << " " << c.sessions;
+    EXPECT_EQ(p.max_sessions, c.max_sessions) << c.limit << " " << c.sessions;
+    EXPECT_EQ(p.pending_cap, c.pending_cap) << c.limit << " " << c.sessions;
+    if (p.max_sessions > 0) {
+      EXPECT_LE(WEB_FDS_RESERVE + p.max_sessions * WEB_FDS_PER_SESSION + p.pending_cap * WEB_FDS_PER_PENDING, c.limit);
+    }
+  }
+}
+
+TEST(WebBucket, BurstThenRateAndDebt) {
+  WebBucket starts;
+  long long t = 1000000;
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(web_bucket_take_one(&starts, 0.1, 6, t)) << i;
+  EXPECT_FALSE(web_bucket_take_one(&starts, 0.1, 6, t));
+  EXPECT_FALSE(web_bucket_take_one(&starts, 0.1, 6, t + 9000000));
+  EXPECT_TRUE(web_bucket_take_one(&starts, 0.1, 6, t + 10000000));  // one in 10 s
+  EXPECT_TRUE(web_bucket_take_one(&starts, 0.1, 6, t + 1000000000));
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(web_bucket_take_one(&starts, 0.1, 6, t + 1000000000));
+  EXPECT_FALSE(web_bucket_take_one(&starts, 0.1, 6, t + 1000000000));  // never more than the burst
+
+  WebBucket input;
+  EXPECT_EQ(web_bucket_charge(&input, 1000, 4000, 3000, t), 0);
+  EXPECT_EQ(web_bucket_charge(&input, 1000, 4000, 1000, t), 0);       // exactly empty
+  long long wait = web_bucket_charge(&input, 1000, 4000, 500, t);     // 500 in debt: half a second
+  EXPECT_GE(wait, 500000);
+  EXPECT_LE(wait, 500001);
+  EXPECT_EQ(web_bucket_charge(&input, 1000, 4000, 0, t + wait), 0);
+}
+
+TEST(WebForwardedPeer, OnlyFromATrustedProxyAndFromTheRight) {
+  const std::vector<std::string> trusted = {"127.0.0.1", "10.1.1.1"};
+  const struct {
+    const char* tcp;
+    const char* header;  // null: none
+    const char* peer;
+    bool bad;
+  } cases[] = {
+      {"192.168.5.7", nullptr, "192.168.5.7", false},
+      {"192.168.5.7", "10.0.0.9", "192.168.5.7", false},            // not a proxy: its say is ignored
+      {"127.0.0.1", nullptr, "127.0.0.1", false},
+      {"127.0.0.1", "192.168.5.7", "192.168.5.7", false},
+      {"127.0.0.1", " 6.6.6.6 , 192.168.5.7 ", "192.168.5.7", false},  // what the client wrote comes first
+      {"127.0.0.1", "192.168.5.7, 10.1.1.1", "192.168.5.7", false},    // through two proxies
+      {"127.0.0.1", "10.1.1.1", "10.1.1.1", false},                   // a proxy as the only entry
+      {"127.0.0.1", "::ffff:192.168.5.7", "192.168.5.7", false},
+      {"127.0.0.1", "2001:db8::1", "2001:db8::1", false},
+      {"127.0.0.1", "unknown", "127.0.0.1", true},
+      {"127.0.0.1", "192.168.5.7, ", "127.0.0.1", true},
+      {"127.0.0.1", "1.2.3.4\x1b[31m", "127.0.0.1", true},
+  };
+  for (const auto& c : cases) {
+    bool bad = false;
+    EXPECT_EQ(web_forwarded_peer(c.tcp, c.header, trusted, &bad), c.peer) << (c.header ? c.header : "(none)");
+    EXPECT_EQ(bad, c.bad) << (c.header ? c.header : "(none)");
+  }
+}
+
+TEST(WebPeerTable, RecordsAreFoundAndIdleOnesReused) {
+  WebPeerTable* t = new WebPeerTable();
+  WebPeer* a = web_peer_get(t, "10.0.0.1", 1);
+  ASSERT_NE(a, nullptr);
+  a->sessions = 1;
+  EXPECT_EQ(web_peer_get(t, "10.0.0.1", 2), a);
+  for (int i = 1; i < WEB_PEERS_MAX; ++i) {
+    WebPeer* p = web_peer_get(t, ("10.1." + std::to_string(i / 256) + "." + std::to_string(i % 256)).c_str(), 3);
+    ASSERT_NE(p, nullptr) << i;
+    p->pending = 1;
+  }
+  EXPECT_EQ(web_peer_get(t, "10.9.9.9", 4), nullptr);  // full, every record in use
+  t->peers[5].pending = 0;                              // idle now, and long ago
+  WebPeer* reused = web_peer_get(t, "10.9.9.9", 100000000);
+  EXPECT_EQ(reused, &t->peers[5]);
+  EXPECT_STREQ(reused->addr, "10.9.9.9");
+  EXPECT_EQ(reused->pending, 0);
+  delete t;
+}
+
+TEST(WebLogClean, ControlCharactersOfEveryKindBecomeEscapes) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"http://evil.example", "http://evil.example"},
+      {"Привет", "Привет"},                                // printable UTF-8 stays
+      {"a\x1b[31mred\r\nb\t", "a\\x1B[31mred\\x0D\\x0Ab\\x09"},  // C0
+      {"del\x7f", "del\\x7F"},
+      {"c1\xc2\x85\xc2\x9b", "c1\\x85\\x9B"},                  // C1 as UTF-8 (NEL, CSI)
+      {"raw\x85\x9b", "raw\\x85\\x9B"},                        // C1 bytes, not UTF-8
+      {"bad\xff\xfe", "bad\\xFF\\xFE"},
+      {"over\xc0\x80", "over\\xC0\\x80"},                      // overlong NUL
+      {"surr\xed\xa0\x80", "surr\\xED\\xA0\\x80"},
+      {"cut\xd0", "cut\\xD0"},
+      {"turn\xe2\x80\xae" "txt", "turn\\u{202E}txt"},        // right-to-left override
+      {"line\xe2\x80\xa8" "sep", "line\\u{2028}sep"},
+      {"back\\slash", "back\\\\slash"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(web_log_clean(c.in), c.out) << c.out;
+  EXPECT_EQ(web_log_clean(std::string(300, 'a'), 200), std::string(200, 'a') + "...");
+}
+
+// Client frames: a header with the mask bit and key, then the payload.
+std::string frame(size_t len, bool masked = true) {
+  std::string f(1, char(0x82));
+  unsigned char m = masked ? 0x80 : 0;
+  if (len < 126) {
+    f += char(m | len);
+  } else if (len < 65536) {
+    f += char(m | 126);
+    f += char(len >> 8);
+    f += char(len & 0xFF);
+  } else {
+    f += char(m | 127);
+    for (int k = 7; k >= 0; --k) f += char((len >> (8 * k)) & 0xFF);
+  }
+  if (masked) f += "abcd";
+  return f + std::string(len, '\x80');  // payload bytes that look like mask bits
+}
+
+bool follow_in_pieces(int fd, const std::string& bytes, size_t piece) {
+  bool ok = true;
+  for (size_t at = 0; at < bytes.size(); at += piece) {
+    std::string part = bytes.substr(at, piece);
+    ok = web_frames_follow(fd, (const unsigned char*)part.data(), part.size()) && ok;
+  }
+  return ok;
+}
+
+TEST(WebFrameGuard, MaskedFramesPassTheFirstUnmaskedOneEndsIt) {
+  ASSERT_TRUE(web_frames_init(64));
+  const std::string good = frame(0) + frame(1) + frame(125) + frame(126) + frame(300) + frame(70000);
+  for (size_t piece : {size_t(1), size_t(3), size_t(7), size_t(4096), good.size()}) {
+    web_frames_on(5);
+    EXPECT_TRUE(follow_in_pieces(5, good, piece)) << piece;
+    web_frames_on(5);
+    EXPECT_FALSE(follow_in_pieces(5, good + frame(3, false) + frame(1), piece)) << piece;
+    EXPECT_FALSE(web_frames_follow(5, (const unsigned char*)"\x82\x81" "abcdx", 7));  // refused for good
+  }
+  // A connection that is not a WebSocket one is not looked at.
+  web_frames_off(6);
+  EXPECT_TRUE(follow_in_pieces(6, "GET / HTTP/1.1\r\n\r\n" + frame(2, false), 5));
+  EXPECT_TRUE(web_frames_follow(99, (const unsigned char*)"\x82\x01x", 3));  // beyond the table
+}
+
+std::vector<std::string> g_lines;
+void collect(const char* line, void*) { g_lines.push_back(line); }
+
+TEST(WebLogRepeat, RepeatsAndFloodsOfAMinuteAreSummed) {
+  web_log_reset();
+  web_log_sink(collect, nullptr);
+  g_lines.clear();
+  const long long t0 = 5000000;
+  for (int i = 0; i < 100; ++i) web_log_repeat(WEB_LOG_REFUSED_BUSY, t0 + i, "refused peer 10.0.0.1: all 40 seats taken");
+  for (int i = 0; i < 1000; ++i)
+    web_log_repeat(WEB_LOG_REFUSED_ORIGIN, t0 + i * 1000, "refused peer 10.0.0.%d: origin", i % 250);
+  web_log("start peer 10.0.0.2 pid 77");  // never summed
+  ASSERT_EQ(g_lines.size(), size_t(1 + WEB_LOG_DISTINCT + 1));
+  EXPECT_NE(g_lines[0].find("refused peer 10.0.0.1: all 40 seats taken"), std::string::npos);
+  EXPECT_NE(g_lines[1].find("refused peer 10.0.0.0: origin"), std::string::npos);
+  EXPECT_NE(g_lines[WEB_LOG_DISTINCT].find("refused peer 10.0.0.9: origin"), std::string::npos);
+  EXPECT_EQ(web_log_next_flush_us(), t0 + WEB_LOG_WINDOW_US);
+
+  web_log_flush(t0 + WEB_LOG_WINDOW_US - 1, false);
+  EXPECT_EQ(g_lines.size(), size_t(WEB_LOG_DISTINCT + 2));
+  web_log_flush(t0 + WEB_LOG_WINDOW_US, false);
+  ASSERT_EQ(g_lines.size(), size_t(WEB_LOG_DISTINCT + 4));
+  // In the order of the kinds: the origin's first.
+  EXPECT_NE(g_lines[WEB_LOG_DISTINCT + 2].find("990 more like this in the last minute, the last: refused peer 10.0.0.249"),
+            std::string::npos)
+      << g_lines[WEB_LOG_DISTINCT + 2];
+  EXPECT_NE(g_lines[WEB_LOG_DISTINCT + 3].find("99 more like this in the last minute, the last: refused peer 10.0.0.1: all"),
+            std::string::npos)
+      << g_lines[WEB_LOG_DISTINCT + 3];
+  EXPECT_EQ(web_log_next_flush_us(), -1);
+
+  // After the minute the line is written again; one alone is no sum.
+  web_log_repeat(WEB_LOG_REFUSED_BUSY, t0 + 2 * WEB_LOG_WINDOW_US, "refused peer 10.0.0.1: all 40 seats taken");
+  EXPECT_EQ(g_lines.size(), size_t(WEB_LOG_DISTINCT + 5));
+  web_log_flush(t0 + 3 * WEB_LOG_WINDOW_US, true);
+  EXPECT_EQ(g_lines.size(), size_t(WEB_LOG_DISTINCT + 5));
+  web_log_sink(nullptr, nullptr);
+  web_log_reset();
+}
+
+}  // namespace

@@ -1,0 +1,271 @@
+// tutor-web held against one hostile client, on real sockets: descriptors
+// that run out, idle connections, many sessions from one address, the
+// address behind a trusted proxy, a session that never signs in, a flood
+// of keys, a stuck process left behind by a hung-up tutor, the log under a
+// flood of refusals, and what the protocol does not allow.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/tutor_web/web_test_kit.h"
+
+namespace {
+
+const char OPENED[] = "HTTP/1.1 101 Switching Protocols";
+
+int open_fds(pid_t pid) {
+  int n = 0;
+  DIR* d = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
+  if (!d) return -1;
+  while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+  closedir(d);
+  return n;
+}
+
+// A session that got as far as the stand-in tutor.
+bool session_ready(WsTestClient* c, int port, const std::string& from = "127.0.0.1", const std::string& extra = "") {
+  if (c->open(port, from, extra) != OPENED) return false;
+  c->read_for(3000, "READY");
+  return c->in.find("READY") != std::string::npos;
+}
+
+int count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(WebDescriptors, MaxSessionsThatCannotFitIsRefusedTheDefaultLowered) {
+  WebTestServer refused;
+  EXPECT_FALSE(refused.start({"--max-sessions", "200"}, 256));
+  EXPECT_NE(refused.log.find("200 sessions need 496 file descriptors, but the limit is 256 (at most 80 sessions fit)"),
+            std::string::npos)
+      << refused.log;
+  EXPECT_NE(refused.log.find("LimitNOFILE"), std::string::npos);
+
+  WebTestServer lowered;
+  ASSERT_TRUE(lowered.start({}, 128)) << lowered.log;
+  EXPECT_NE(lowered.log.find("warning: the file descriptor limit is 128: at most 16 sessions instead of 40"),
+            std::string::npos)
+      << lowered.log;
+  EXPECT_NE(lowered.log.find("(at most 16 sessions)"), std::string::npos);
+
+  // The soft limit goes up to the hard one.
+  WebTestServer raised;
+  ASSERT_TRUE(raised.start({"--max-sessions", "1000"}, 128, 4096)) << raised.log;
+  std::string limits = file_bytes("/proc/" + std::to_string(raised.pid) + "/limits");
+  EXPECT_NE(limits.find("Max open files            4096                 4096"), std::string::npos) << limits;
+}
+
+// Idle connections beyond what the descriptors allow: the oldest idle ones
+// are dropped, a student from another address still gets in, the server
+// does not spin.
+TEST(WebDescriptors, IdleConnectionsLockNobodyOut) {
+  WebTestServer server;
+  ASSERT_TRUE(server.start({"--max-sessions", "20"}, 200)) << server.log;
+  std::vector<int> idle;
+  for (int i = 0; i < 300; ++i) {
+    int fd = web_test_idle_connection(server.port, i % 2 ? "127.0.0.1" : "127.0.0.3");
+    if (fd >= 0) idle.push_back(fd);
+  }
+  double cpu = web_test_cpu_ms(server.pid);
+  WsTestClient student;
+  EXPECT_TRUE(session_ready(&student, server.port, "127.0.0.2")) << server.log;
+  usleep(500000);
+  EXPECT_LT(web_test_cpu_ms(server.pid) - cpu, 300) << "the server spins";
+  EXPECT_LE(open_fds(server.pid), 200);
+  server.read_log(100);
+  EXPECT_NE(server.log.find("dropped an idle connection of peer"), std::string::npos);
+  EXPECT_LE(count_of(server.log, "dropped an idle connection"), 2) << "counted, not written one by one";
+  for (int fd : idle) close(fd);
+}
+
+// accept fails (the limit lowered under the running server): the listener
+// rests instead of spinning, one line is written for the lot, and the
+// server takes students again once descriptors are there.
+TEST(WebDescriptors, FailedAcceptRestsAndRecovers) {
+  WebTestServer server;
+  ASSERT_TRUE(server.start({"--max-sessions", "4"}, 128)) << server.log;
+  struct rlimit low = {rlim_t(open_fds(server.pid) + 1), 128};
+  ASSERT_EQ(prlimit(server.pid, RLIMIT_NOFILE, &low, nullptr), 0);
+  std::vector<int> waiting;
+  for (int i = 0; i < 40; ++i) waiting.push_back(web_test_idle_connection(server.port));
+  usleep(200000);
+  double cpu = web_test_cpu_ms(server.pid);
+  usleep(1000000);
+  EXPECT_LT(web_test_cpu_ms(server.pid) - cpu, 300) << "the server spins";
+  server.read_log(100);
+  EXPECT_EQ(count_of(server.log, "cannot accept a connection: Too many open files"), 1) << server.log;
+
+  for (int fd : waiting) close(fd);
+  struct rlimit back = {128, 128};
+  ASSERT_EQ(prlimit(server.pid, RLIMIT_NOFILE, &back, nullptr), 0);
+  WsTestClient student;
+  EXPECT_TRUE(session_ready(&student, server.port, "127.0.0.2")) << server.log;
+  EXPECT_EQ(server.stop(), 0);
+  EXPECT_NE(server.log.find("more like this in the last minute, the last: cannot accept"), std::string::npos)
+      << server.log;
+}
+
+TEST(WebPeers, SessionsPerAddressAreCapped) {
+  WebTestServer server;
+  ASSERT_TRUE(server.start({"--max-per-peer", "2"})) << server.log;
+  WsTestClient a, b, c, other;
+  ASSERT_TRUE(session_ready(&a, server.port));
+  ASSERT_TRUE(session_ready(&b, server.port));
+  EXPECT_EQ(c.open(server.port), OPENED);
+  c.read_for(3000);
+  EXPECT_EQ(c.close_code, 4004);
+  EXPECT_TRUE(session_ready(&other, server.port, "127.0.0.2"));
+  EXPECT_TRUE(server.log_has("refused peer 127.0.0.1: it has 2 sessions already (--max-per-peer)", 1000));
+}
+
+// Behind a trusted proxy the session counts under the address the proxy
+// names; from anywhere else the header means nothing.
+TEST(WebPeers, ForwardedForOnlyFromATrustedProxy) {
+  WebTestServer server;
+  ASSERT_TRUE(server.start({"--max-per-peer", "1", "--trusted-proxy", "127.0.0.1"})) << server.log;
+  WsTestClient s1, s2, spoof, direct1, direct2;
+  EXPECT_TRUE(session_ready(&s1, server.port, "127.0.0.1", "X-Forwarded-For: 10.0.0.1\r\n"));
+  EXPECT_TRUE(session_ready(&s2, server.port, "127.0.0.1", "X-Forwarded-For: 10.0.0.2\r\n"));
+  EXPECT_EQ(spoof.open(server.port, "127.0.0.1", "X-Forwarded-For: 6.6.6.6, 10.0.0.1\r\n"), OPENED);
+  spoof.read_for(3000);
+  EXPECT_EQ(spoof.close_code, 4004);  // 10.0.0.1 again: what the client put first does not count
+  EXPECT_TRUE(session_ready(&direct1, server.port, "127.0.0.2", "X-Forwarded-For: 10.0.0.3\r\n"));
+  EXPECT_EQ(direct2.open(server.port, "127.0.0.2", "X-Forwarded-For: 10.0.0.4\r\n"), OPENED);
+  direct2.read_for(3000);
+  EXPECT_EQ(direct2.close_code, 4004);  // both are 127.0.0.2
+  EXPECT_TRUE(server.log_has("start peer 10.0.0.2 pid", 1000));
+  EXPECT_TRUE(server.log_has("start peer 127.0.0.2 pid", 1000));
+}
+
+// Until the sign-in (three Enter keys) the short idle limit holds.
+TEST(WebPeers, SessionThatNeverSignsInIsHungUpSoon) {
+  WebTestServer server;
+  ASSERT_TRUE(server.start({"--signin-minutes", "0.02", "--idle-minutes", "60"})) << server.log;  // 1.2 s
+  WsTestClient silent, student;
+  ASSERT_TRUE(session_ready(&silent, server.port));
+  ASSERT_TRUE(session_ready(&student, server.port));
+  student.send("x\rIvanov\r\r");
+  student.read_for(2000, "Ivanov");
+  silent.read_for(4000);
+  EXPECT_EQ(silent.close_code, 4002);
+  student.send("z");
+  student.read_for(2000, "x\rIvanov\r\rz");
+  EXPECT_EQ(student.close_code, 0);
+  EXPECT_NE(student.in.find("x\rIvanov\r\rz"), std::string::npos);
+}
+
+TEST(WebPeers, SessionStartsFromOneAddressAreRateLimited) {
+  WebTestServer server;
+  ASSERT_TRUE(server.start({"--max-per-peer", "100"})) << server.log;
+  for (int i = 0; i < 6; ++i) {
+    WsTestClient c;
+    EXPECT_TRUE(session_ready(&c, server.port)) << i;
+  }
+  WsTestClient seventh, other;
+  EXPECT_EQ(seventh.open(server.port), OPENED);
+  seventh.read_for(3000);
+  EXPECT_EQ(seventh.close_code, 4005);
+  EXPECT_TRUE(session_ready(&other, server.port, "127.0.0.2"));
+}
+
+// One client typing as fast as it can gets its share: what it sends beyond
+// that is read later, none of it is lost, and the others are served.
+TEST(WebFairShare, FloodIsReadLaterNotDropped) {
+  WebTestServer server;
+  ASSERT_TRUE(server.start({})) << server.log;
+  WsTestClient flooder, student;
+  ASSERT_TRUE(session_ready(&flooder, server.port));
+  ASSERT_TRUE(session_ready(&student, server.port, "127.0.0.2"));
+  const int frames = 1000;
+  std::string expected;
+  for (int i = 0; i < frames; ++i) {
+    std::string key(1, char('a' + i % 26));
+    ASSERT_TRUE(flooder.send(key));
+    expected += key;
+  }
+  flooder.read_for(1000, "READY" + expected);
+  size_t early = flooder.in.size() - 5;
+  EXPECT_LT(early, size_t(frames)) << "the whole flood was read at once";
+  EXPECT_GT(early, 100u);
+  student.send("q");
+  student.read_for(2000, "READYq");
+  EXPECT_EQ(student.in, "READYq");
+  flooder.read_for(10000, "READY" + expected);
+  EXPECT_EQ(flooder.in, "READY" + expected) << "typed keys were lost";
+}
+
+TEST(WebProtocol, UnmaskedFrameAndHttp2UpgradeAreRefused) {
+  WebTestServer server;
+  ASSERT_TRUE(server.start({})) << server.log;
+  WsTestClient c;
+  ASSERT_TRUE(session_ready(&c, server.port));
+  ASSERT_TRUE(c.send("x", false));
+  c.read_for(3000);
+  EXPECT_TRUE(c.close_code == 1002 || c.eof) << "an unmasked frame was taken";
+  EXPECT_EQ(c.in, "READY");
+
+  WsTestClient h2;
+  h2.fd = web_test_idle_connection(server.port);
+  std::string req = "GET / HTTP/1.1\r\nHost: x\r\nConnection: Upgrade, HTTP2-Settings\r\nUpgrade: h2c\r\n"
+                    "HTTP2-Settings: AAMAAABkAARAAAAAAAIAAAAA\r\n\r\n";
+  ASSERT_EQ(write(h2.fd, req.data(), req.size()), ssize_t(req.size()));
+  char buf[256] = "";
+  usleep(300000);
+  ssize_t n = read(h2.fd, buf, sizeof buf - 1);
+  EXPECT_EQ(std::string(buf, n > 0 ? size_t(n) : 0).find("101"), std::string::npos) << buf;
+}
+
+// A hung-up session's group is killed after the grace, not only tutor.
+TEST(WebHangUp, WholeProcessGroupIsKilledAfterTheGrace) {
+  WebTestServer server;
+  ASSERT_TRUE(server.root.write_file("course/stray", ""));
+  ASSERT_TRUE(server.start({})) << server.log;
+  pid_t stray = 0;
+  {
+    WsTestClient c;
+    ASSERT_TRUE(session_ready(&c, server.port));
+    stray = pid_t(atoi(file_bytes(server.course + "/stray.pid").c_str()));
+    ASSERT_GT(stray, 0);
+  }  // the tab is closed
+  auto alive = [stray] {
+    std::string stat = file_bytes("/proc/" + std::to_string(stray) + "/stat");
+    size_t p = stat.rfind(')');
+    return p != std::string::npos && stat[p + 2] != 'Z';
+  };
+  EXPECT_TRUE(alive());  // it ignores the hang-up
+  int waited = 0;
+  for (; waited < 60 && alive(); ++waited) usleep(100000);
+  EXPECT_FALSE(alive()) << "the stray process outlived the grace";
+  unlink((server.course + "/stray.pid").c_str());
+}
+
+// A flood of refused handshakes: one line, then the sum; the peer's text
+// reaches the log only as printable text and escapes.
+TEST(WebLog, RefusalsAreSummedAndPeerTextCleaned) {
+  WebTestServer server;
+  ASSERT_TRUE(server.start({})) << server.log;
+  const std::string origin = "http://evil\x1b[2J\xc2\x9b" "31m\xff.example";
+  for (int i = 0; i < 100; ++i) {
+    WsTestClient c;
+    EXPECT_NE(c.open(server.port, "127.0.0.1", "", origin), OPENED);
+  }
+  EXPECT_EQ(server.stop(), 0);
+  EXPECT_EQ(count_of(server.log, "refused peer 127.0.0.1: page from origin"), 2) << server.log;  // the first, the sum
+  EXPECT_NE(server.log.find("99 more like this in the last minute"), std::string::npos) << server.log;
+  EXPECT_NE(server.log.find("http://evil\\x1B[2J\\x9B31m\\xFF.example"), std::string::npos) << server.log;
+  for (size_t i = 0; i < server.log.size(); ++i) {
+    unsigned char c = (unsigned char)server.log[i];
+    ASSERT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7f && c < 0x80)) << "byte " << int(c) << " at " << i;
+  }
+}
+
+}  // namespace
