@@ -1,6 +1,4 @@
 // pathlab: the laboratory work on path search in a two-stage switching field.
-#include <string>
-
 #include "pathlab/lab_main.h"
 #include "platform/base/command_line.h"
 
@@ -30,27 +28,12 @@ static const CliProgram PATHLAB = {
     "DIR is missing or unreadable, 2 for a usage error.\n",
 };
 
+// No options but --help and --version; the course folder, if given.
+static const CliSyntax PATHLAB_SYNTAX = {.operands = "[DIR]", .max_operands = 1};
+
 int main(int argc, char** argv) {
-  CliArgs args = cli_args(argc, argv);
-  std::string dir;
-  bool have_dir = false;
-  for (CliArg a = cli_next(&args); a.kind != CLI_END; a = cli_next(&args)) {
-    if (a.kind == CLI_OPTION && a.name == "help" && !a.has_value) {
-      cli_print_help(PATHLAB);
-      return CLI_EXIT_OK;
-    }
-    if (a.kind == CLI_OPTION && a.name == "version" && !a.has_value) {
-      cli_print_version(PATHLAB);
-      return CLI_EXIT_OK;
-    }
-    if (a.kind == CLI_OPERAND && !have_dir) {
-      dir = std::string(a.value);
-      have_dir = true;
-      continue;
-    }
-    if (a.kind == CLI_OPERAND) return cli_usage_error(PATHLAB, "unexpected argument '" + std::string(a.text) + "'");
-    return cli_usage_error(PATHLAB, "unrecognized option '" + std::string(a.text) + "'");
-  }
-  if (have_dir && !cli_enter_folder(PATHLAB, dir)) return CLI_EXIT_FAILURE;
+  CliParse r;
+  if (int status = cli_read(PATHLAB, PATHLAB_SYNTAX, argc, argv, &r); status != CLI_GO_ON) return status;
+  if (!r.operands.empty() && !cli_enter_folder(PATHLAB, r.operands[0])) return CLI_EXIT_FAILURE;
   return pathlab_main();
 }

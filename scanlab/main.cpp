@@ -20,19 +20,11 @@ static const CliProgram SCANLAB = {
     "2 for a usage error.\n",
 };
 
+// No options but --help and --version, and no operand.
+static const CliSyntax SCANLAB_SYNTAX = {};
+
 int main(int argc, char** argv) {
-  CliArgs args = cli_args(argc, argv);
-  for (CliArg a = cli_next(&args); a.kind != CLI_END; a = cli_next(&args)) {
-    if (a.kind == CLI_OPTION && a.name == "help" && !a.has_value) {
-      cli_print_help(SCANLAB);
-      return CLI_EXIT_OK;
-    }
-    if (a.kind == CLI_OPTION && a.name == "version" && !a.has_value) {
-      cli_print_version(SCANLAB);
-      return CLI_EXIT_OK;
-    }
-    if (a.kind == CLI_OPERAND) return cli_usage_error(SCANLAB, "unexpected argument '" + std::string(a.text) + "'");
-    return cli_usage_error(SCANLAB, "unrecognized option '" + std::string(a.text) + "'");
-  }
+  CliParse r;
+  if (int status = cli_read(SCANLAB, SCANLAB_SYNTAX, argc, argv, &r); status != CLI_GO_ON) return status;
   return scanlab_main();
 }

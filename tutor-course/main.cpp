@@ -1,4 +1,4 @@
 // tutor-course: the teacher's command-line tools around tutor.
-#include "tutor-course/course_cli.h"
+#include "tutor-course/course_commands.h"
 
 int main(int argc, char** argv) { return course_main(argc, argv); }

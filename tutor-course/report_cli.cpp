@@ -16,12 +16,13 @@
 #include "platform/base/dosfile.h"
 #include "platform/base/locale_text.h"
 #include "tutor-course/course_check.h"
+#include "tutor-course/course_commands.h"
 #include "tutor-course/course_findings.h"
 #include "tutor-course/report_html.h"
 
 namespace {
 
-enum { EXIT_CLEAN = 0, EXIT_FAILED = 1, EXIT_USAGE = 2 };
+enum { EXIT_CLEAN = 0, EXIT_FAILED = 1 };
 
 const char DEFAULT_OUTPUT[] = "report.html";
 
@@ -31,12 +32,6 @@ void say_raw(const std::string& utf8) {
 }
 
 void say(const std::string& utf8) { say_raw("tutor-course: " + utf8 + "\n"); }
-
-int usage(const std::string& text) {
-  say("report: " + text);
-  say_raw("Try 'tutor-course --help' for more information.\n");
-  return EXIT_USAGE;
-}
 
 bool is_folder(const std::string& path) {
   struct stat st;
@@ -58,23 +53,10 @@ bool lesson_wanted(const std::vector<std::string>& wanted, const std::string& na
 
 }  // namespace
 
-int course_report(int argc, char** argv) {
-  std::vector<std::string> words;
-  std::string output = DEFAULT_OUTPUT, csv;
-  bool options = true;
-  for (int i = 2; i < argc; ++i) {
-    std::string s = argv[i];
-    if (options && s == "--") {
-      options = false;
-    } else if (options && (s == "-o" || s == "--output" || s == "--csv")) {
-      if (i + 1 >= argc) return usage(s + " needs a file name");
-      (s == "--csv" ? csv : output) = argv[++i];
-    } else if (options && s.size() > 1 && s[0] == '-') {
-      return usage("unknown option '" + s + "'");
-    } else {
-      words.push_back(s);
-    }
-  }
+int course_report(const CliParse& args) {
+  std::vector<std::string> words = args.operands;
+  std::string output = cli_given(args, "output") ? cli_value(args, "output") : DEFAULT_OUTPUT;
+  std::string csv = cli_value(args, "csv");
   char cwd[4096];
   if (!getcwd(cwd, sizeof cwd)) {
     say(std::string("the current folder: ") + std::strerror(errno));
@@ -89,7 +71,7 @@ int course_report(int argc, char** argv) {
   for (std::string w : words) {
     if (w.size() > 4 && same_dos_name(w.substr(w.size() - 4), ".alb")) w.resize(w.size() - 4);
     if (w.empty() || w.find('/') != std::string::npos)
-      return usage("'" + w + "' is no lesson name (a bare name as the catalogue has it)");
+      return course_usage_error("report", "'" + w + "' is no lesson name (a bare name as the catalogue has it)");
     wanted.push_back(utf8_to_cp866(w));
   }
   output = from_start(output, cwd);

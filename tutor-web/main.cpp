@@ -11,15 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/base/build_info.h"
 #include "platform/base/install_paths.h"
 #include "tutor-web/web_options.h"
 #include "tutor-web/web_server.h"
-
-static int web_usage_error(const std::string& text) {
-  std::fprintf(stderr, "tutor-web: %s\nTry 'tutor-web --help' for more information.\n", text.c_str());
-  return 2;
-}
 
 static bool web_is_dir(const std::string& path) {
   struct stat st;
@@ -29,14 +23,14 @@ static bool web_is_dir(const std::string& path) {
 int main(int argc, char** argv) {
   WebOptions options;
   std::string error;
-  if (!web_parse_args(argc, argv, &options, &error)) return web_usage_error(error);
+  if (!web_parse_args(argc, argv, &options, &error)) return cli_usage_error(WEB_PROGRAM, error);
   if (options.show_help) {
-    std::fputs(web_usage_text(), stdout);
-    return 0;
+    cli_print_help(WEB_PROGRAM);
+    return CLI_EXIT_OK;
   }
   if (options.show_version) {
-    std::printf("tutor-web (%s) %s\n", PACKAGE_NAME, PACKAGE_VERSION);
-    return 0;
+    cli_print_version(WEB_PROGRAM);
+    return CLI_EXIT_OK;
   }
   if (geteuid() == 0 && !options.allow_root) {
     std::fprintf(stderr,

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/base/command_line.h"
+
 static bool web_parse_int(const std::string& text, int lo, int hi, int* out) {
   if (text.empty() || text.size() > 9) return false;
   for (char c : text)
@@ -66,156 +68,98 @@ bool web_parse_listen(const std::string& text, std::string* addr, int* port) {
   return true;
 }
 
-// The value of an option given as "--name value" or "--name=value".
-static bool web_option_value(int argc, char** argv, int* i, const char* name, std::string* value,
-                             bool* matched, std::string* error) {
-  const char* arg = argv[*i];
-  size_t n = std::strlen(name);
-  *matched = false;
-  if (std::strncmp(arg, name, n) != 0) return true;
-  if (arg[n] == '=') {
-    *matched = true;
-    *value = arg + n + 1;
-    return true;
-  }
-  if (arg[n] != '\0') return true;
-  *matched = true;
-  if (*i + 1 >= argc) {
-    *error = std::string("option ") + name + " needs a value";
-    return false;
-  }
-  *value = argv[++*i];
-  return true;
+const CliProgram WEB_PROGRAM = {
+    "tutor-web",
+    "Usage: tutor-web [OPTION]... DIR\n"
+    "Serve the teaching system tutor to web browsers: every browser tab gets its\n"
+    "own tutor on a pseudo-terminal, started in the course folder DIR.\n",
+    "  --listen ADDR:PORT    address to listen on (default 127.0.0.1:8080;\n"
+    "                        0.0.0.0:8080 for every IPv4 address, [::1]:8080 for\n"
+    "                        IPv6)\n"
+    "  --max-sessions N      at most N tutors at once (default 40)\n"
+    "  --max-per-peer N      at most N of them from one address (default 4)\n"
+    "  --idle-minutes M      hang a session up after M minutes without a key\n"
+    "                        (default 60)\n"
+    "  --signin-minutes M    the same before the student has signed in\n"
+    "                        (fewer than three Enter keys so far; default 3)\n"
+    "  --trusted-proxy ADDR  a reverse proxy at this address names the student's\n"
+    "                        address in X-Forwarded-For (repeatable)\n"
+    "  --allow-origin URL    also accept pages from this origin, e.g. the\n"
+    "                        https:// address of a reverse proxy (repeatable)\n"
+    "  --allow-root          run even as root (every tutor then runs as root)\n"
+    "  --help                show this help and exit\n"
+    "  --version             show the version and exit\n"
+    "\n"
+    "Plain HTTP: use it on a trusted room network, or behind a reverse proxy that\n"
+    "adds TLS and a login. One line per session start and end goes to standard\n"
+    "error. Exit status: 0 after SIGINT or SIGTERM, 1 on a failure, 2 on a usage\n"
+    "error.\n",
+};
+
+static const CliOption WEB_OPTIONS[] = {
+    {"listen", 0, "ADDR:PORT", 0},
+    {"max-sessions", 0, "N", 0},
+    {"max-per-peer", 0, "N", 0},
+    {"idle-minutes", 0, "M", 0},
+    {"signin-minutes", 0, "M", 0},
+    {"trusted-proxy", 0, "ADDR", CLI_REPEATS},
+    {"allow-origin", 0, "URL", CLI_REPEATS},
+    {"allow-root", 0, nullptr, 0},
+};
+const CliSyntax WEB_SYNTAX = {.options = WEB_OPTIONS,
+                              .option_count = int(sizeof WEB_OPTIONS / sizeof WEB_OPTIONS[0]),
+                              .operands = "DIR",
+                              .min_operands = 1,
+                              .max_operands = 1};
+
+// "--name wants ..., not "value"".
+static bool web_bad_value(std::string* error, const char* option, const std::string& wants, const std::string& value) {
+  *error = std::string("--") + option + " wants " + wants + ", not \"" + value + "\"";
+  return false;
 }
 
 bool web_parse_args(int argc, char** argv, WebOptions* out, std::string* error) {
-  bool only_operands = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (only_operands || arg.empty() || arg[0] != '-' || arg == "-") {
-      if (!out->course_dir.empty()) {
-        *error = "only one course folder can be given";
-        return false;
-      }
-      out->course_dir = arg;
-      continue;
-    }
-    if (arg == "--") {
-      only_operands = true;
-      continue;
-    }
-    if (arg == "--help" || arg == "-h") {
-      out->show_help = true;
-      continue;
-    }
-    if (arg == "--version") {
-      out->show_version = true;
-      continue;
-    }
-    if (arg == "--allow-root") {
-      out->allow_root = true;
-      continue;
-    }
-    std::string value;
-    bool matched = false;
-    if (!web_option_value(argc, argv, &i, "--listen", &value, &matched, error)) return false;
-    if (matched) {
-      if (!web_parse_listen(value, &out->listen_addr, &out->port)) {
-        *error = "--listen wants ADDR:PORT with a numeric address, e.g. 127.0.0.1:8080 or [::1]:8080, not \"" +
-                 value + "\"";
-        return false;
-      }
-      continue;
-    }
-    if (!web_option_value(argc, argv, &i, "--max-sessions", &value, &matched, error)) return false;
-    if (matched) {
-      if (!web_parse_int(value, 1, WEB_MAX_SESSIONS_LIMIT, &out->max_sessions)) {
-        *error = "--max-sessions wants a whole number from 1 to " + std::to_string(WEB_MAX_SESSIONS_LIMIT) +
-                 ", not \"" + value + "\"";
-        return false;
-      }
-      out->max_sessions_given = true;
-      continue;
-    }
-    if (!web_option_value(argc, argv, &i, "--max-per-peer", &value, &matched, error)) return false;
-    if (matched) {
-      if (!web_parse_int(value, 1, WEB_MAX_SESSIONS_LIMIT, &out->max_per_peer)) {
-        *error = "--max-per-peer wants a whole number from 1 to " + std::to_string(WEB_MAX_SESSIONS_LIMIT) +
-                 ", not \"" + value + "\"";
-        return false;
-      }
-      continue;
-    }
-    if (!web_option_value(argc, argv, &i, "--signin-minutes", &value, &matched, error)) return false;
-    if (matched) {
-      if (!web_parse_minutes(value, &out->signin_minutes)) {
-        *error = "--signin-minutes wants a number of minutes above 0 (at most a week), not \"" + value + "\"";
-        return false;
-      }
-      continue;
-    }
-    if (!web_option_value(argc, argv, &i, "--trusted-proxy", &value, &matched, error)) return false;
-    if (matched) {
-      std::string addr;
-      if (!web_canonical_address(value, &addr)) {
-        *error = "--trusted-proxy wants a numeric address such as 127.0.0.1, not \"" + value + "\"";
-        return false;
-      }
-      out->trusted_proxies.push_back(addr);
-      continue;
-    }
-    if (!web_option_value(argc, argv, &i, "--idle-minutes", &value, &matched, error)) return false;
-    if (matched) {
-      if (!web_parse_minutes(value, &out->idle_minutes)) {
-        *error = "--idle-minutes wants a number of minutes above 0 (at most a week), not \"" + value + "\"";
-        return false;
-      }
-      continue;
-    }
-    if (!web_option_value(argc, argv, &i, "--allow-origin", &value, &matched, error)) return false;
-    if (matched) {
-      while (!value.empty() && value.back() == '/') value.pop_back();
-      if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0) {
-        *error = "--allow-origin wants an origin such as https://tutor.example.org, not \"" + value + "\"";
-        return false;
-      }
-      out->allow_origins.push_back(value);
-      continue;
-    }
-    *error = "unknown option \"" + arg + "\"";
+  CliParse r = cli_parse(WEB_SYNTAX, argc, argv);
+  out->show_help = r.action == CLI_SHOW_HELP;
+  out->show_version = r.action == CLI_SHOW_VERSION;
+  if (r.action == CLI_USAGE_ERROR) {
+    *error = r.error;
     return false;
   }
-  if (out->show_help || out->show_version) return true;
+  if (r.action != CLI_RUN) return true;
+  const std::string sessions_range = "a whole number from 1 to " + std::to_string(WEB_MAX_SESSIONS_LIMIT);
+  const std::string minutes = "a number of minutes above 0 (at most a week)";
+  if (cli_given(r, "listen") && !web_parse_listen(cli_value(r, "listen"), &out->listen_addr, &out->port))
+    return web_bad_value(error, "listen", "ADDR:PORT with a numeric address, e.g. 127.0.0.1:8080 or [::1]:8080",
+                         cli_value(r, "listen"));
+  out->max_sessions_given = cli_given(r, "max-sessions") > 0;
+  if (out->max_sessions_given &&
+      !web_parse_int(cli_value(r, "max-sessions"), 1, WEB_MAX_SESSIONS_LIMIT, &out->max_sessions))
+    return web_bad_value(error, "max-sessions", sessions_range, cli_value(r, "max-sessions"));
+  if (cli_given(r, "max-per-peer") &&
+      !web_parse_int(cli_value(r, "max-per-peer"), 1, WEB_MAX_SESSIONS_LIMIT, &out->max_per_peer))
+    return web_bad_value(error, "max-per-peer", sessions_range, cli_value(r, "max-per-peer"));
+  if (cli_given(r, "idle-minutes") && !web_parse_minutes(cli_value(r, "idle-minutes"), &out->idle_minutes))
+    return web_bad_value(error, "idle-minutes", minutes, cli_value(r, "idle-minutes"));
+  if (cli_given(r, "signin-minutes") && !web_parse_minutes(cli_value(r, "signin-minutes"), &out->signin_minutes))
+    return web_bad_value(error, "signin-minutes", minutes, cli_value(r, "signin-minutes"));
+  for (const std::string& value : cli_values(r, "trusted-proxy")) {
+    std::string addr;
+    if (!web_canonical_address(value, &addr))
+      return web_bad_value(error, "trusted-proxy", "a numeric address such as 127.0.0.1", value);
+    out->trusted_proxies.push_back(addr);
+  }
+  for (std::string value : cli_values(r, "allow-origin")) {
+    while (!value.empty() && value.back() == '/') value.pop_back();
+    if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0)
+      return web_bad_value(error, "allow-origin", "an origin such as https://tutor.example.org", value);
+    out->allow_origins.push_back(value);
+  }
+  out->allow_root = cli_given(r, "allow-root") > 0;
+  out->course_dir = r.operands[0];
   if (out->course_dir.empty()) {
-    *error = "the course folder is missing";
+    *error = "missing operand DIR";  // an empty word is no folder
     return false;
   }
   return true;
-}
-
-const char* web_usage_text() {
-  return "Usage: tutor-web [OPTION]... DIR\n"
-         "Serve the teaching system tutor to web browsers: every browser tab gets its\n"
-         "own tutor on a pseudo-terminal, started in the course folder DIR.\n"
-         "\n"
-         "  --listen ADDR:PORT    address to listen on (default 127.0.0.1:8080;\n"
-         "                        0.0.0.0:8080 for every IPv4 address, [::1]:8080 for IPv6)\n"
-         "  --max-sessions N      at most N tutors at once (default 40)\n"
-         "  --max-per-peer N      at most N of them from one address (default 4)\n"
-         "  --idle-minutes M      hang a session up after M minutes without a key\n"
-         "                        (default 60)\n"
-         "  --signin-minutes M    the same before the student has signed in\n"
-         "                        (fewer than three Enter keys so far; default 3)\n"
-         "  --trusted-proxy ADDR  a reverse proxy at this address names the student's\n"
-         "                        address in X-Forwarded-For (repeatable)\n"
-         "  --allow-origin URL    also accept pages from this origin, e.g. the\n"
-         "                        https:// address of a reverse proxy (repeatable)\n"
-         "  --allow-root          run even as root (every tutor then runs as root)\n"
-         "  --help                show this help and exit\n"
-         "  --version             show the version and exit\n"
-         "\n"
-         "Plain HTTP: use it on a trusted room network, or behind a reverse proxy that\n"
-         "adds TLS and a login. One line per session start and end goes to standard\n"
-         "error. Exit status: 0 after SIGINT or SIGTERM, 1 on a failure, 2 on a usage\n"
-         "error.\n";
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/command_line.h"
+
 enum {
   WEB_DEFAULT_PORT = 8080,
   WEB_DEFAULT_MAX_SESSIONS = 40,
@@ -29,8 +31,13 @@ struct WebOptions {
   std::string course_dir;
 };
 
-// Reads argv into *out. False on a usage error, with the message (without
-// the program's name) in *error.
+// tutor-web's name, usage and help, and the options it takes.
+extern const CliProgram WEB_PROGRAM;
+extern const CliSyntax WEB_SYNTAX;
+
+// Reads argv into *out (show_help or show_version set when one of them came
+// first). False on a usage error, with the message (without the program's
+// name) in *error.
 bool web_parse_args(int argc, char** argv, WebOptions* out, std::string* error);
 // A numeric IPv4 or IPv6 address in its canonical text ("::ffff:1.2.3.4"
 // becomes "1.2.3.4"), or false.
@@ -38,5 +45,3 @@ bool web_canonical_address(const std::string& text, std::string* out);
 // "ADDR:PORT" with ADDR a numeric IPv4 address or an IPv6 address in
 // brackets, PORT 0-65535.
 bool web_parse_listen(const std::string& text, std::string* addr, int* port);
-// The text of --help.
-const char* web_usage_text();

@@ -64,9 +64,13 @@ TEST(WebOptions, UsageErrorsNameTheProblem) {
     std::vector<std::string> args;
     const char* message_part;
   } cases[] = {
-      {{}, "course folder is missing"},
-      {{"a", "b"}, "only one course folder"},
-      {{"--listen"}, "--listen needs a value"},
+      {{}, "missing operand DIR"},
+      {{""}, "missing operand DIR"},
+      {{"a", "b"}, "unexpected argument 'b'"},
+      {{"--listen"}, "option '--listen' requires an argument"},
+      {{"--listen=", "d"}, "option '--listen' requires a non-empty argument"},
+      {{"--listen=127.0.0.1:1", "--listen", "127.0.0.1:2", "d"}, "option '--listen' given more than once"},
+      {{"--allow-root=yes", "d"}, "option '--allow-root' doesn't allow an argument"},
       {{"--listen", "localhost:8080", "d"}, "numeric address"},
       {{"--listen", "127.0.0.1", "d"}, "ADDR:PORT"},
       {{"--listen", "127.0.0.1:65536", "d"}, "ADDR:PORT"},
@@ -81,7 +85,7 @@ TEST(WebOptions, UsageErrorsNameTheProblem) {
       {{"--idle-minutes", "1e3", "d"}, "above 0"},
       {{"--idle-minutes", "20000", "d"}, "above 0"},
       {{"--allow-origin", "tutor.example.org", "d"}, "an origin such as"},
-      {{"--listenx", "d"}, "unknown option \"--listenx\""},
+      {{"--listenx", "d"}, "unrecognized option '--listenx'"},
   };
   for (const auto& c : cases) {
     WebOptions o;

@@ -62,7 +62,7 @@ static bool results_suffixed_name(TimeOfDay t, int n, char out[16]) {
   } else {
     return false;
   }
-  std::snprintf(out, 16, "OT%02d%02d%02d%s.stu", t.hour % 24, t.minute % 60, t.second % 60, suffix);
+  std::snprintf(out, 16, "OT%02u%02u%02u%s.stu", unsigned(t.hour) % 24u, unsigned(t.minute) % 60u, unsigned(t.second) % 60u, suffix);
   return true;
 }
 

@@ -48,59 +48,35 @@ static const CliProgram TUTOR = {
     "made), 2 for a usage error.\n",
 };
 
-static int unexpected(const CliArg& a) {
-  if (a.kind == CLI_OPERAND) return cli_usage_error(TUTOR, "unexpected argument '" + std::string(a.text) + "'");
-  return cli_usage_error(TUTOR, "unrecognized option '" + std::string(a.text) + "'");
-}
+// What the options mean together (--empty and --password only with
+// --new-course, which takes no other folder) is checked below.
+static const CliOption TUTOR_OPTIONS[] = {
+    {"new-course", 0, "DIR", 0},
+    {"empty", 0, nullptr, 0},
+    {"password", 0, "PASSWORD", CLI_EMPTY_VALUE},
+};
+static const CliSyntax TUTOR_SYNTAX = {
+    .options = TUTOR_OPTIONS, .option_count = 3, .operands = "[DIR]", .max_operands = 1};
 
 int tutor_args(int argc, char** argv) {
-  CliArgs args = cli_args(argc, argv);
+  CliParse r;
+  if (int status = cli_read(TUTOR, TUTOR_SYNTAX, argc, argv, &r); status != CLI_GO_ON) return status;
+  bool new_course_asked = cli_given(r, "new-course") > 0;
+  bool empty_given = cli_given(r, "empty") > 0;
   NewCourse nc;
-  bool new_course_asked = false, empty_given = false;
-  std::string dir;
-  bool have_dir = false;
-  for (CliArg a = cli_next(&args); a.kind != CLI_END; a = cli_next(&args)) {
-    if (a.kind == CLI_OPERAND) {
-      if (have_dir) return unexpected(a);
-      dir = std::string(a.value);
-      have_dir = true;
-      continue;
-    }
-    if (a.kind != CLI_OPTION) return unexpected(a);
-    if ((a.name == "help" || a.name == "version" || a.name == "empty") && a.has_value)
-      return cli_usage_error(TUTOR, "option '--" + std::string(a.name) + "' takes no value");
-    if (a.name == "help") {
-      cli_print_help(TUTOR);
-      return CLI_EXIT_OK;
-    }
-    if (a.name == "version") {
-      cli_print_version(TUTOR);
-      return CLI_EXIT_OK;
-    }
-    if (a.name == "new-course") {
-      if (new_course_asked) return cli_usage_error(TUTOR, "option '--new-course' given twice");
-      if (!cli_option_value(&args, a, &nc.dir)) return cli_usage_error(TUTOR, "option '--new-course' needs a folder");
-      if (nc.dir.empty()) return cli_usage_error(TUTOR, "option '--new-course' needs a folder");
-      new_course_asked = true;
-    } else if (a.name == "empty") {
-      empty_given = true;
-    } else if (a.name == "password") {
-      if (!cli_option_value(&args, a, &nc.password)) return cli_usage_error(TUTOR, "option '--password' needs a value");
-      nc.have_password = true;
-    } else {
-      return unexpected(a);
-    }
-  }
+  nc.dir = cli_value(r, "new-course");
+  nc.password = cli_value(r, "password");
+  nc.have_password = cli_given(r, "password") > 0;
   if (!new_course_asked && (empty_given || nc.have_password))
     return cli_usage_error(TUTOR, empty_given ? "option '--empty' belongs to --new-course"
                                               : "option '--password' belongs to --new-course");
   if (new_course_asked) {
-    if (have_dir) return cli_usage_error(TUTOR, "--new-course takes no other folder");
+    if (!r.operands.empty()) return cli_usage_error(TUTOR, "--new-course takes no other folder");
     nc.empty = empty_given;
     std::string self = argc > 0 && argv[0] ? argv[0] : "tutor";
     nc.run_as = self.find('/') == std::string::npos ? "tutor" : self;
     return new_course(TUTOR, nc);
   }
-  if (have_dir && !cli_enter_folder(TUTOR, dir)) return CLI_EXIT_FAILURE;
+  if (!r.operands.empty() && !cli_enter_folder(TUTOR, r.operands[0])) return CLI_EXIT_FAILURE;
   return TUTOR_ARGS_RUN;
 }
