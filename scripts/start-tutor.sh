@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Sets up and builds the three programs (not the tests or benchmarks, so the
-# first start is short), then starts tutor on the bundled course. The course
-# is made once, by tutor --new-course, in a working folder (default ~/tutor-course); later runs
+# Sets up and builds the three programs and the teacher's tools tutor-course
+# (not the tests or benchmarks, so the first start is short), then starts
+# tutor on the bundled course. The course is made once, by tutor
+# --new-course, in a working folder (default ~/tutor-course); later runs
 # keep that folder, so earlier results files stay for the grade list.
 # BUILD_DIR names the build folder, as for setup.sh.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
-BUILD_TARGETS="tutor pathlab scanlab" "$top/scripts/setup.sh"
+BUILD_TARGETS="tutor pathlab scanlab tutor-course" "$top/scripts/setup.sh"
 work=${TUTOR_WORKDIR:-$HOME/tutor-course}
 if [ ! -d "$work" ]; then
   mkdir -p "$(dirname "$work")"
   "$build/tutor/tutor" --new-course "$work"
+  echo "The teacher's tools for the course (checking lessons, import from UTF-8, grades):"
+  echo "    $build/tutor-course/tutor-course check $work"
+  echo "    $build/tutor-course/tutor-course --help"
   # tutor takes the whole screen at once: let the lines above be read first.
   if [ -t 0 ]; then read -r -p "Press Enter to start tutor. " _; fi
 fi
