@@ -2,6 +2,8 @@
 // picture.
 #include "tutor-web/web_labs.h"
 
+#include "tutor-web/web_mount.h"
+
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -65,23 +67,10 @@ const struct lws_http_mount* web_labs_mounts(const std::string& web_dir, const s
   if (stat(g_labs.labs_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return next;
 
   // libwebsockets knows no type for .wasm and would refuse to send it.
-  static struct lws_protocol_vhost_options mime_css = {nullptr, nullptr, ".css", "text/css; charset=utf-8"};
-  static struct lws_protocol_vhost_options mime_js = {&mime_css, nullptr, ".js", "text/javascript; charset=utf-8"};
-  static struct lws_protocol_vhost_options mime_html = {&mime_js, nullptr, ".html", "text/html; charset=utf-8"};
-  static struct lws_protocol_vhost_options mime_wasm = {&mime_html, nullptr, ".wasm", "application/wasm"};
-
+  static const struct lws_protocol_vhost_options mime_wasm = {web_text_types(), nullptr, ".wasm",
+                                                              "application/wasm"};
   struct lws_http_mount& pages = g_labs.pages;
-  std::memset(&pages, 0, sizeof pages);
-  pages.mount_next = next;
-  pages.mountpoint = "/labs";
-  pages.mountpoint_len = 5;
-  pages.origin = g_labs.labs_dir.c_str();
-  pages.def = "index.html";
-  pages.origin_protocol = LWSMPRO_FILE;
-  pages.extra_mimetypes = &mime_wasm;
-  pages.cache_max_age = 600;
-  pages.cache_reusable = 1;
-  pages.cache_revalidate = 1;
+  web_file_mount(&pages, "/labs", g_labs.labs_dir.c_str(), &mime_wasm, next);
 
   struct lws_http_mount& splash = g_labs.splash;
   std::memset(&splash, 0, sizeof splash);

@@ -46,6 +46,7 @@
 #include "tutor-web/web_labs.h"
 #include "tutor-web/web_limits.h"
 #include "tutor-web/web_log.h"
+#include "tutor-web/web_mount.h"
 #include "tutor-web/web_origin.h"
 #include "tutor-web/web_pty.h"
 
@@ -955,24 +956,8 @@ int web_serve(const WebOptions& options, const std::string& tutor_path, const st
   }
   lws_set_log_level(LLL_ERR, web_lws_log);
 
-  // The page's texts are UTF-8; saying so keeps a browser from guessing.
-  static struct lws_protocol_vhost_options mime_txt = {nullptr, nullptr, ".txt", "text/plain; charset=utf-8"};
-  static struct lws_protocol_vhost_options mime_css = {&mime_txt, nullptr, ".css", "text/css; charset=utf-8"};
-  static struct lws_protocol_vhost_options mime_js = {&mime_css, nullptr, ".js", "text/javascript; charset=utf-8"};
-  static struct lws_protocol_vhost_options mime_html = {&mime_js, nullptr, ".html", "text/html; charset=utf-8"};
   static struct lws_http_mount mount;
-  memset(&mount, 0, sizeof mount);
-  mount.mountpoint = "/";
-  mount.mountpoint_len = 1;
-  mount.origin = g_web.web_dir.c_str();
-  mount.def = "index.html";
-  mount.origin_protocol = LWSMPRO_FILE;
-  mount.extra_mimetypes = &mime_html;
-  // Forty tabs opening at the start of a class need not fetch xterm.js
-  // forty times: browsers keep the files and ask again after ten minutes.
-  mount.cache_max_age = 600;
-  mount.cache_reusable = 1;
-  mount.cache_revalidate = 1;
+  web_file_mount(&mount, "/", g_web.web_dir.c_str(), web_text_types(), nullptr);
 
   struct lws_context_creation_info info;
   memset(&info, 0, sizeof info);
