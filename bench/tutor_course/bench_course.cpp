@@ -6,13 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bench/support/bench_proc.h"
+#include "bench/tutor_course/bench_read.h"
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
 #include "tutor-course/course_check.h"
@@ -83,10 +83,6 @@ Folder& folder() {
   return f;
 }
 
-double seconds_now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // Plain reading: the lesson's bytes; every results file line by line.
 size_t read_lesson() {
   std::string bytes;
@@ -94,34 +90,13 @@ size_t read_lesson() {
   return bytes.size();
 }
 
-size_t read_results() {
-  size_t lines = 0;
-  for (const std::string& n : folder().files) {
-    DosFile f;
-    if (dos_open_read(&f, n) != 0) abort();
-    std::string line;
-    while (dos_read_line(&f, &line)) ++lines;
-    dos_close(&f);
-  }
-  return lines;
-}
+size_t read_results() { return bench_read_lines(folder().files); }
 
-// Times `work` with the plain reading beside it in every iteration.
+// The work against the reading, with the fixture made first.
 template <class Read, class Work>
 void against_read(benchmark::State& state, Read read, Work work) {
   folder();
-  double read_s = 0, work_s = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    double t0 = seconds_now();
-    benchmark::DoNotOptimize(read());
-    read_s += seconds_now() - t0;
-    state.ResumeTiming();
-    double t1 = seconds_now();
-    work();
-    work_s += seconds_now() - t1;
-  }
-  if (read_s > 0) state.counters["vs_read"] = work_s / read_s;
+  bench_against_read(state, read, work);
 }
 
 void BM_ReadLesson(benchmark::State& state) {

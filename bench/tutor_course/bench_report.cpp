@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/support/bench_proc.h"
+#include "bench/tutor_course/bench_read.h"
 #include "platform/base/dosfile.h"
 #include "tests/tutor_course/report_runs.h"
 #include "tutor-course/course_check.h"
@@ -62,17 +63,7 @@ Folder& big() {
 }
 
 // Plain reading: every results file line by line.
-size_t read_results() {
-  size_t lines = 0;
-  for (const std::string& n : big().files) {
-    DosFile f;
-    if (dos_open_read(&f, n) != 0) abort();
-    std::string line;
-    while (dos_read_line(&f, &line)) ++lines;
-    dos_close(&f);
-  }
-  return lines;
-}
+size_t read_results() { return bench_read_lines(big().files); }
 
 // The command's work: read the folder, judge, write the page and the CSV.
 ReportPage report_page() {
@@ -96,22 +87,13 @@ void BM_ReadResultsFiles(benchmark::State& state) {
 
 void BM_Report(benchmark::State& state) {
   big().enter();
-  double read_s = 0, work_s = 0;
   size_t html_bytes = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    double t0 = bench_now_s();
-    benchmark::DoNotOptimize(read_results());
-    read_s += bench_now_s() - t0;
-    state.ResumeTiming();
-    double t1 = bench_now_s();
+  bench_against_read(state, read_results, [&html_bytes] {
     ReportPage page = report_page();
     std::string html = report_html(page), csv = report_csv(page.lessons);
     html_bytes = html.size();
     benchmark::DoNotOptimize(csv.data());
-    work_s += bench_now_s() - t1;
-  }
-  if (read_s > 0) state.counters["vs_read"] = work_s / read_s;
+  });
   state.counters["html_kB"] = double(html_bytes) / 1024;
 }
 
