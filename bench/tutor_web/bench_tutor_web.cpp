@@ -194,7 +194,8 @@ bool ws_service_until(struct lws_context* ctx, Done done, int timeout_ms) {
   return true;
 }
 
-// Starts the connection from address `from` (the session's own address).
+// Starts the connection, from address `from` (the session's own address)
+// when it is not empty.
 bool ws_begin(struct lws_context* ctx, WsClient* c, int port, const std::string& from) {
   static std::string host;
   host = "127.0.0.1:" + std::to_string(port);
@@ -205,9 +206,9 @@ bool ws_begin(struct lws_context* ctx, WsClient* c, int port, const std::string&
   ci.port = port;
   ci.path = "/ws";
   ci.host = host.c_str();
-  ci.origin = host.c_str();
+  ci.origin = host.c_str();  // libwebsockets puts "http://" before it
   ci.protocol = "tutor";
-  ci.iface = from.c_str();
+  if (!from.empty()) ci.iface = from.c_str();
   ci.opaque_user_data = c;
   c->wsi = lws_client_connect_via_info(&ci);
   return c->wsi != nullptr;
@@ -218,19 +219,7 @@ std::string session_address(int i) {
 }
 
 bool ws_connect(struct lws_context* ctx, WsClient* c, int port) {
-  std::string host = "127.0.0.1:" + std::to_string(port);
-  struct lws_client_connect_info ci;
-  memset(&ci, 0, sizeof ci);
-  ci.context = ctx;
-  ci.address = "127.0.0.1";
-  ci.port = port;
-  ci.path = "/ws";
-  ci.host = host.c_str();
-  ci.origin = host.c_str();  // libwebsockets puts "http://" before it
-  ci.protocol = "tutor";
-  ci.opaque_user_data = c;
-  c->wsi = lws_client_connect_via_info(&ci);
-  return c->wsi && ws_service_until(ctx, [c] { return c->open || c->closed; }, 5000) && c->open;
+  return ws_begin(ctx, c, port, "") && ws_service_until(ctx, [c] { return c->open || c->closed; }, 5000) && c->open;
 }
 
 bool ws_wait_for(struct lws_context* ctx, WsClient* c, const char* text, int timeout_ms = 5000) {
