@@ -8,6 +8,7 @@
 
 #include "platform/base/cp866.h"
 #include "platform/gfx/gfx_keys.h"
+#include "tests/platform_gfx/gfx_keys_show.h"
 
 namespace {
 
@@ -43,16 +44,6 @@ struct BrowserCase {
   std::vector<Key> expected;
 };
 
-std::string show(const std::vector<Key>& keys) {
-  std::string s;
-  char buf[32];
-  for (Key k : keys) {
-    std::snprintf(buf, sizeof buf, "(%02X,%02X)", k.scan, k.ch);
-    s += buf;
-  }
-  return s;
-}
-
 TEST(BrowserKeys, LayoutsModifiersAndTheKeysABrowserWouldTake) {
   const int SHIFT = GFX_BROWSER_SHIFT, ALT = GFX_BROWSER_ALT, CTRL = GFX_BROWSER_CTRL;
   const BrowserCase cases[] = {
@@ -87,7 +78,7 @@ TEST(BrowserKeys, LayoutsModifiersAndTheKeysABrowserWouldTake) {
       {"unknown code with text", press("", "a"), {{'a', 0}}},
       {"unknown code without text", press("AudioVolumeUp", "AudioVolumeUp"), {}},
   };
-  for (const BrowserCase& c : cases) EXPECT_EQ(show(feed(c.events)), show(c.expected)) << c.name;
+  for (const BrowserCase& c : cases) EXPECT_EQ(gfx_keys_show(feed(c.events)), gfx_keys_show(c.expected)) << c.name;
 }
 
 // The code names of the letter rows give the PC scan codes in order, so one

@@ -7,6 +7,7 @@
 
 #include "platform/base/cp866.h"
 #include "platform/gfx/gfx_keys.h"
+#include "tests/platform_gfx/gfx_keys_show.h"
 
 namespace {
 
@@ -39,16 +40,6 @@ std::vector<Event> typed(int scancode, int mod, const char* text) {
   if (text) e.push_back({TEXT, 0, 0, text});
   e.push_back({UP, scancode, mod, nullptr});
   return e;
-}
-
-std::string show(const std::vector<Key>& keys) {
-  std::string s;
-  char buf[32];
-  for (Key k : keys) {
-    std::snprintf(buf, sizeof buf, "(%02X,%02X)", k.scan, k.ch);
-    s += buf;
-  }
-  return s;
 }
 
 struct KeyCase {
@@ -111,7 +102,7 @@ TEST(KeyTable, EveryKeyTheLabsUse) {
        }(),
        {{0, SC_X}, {'x', SC_X}}},
   };
-  for (const KeyCase& c : cases) EXPECT_EQ(show(feed(c.events)), show(c.expected)) << c.name;
+  for (const KeyCase& c : cases) EXPECT_EQ(gfx_keys_show(feed(c.events)), gfx_keys_show(c.expected)) << c.name;
 }
 
 TEST(KeyTable, ScanCodesDoNotDependOnLayoutOrShift) {
