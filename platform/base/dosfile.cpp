@@ -494,12 +494,7 @@ static int dos_sync_dir(const std::string& dir) {
 }
 
 int dos_sync(DosFile* f) {
-  if (!dos_is_open(f) || !f->writing) return EBADF;
-  if (int err = dos_op()) {
-    if (!f->error) f->error = err;
-    return err;
-  }
-  if (dos_drain(f) || f->error) return f->error;
+  if (int err = dos_flush(f)) return err;
   // fdatasync: the data and the size that reading it needs, not the times.
   if (fdatasync(f->fd) != 0) {
     f->error = errno;
