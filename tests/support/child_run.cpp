@@ -254,3 +254,13 @@ pid_t spawn_program(const std::vector<std::string>& argv, const std::vector<std:
   execvp(args[0], args.data());
   _exit(127);
 }
+
+RunOutcome run_to_end(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                      const std::string& dir, double seconds) {
+  TempDir out_dir;
+  std::string out = out_dir.file("out.txt");
+  pid_t pid = spawn_program(argv, env, out, dir);
+  int status = wait_exit(pid, seconds);
+  if (status == -1) kill_child(pid);
+  return RunOutcome{status, file_bytes(out)};
+}

@@ -77,3 +77,14 @@ void apply_env(const std::vector<std::string>& env);
 // alone to unset; dir, when not empty, is its current folder.
 pid_t spawn_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                     const std::string& out_path, const std::string& dir = "");
+
+// A program run to its end: its exit status (or -signal; -1 when it had not
+// ended within the wait and was killed), standard output and error together.
+struct RunOutcome {
+  int status;
+  std::string output;
+};
+// Runs argv as spawn_program does, its output into a temporary file, and
+// waits at most `seconds` for it.
+RunOutcome run_to_end(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                      const std::string& dir, double seconds);

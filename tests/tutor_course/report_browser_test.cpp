@@ -20,18 +20,10 @@ namespace {
 
 const char CHROMIUM[] = "/usr/bin/chromium";
 
-struct Outcome {
-  int status;
-  std::string output;  // standard output and error together
-};
+using Outcome = RunOutcome;
 
 Outcome run(const std::vector<std::string>& argv, const std::string& dir, int seconds = 60) {
-  TempDir out_dir;
-  std::string out = out_dir.file("out.txt");
-  pid_t pid = spawn_program(argv, {"LC_ALL=C.UTF-8"}, out, dir);
-  int status = wait_exit(pid, seconds);
-  if (status == -1) kill_child(pid);
-  return Outcome{status, file_bytes(out)};
+  return run_to_end(argv, {"LC_ALL=C.UTF-8"}, dir, seconds);
 }
 
 // Headless Chromium with a fresh profile; the sandbox is left out only as
