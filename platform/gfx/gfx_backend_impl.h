@@ -16,6 +16,30 @@ bool gfx_headless_key_waiting();
 // Writes the dump (once) and ends the program with status.
 [[noreturn]] void gfx_headless_exit(int status);
 
+// The keys a window backend (SDL2 or browser) has made of its events and
+// not handed out yet: a ring of GFX_KEY_QUEUE.
+enum { GFX_KEY_QUEUE = 64 };
+struct GfxKeyQueue {
+  Key keys[GFX_KEY_QUEUE];
+  int head, count;
+};
+
+inline void gfx_key_queue_push(GfxKeyQueue* q, const Key* keys, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (q->count == GFX_KEY_QUEUE) return;  // typed far ahead: the rest is dropped, as the BIOS did
+    q->keys[(q->head + q->count) % GFX_KEY_QUEUE] = keys[i];
+    ++q->count;
+  }
+}
+
+// The oldest key; the queue must not be empty.
+inline Key gfx_key_queue_pop(GfxKeyQueue* q) {
+  Key k = q->keys[q->head];
+  q->head = (q->head + 1) % GFX_KEY_QUEUE;
+  --q->count;
+  return k;
+}
+
 // The SDL2 window (gfx_window_sdl.cpp).
 bool gfx_window_start(const char* title, std::string* error);
 void gfx_window_stop();

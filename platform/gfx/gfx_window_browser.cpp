@@ -23,14 +23,13 @@
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/gfx_keys.h"
 
-enum { GFX_KEY_QUEUE = 64, GFX_EVENT_TEXT = 32 };
+enum { GFX_EVENT_TEXT = 32 };
 
 struct GfxBrowser {
   bool started;
   bool frame_stale;  // the canvas does not show the surface yet
   GfxKeyState keys;
-  Key queue[GFX_KEY_QUEUE];
-  int head, count;
+  GfxKeyQueue queue;
   uint32_t rgba[GFX_H * GFX_W];  // the frame for the canvas
 };
 
@@ -86,7 +85,7 @@ bool gfx_window_start(const char*, std::string* error) {
   gfx_browser.started = true;
   gfx_browser.frame_stale = true;
   gfx_keys_reset(&gfx_browser.keys);
-  gfx_browser.head = gfx_browser.count = 0;
+  gfx_browser.queue.head = gfx_browser.queue.count = 0;
   gfx_window_present();
   return true;
 }
@@ -111,27 +110,20 @@ void gfx_window_present() {
   gfx_mark_presented();
 }
 
-static void gfx_browser_push(const Key* keys, int n) {
-  for (int i = 0; i < n; ++i) {
-    if (gfx_browser.count == GFX_KEY_QUEUE) return;  // typed far ahead: the rest is dropped, as the BIOS did
-    gfx_browser.queue[(gfx_browser.head + gfx_browser.count) % GFX_KEY_QUEUE] = keys[i];
-    ++gfx_browser.count;
-  }
-}
-
 // The page's events through the key state machine, one at a time until a
 // key comes of them; the rest stay queued on the page, so keys typed ahead
 // are kept however many there are (the window leaves them in SDL's queue).
 static void gfx_browser_take_events() {
   char code[GFX_EVENT_TEXT], key[GFX_EVENT_TEXT];
   Key out[GFX_KEYS_MAX_OUT];
-  for (int e; gfx_browser.count == 0 && (e = gfx_browser_js_take_event(code, key, GFX_EVENT_TEXT)) >= 0;)
-    gfx_browser_push(out, gfx_keys_on_browser(&gfx_browser.keys, e & 1, code, key, e >> 1, out));
+  for (int e; gfx_browser.queue.count == 0 && (e = gfx_browser_js_take_event(code, key, GFX_EVENT_TEXT)) >= 0;)
+    gfx_key_queue_push(&gfx_browser.queue, out,
+                       gfx_keys_on_browser(&gfx_browser.keys, e & 1, code, key, e >> 1, out));
 }
 
 bool gfx_browser_key_ready() {
   gfx_browser_take_events();
-  return gfx_browser.count > 0;
+  return gfx_browser.queue.count > 0;
 }
 
 Key gfx_browser_wait_key(bool present) {
@@ -140,9 +132,7 @@ Key gfx_browser_wait_key(bool present) {
     if (gfx_browser_key_ready()) break;
     gfx_browser_js_wait_event();
   }
-  Key k = gfx_browser.queue[gfx_browser.head];
-  gfx_browser.head = (gfx_browser.head + 1) % GFX_KEY_QUEUE;
-  --gfx_browser.count;
+  Key k = gfx_key_queue_pop(&gfx_browser.queue);
   gfx_browser_js_log_key(k.ch, k.scan);
   return k;
 }

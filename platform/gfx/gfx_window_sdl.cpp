@@ -17,8 +17,6 @@
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/gfx_keys.h"
 
-enum { GFX_KEY_QUEUE = 64 };
-
 struct GfxWindow {
   SDL_Window* window;
   SDL_Renderer* renderer;
@@ -26,8 +24,7 @@ struct GfxWindow {
   bool texture_stale;  // the texture no longer holds the surface
   bool allow_offscreen;
   GfxKeyState keys;
-  Key queue[GFX_KEY_QUEUE];
-  int head, count;
+  GfxKeyQueue queue;
 };
 
 static GfxWindow gfx_win;
@@ -125,7 +122,7 @@ bool gfx_window_start(const char* title, std::string* error) {
   if (!gfx_win.texture) return gfx_window_fail(error);
   gfx_win.texture_stale = true;
   gfx_keys_reset(&gfx_win.keys);
-  gfx_win.head = gfx_win.count = 0;
+  gfx_win.queue.head = gfx_win.queue.count = 0;
   SDL_StartTextInput();
   gfx_window_present();
   return true;
@@ -188,14 +185,6 @@ void gfx_window_present() {
   gfx_window_redraw();
 }
 
-static void gfx_window_push(const Key* keys, int n) {
-  for (int i = 0; i < n; ++i) {
-    if (gfx_win.count == GFX_KEY_QUEUE) return;  // typed far ahead: the rest is dropped, as the BIOS did
-    gfx_win.queue[(gfx_win.head + gfx_win.count) % GFX_KEY_QUEUE] = keys[i];
-    ++gfx_win.count;
-  }
-}
-
 // Ending the program from the window: the window closes (the server
 // removes it with the connection on X11), the process ends.
 void gfx_window_exit(int status) {
@@ -227,30 +216,24 @@ static void gfx_window_handle(const SDL_Event& e) {
       gfx_window_present();
       break;
     case SDL_KEYDOWN:
-      gfx_window_push(out, gfx_keys_on_down(&gfx_win.keys, e.key.keysym.scancode, e.key.keysym.mod, out));
+      gfx_key_queue_push(&gfx_win.queue, out,
+                         gfx_keys_on_down(&gfx_win.keys, e.key.keysym.scancode, e.key.keysym.mod, out));
       break;
     case SDL_KEYUP:
-      gfx_window_push(out, gfx_keys_on_up(&gfx_win.keys, e.key.keysym.scancode, out));
+      gfx_key_queue_push(&gfx_win.queue, out, gfx_keys_on_up(&gfx_win.keys, e.key.keysym.scancode, out));
       break;
     case SDL_TEXTINPUT:
-      gfx_window_push(out, gfx_keys_on_text(&gfx_win.keys, e.text.text, out));
+      gfx_key_queue_push(&gfx_win.queue, out, gfx_keys_on_text(&gfx_win.keys, e.text.text, out));
       break;
     default: break;
   }
-}
-
-static Key gfx_window_pop() {
-  Key k = gfx_win.queue[gfx_win.head];
-  gfx_win.head = (gfx_win.head + 1) % GFX_KEY_QUEUE;
-  --gfx_win.count;
-  return k;
 }
 
 Key gfx_window_read_key() {
   if (!gfx_win.window) gfx_not_initialised();  // waiting on a window that is not there would hang for ever
   gfx_window_present();
   SDL_Event e;
-  while (gfx_win.count == 0) {
+  while (gfx_win.queue.count == 0) {
     if (!SDL_WaitEvent(&e)) {  // an event queue error: do not spin
       SDL_Delay(10);
       continue;
@@ -258,13 +241,13 @@ Key gfx_window_read_key() {
     gfx_window_handle(e);
     gfx_window_present();
   }
-  return gfx_window_pop();
+  return gfx_key_queue_pop(&gfx_win.queue);
 }
 
 bool gfx_window_key_waiting() {
   if (!gfx_win.window) return false;
   gfx_window_present();
   SDL_Event e;
-  while (gfx_win.count == 0 && SDL_PollEvent(&e)) gfx_window_handle(e);
-  return gfx_win.count > 0;
+  while (gfx_win.queue.count == 0 && SDL_PollEvent(&e)) gfx_window_handle(e);
+  return gfx_win.queue.count > 0;
 }
