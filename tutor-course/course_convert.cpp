@@ -134,3 +134,9 @@ std::string export_text(std::string_view text) {
   }
   return out;
 }
+
+size_t utf8_length(std::string_view utf8) {
+  size_t n = 0;
+  for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+  return n;
+}

@@ -27,5 +27,9 @@ bool import_text(std::string_view utf8, std::string* cp866_out, std::vector<Conv
 // cannot begin a UTF-8 sequence).
 bool is_utf8_text(std::string_view bytes);
 
+// The number of characters of a UTF-8 text (its bytes that do not continue
+// a character), as wide as the text stands in a column of a table.
+size_t utf8_length(std::string_view utf8);
+
 // CP866 CR LF to UTF-8 with LF line ends.
 std::string export_text(std::string_view cp866_text);

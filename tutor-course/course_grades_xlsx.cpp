@@ -19,6 +19,7 @@
 
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
+#include "tutor-course/course_convert.h"
 
 namespace {
 
@@ -64,12 +65,6 @@ std::string cell_text(std::string_view s) {
   return out;
 }
 
-size_t utf8_chars(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
 // The text cells of one run, UTF-8.
 void text_cells(const GradeEntry& e, std::string out[COL_COUNT]) {
   const ResultsRecord& r = e.record;
@@ -108,7 +103,7 @@ lxw_error fill_sheet(lxw_workbook* wb, const std::vector<GradeEntry>& entries) {
   };
   for (int c = 0; c < COL_COUNT; ++c) {
     keep(worksheet_write_string(ws, 0, lxw_col_t(c), HEADER[c], bold));
-    width[c] = utf8_chars(HEADER[c]);
+    width[c] = utf8_length(HEADER[c]);
   }
   lxw_row_t row = 1;
   for (const GradeEntry& e : entries) {
@@ -118,7 +113,7 @@ lxw_error fill_sheet(lxw_workbook* wb, const std::vector<GradeEntry>& entries) {
     for (int c : {COL_TOPIC, COL_SURNAME, COL_GRADE, COL_FILE}) {
       // An empty text stays an empty cell, as the empty totals do.
       if (!text[c].empty()) keep(worksheet_write_string(ws, row, lxw_col_t(c), text[c].c_str(), nullptr));
-      width[c] = std::max(width[c], utf8_chars(text[c]));
+      width[c] = std::max(width[c], utf8_length(text[c]));
     }
     if (r.has_minutes) keep(worksheet_write_number(ws, row, COL_MINUTES, r.minutes, nullptr));
     if (r.has_totals) {

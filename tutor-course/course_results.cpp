@@ -10,6 +10,7 @@
 
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
+#include "tutor-course/course_convert.h"
 #include "tutor-course/course_findings.h"
 #include "tutor/files/answer_keys.h"
 #include "tutor/files/lesson_file.h"
@@ -76,12 +77,6 @@ std::vector<std::string> grade_cells(const GradeEntry& e) {
 const char* const GRADE_HEADER[] = {"Тема занятия", "Фамилия",  "Оценка", "Минут", "Правильных",
                                     "Неверных",     "По самооценке", "Файл", "Дата", "Время"};
 constexpr size_t GRADE_COLUMNS = sizeof GRADE_HEADER / sizeof GRADE_HEADER[0];
-
-size_t utf8_length(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
 
 }  // namespace
 
@@ -403,8 +398,7 @@ std::string answers_table(const AnswerReport& r, const std::string& lesson_bytes
       for (char& c : answer)
         if (c == '\n') c = ' ';
       std::string v = verdict_text(a);
-      size_t len = 0;
-      for (unsigned char c : v) len += (c & 0xC0) != 0x80;
+      size_t len = utf8_length(v);
       out += std::string(runs) + "  " + v + std::string(len < 10 ? 10 - len : 1, ' ') + "\"" + answer + "\"\n";
     }
   }
