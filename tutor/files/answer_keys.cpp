@@ -6,7 +6,7 @@
 #include <cassert>
 
 #include "platform/base/cp866.h"
-#include "platform/base/dosfile.h"
+#include "tutor/files/answer_keys_chars.h"
 #include "tutor/files/number_text.h"
 
 static constexpr auto FAULT_TEXT_NO_QUOTE = cp866("нет парной кавычки в ");
@@ -45,14 +45,6 @@ std::string keys_fault_message(KeysFault fault, int question) {
   return message;
 }
 
-// The two spellings of AND (Cyrillic И и) and of OR (Latin V v).
-static constexpr char AND_UPPER = cp866("И").bytes[0];
-static constexpr char AND_LOWER = cp866("и").bytes[0];
-
-static bool is_digit01(char c) { return c == '0' || c == '1'; }
-static bool is_and(char c) { return c == AND_UPPER || c == AND_LOWER; }
-static bool is_or(char c) { return c == 'V' || c == 'v'; }
-static bool is_ignored(char c) { return c == ' ' || c == '\r' || c == '\n' || c == DOS_EOF_BYTE || c == '&' || c == 0; }
 
 static KeysResult fault(KeysFault f) { return KeysResult{KEYS_FAULT, f}; }
 
@@ -70,7 +62,7 @@ static bool fold_negations(const std::string& in, std::string* out, bool strict)
   size_t n = 0;
   bool ok = true;
   for (size_t i = 0; i < in.size(); ++i) {
-    if (in[i] == '-' && i + 1 < in.size() && is_digit01(in[i + 1])) {
+    if (in[i] == '-' && i + 1 < in.size() && keys_is_digit01(in[i + 1])) {
       to[n++] = in[i + 1] == '1' ? '0' : '1';
       ++i;
     } else if (in[i] == '-' && strict) {
@@ -87,12 +79,12 @@ static bool fold_negations(const std::string& in, std::string* out, bool strict)
 // Left-to-right value of an odd-length string digit (operator digit)*.
 static KeysResult evaluate_flat(std::string_view s, char* value) {
   assert(s.size() % 2 == 1);
-  if (!is_digit01(s[0])) return fault(KEYS_BAD_GROUP);
+  if (!keys_is_digit01(s[0])) return fault(KEYS_BAD_GROUP);
   char v = s[0];
   for (size_t i = 1; i + 1 < s.size(); i += 2) {
     char op = s[i], operand = s[i + 1];
-    if (!(is_and(op) || is_or(op)) || !is_digit01(operand)) return fault(KEYS_BAD_OPERATOR);
-    if (operand != v) v = is_or(op) ? '1' : '0';
+    if (!(keys_is_and(op) || keys_is_or(op)) || !keys_is_digit01(operand)) return fault(KEYS_BAD_OPERATOR);
+    if (operand != v) v = keys_is_or(op) ? '1' : '0';
   }
   *value = v;
   return KeysResult{KEYS_WRONG, KEYS_FAULT_NONE};
@@ -133,7 +125,7 @@ KeysResult keys_evaluate(std::string_view keys, std::string_view answer) {
   size_t n = 0;
   for (size_t i = 0; i < keys.size(); ++i) {
     if (keys[i] != '"') {
-      if (!is_ignored(keys[i])) expr[n++] = keys[i];
+      if (!keys_is_ignored(keys[i])) expr[n++] = keys[i];
       continue;
     }
     size_t close = keys.find('"', i + 1);
@@ -146,7 +138,7 @@ KeysResult keys_evaluate(std::string_view keys, std::string_view answer) {
   std::string folded;
   fold_negations(expr, &folded, false);
   for (char c : folded)
-    if (!(is_digit01(c) || c == '(' || c == ')' || c == '-' || is_and(c) || is_or(c)))
+    if (!(keys_is_digit01(c) || c == '(' || c == ')' || c == '-' || keys_is_and(c) || keys_is_or(c)))
       return fault(KEYS_BAD_CHARACTER);
 
   std::string flat;

@@ -7,9 +7,8 @@
 // or wrong), so every term is taken as "1" here.
 #include <vector>
 
-#include "platform/base/cp866.h"
-#include "platform/base/dosfile.h"
 #include "tutor/files/answer_keys.h"
+#include "tutor/files/answer_keys_chars.h"
 
 namespace {
 
@@ -24,12 +23,7 @@ struct Cell {
 };
 using Cells = std::vector<Cell>;
 
-constexpr char AND_UPPER = cp866("И").bytes[0];
-constexpr char AND_LOWER = cp866("и").bytes[0];
-
-bool is_digit01(char c) { return c == '0' || c == '1'; }
-bool is_operator(char c) { return c == AND_UPPER || c == AND_LOWER || c == 'V' || c == 'v'; }
-bool is_ignored(char c) { return c == ' ' || c == '\r' || c == '\n' || c == DOS_EOF_BYTE || c == '&' || c == 0; }
+bool is_operator(char c) { return keys_is_and(c) || keys_is_or(c); }
 
 KeysFaultPlace place(KeysFault f, size_t at, KeysPlaceRole role = KEYS_PLACE_ITSELF) {
   return KeysFaultPlace{f, at, role};
@@ -40,7 +34,7 @@ Cells fold(const Cells& in, bool strict, size_t* bad_minus) {
   Cells out;
   out.reserve(in.size());
   for (size_t i = 0; i < in.size(); ++i) {
-    if (in[i].c == '-' && i + 1 < in.size() && is_digit01(in[i + 1].c)) {
+    if (in[i].c == '-' && i + 1 < in.size() && keys_is_digit01(in[i + 1].c)) {
       out.push_back(Cell{in[i + 1].c == '1' ? '0' : '1', in[i].at});
       ++i;
     } else if (in[i].c == '-' && strict) {
@@ -55,11 +49,11 @@ Cells fold(const Cells& in, bool strict, size_t* bad_minus) {
 
 // Left to right over [from, to): a digit, then operator and digit pairs.
 KeysFaultPlace flat(const Cells& s, size_t from, size_t to, char* value) {
-  if (!is_digit01(s[from].c)) return place(KEYS_BAD_GROUP, s[from].at, KEYS_PLACE_OPERAND);
+  if (!keys_is_digit01(s[from].c)) return place(KEYS_BAD_GROUP, s[from].at, KEYS_PLACE_OPERAND);
   char v = s[from].c;
   for (size_t i = from + 1; i + 1 < to; i += 2) {
     if (!is_operator(s[i].c)) return place(KEYS_BAD_OPERATOR, s[i].at, KEYS_PLACE_OPERATOR);
-    if (!is_digit01(s[i + 1].c)) return place(KEYS_BAD_OPERATOR, s[i + 1].at, KEYS_PLACE_OPERAND);
+    if (!keys_is_digit01(s[i + 1].c)) return place(KEYS_BAD_OPERATOR, s[i + 1].at, KEYS_PLACE_OPERAND);
     char operand = s[i + 1].c;
     if (operand != v) v = (s[i].c == 'V' || s[i].c == 'v') ? '1' : '0';
   }
@@ -79,7 +73,7 @@ KeysFaultPlace keys_fault_place(std::string_view keys) {
   Cells expr;
   for (size_t i = 0; i < keys.size(); ++i) {
     if (keys[i] != '"') {
-      if (!is_ignored(keys[i])) expr.push_back(Cell{keys[i], i});
+      if (!keys_is_ignored(keys[i])) expr.push_back(Cell{keys[i], i});
       continue;
     }
     size_t close = keys.find('"', i + 1);
@@ -91,7 +85,7 @@ KeysFaultPlace keys_fault_place(std::string_view keys) {
   size_t unused = NOWHERE;
   Cells folded = fold(expr, false, &unused);
   for (const Cell& x : folded)
-    if (!(is_digit01(x.c) || x.c == '(' || x.c == ')' || x.c == '-' || is_operator(x.c)))
+    if (!(keys_is_digit01(x.c) || x.c == '(' || x.c == ')' || x.c == '-' || is_operator(x.c)))
       return place(KEYS_BAD_CHARACTER, x.at);
 
   Cells groups_done;
