@@ -71,16 +71,7 @@ struct Server {
     }
   }
 
-  std::string log() const {
-    std::string s;
-    FILE* f = fopen(log_path.c_str(), "rb");
-    if (!f) return s;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    fclose(f);
-    return s;
-  }
+  std::string log() const { return file_bytes(log_path); }
 };
 
 bool start_server(const TempDir& course, const std::string& log_path, Server* s) {
