@@ -347,8 +347,6 @@ struct QuestionShown {
   int keys_line = 0;    // from 1; 0 when the block has no keys text
 };
 
-static bool is_keys_blank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\x1a' || c == 0; }
-
 static QuestionShown question_shown(const LessonFile& lf, const LessonIndex& index, int q) {
   QuestionShown out;
   int i = lesson_find(index, q);
@@ -363,7 +361,7 @@ static QuestionShown question_shown(const LessonFile& lf, const LessonIndex& ind
   std::string_view k = lesson_cut_keys(lesson_piece(lf, keys), &self_assessment);
   std::string one_line;
   for (size_t j = 0; j < k.size(); ++j) {
-    if (!is_keys_blank(k[j])) {
+    if (!lesson_keys_blank(k[j])) {
       one_line += k[j];
     } else if (!one_line.empty() && one_line.back() != ' ') {
       one_line += ' ';
@@ -372,8 +370,7 @@ static QuestionShown question_shown(const LessonFile& lf, const LessonIndex& ind
   while (!one_line.empty() && one_line.back() == ' ') one_line.pop_back();
   if (!self_assessment) one_line += one_line.empty() ? "&" : " &";
   out.keys = msg_text(one_line);
-  std::string_view written = lesson_trim_keys(lesson_piece(lf, keys));
-  out.keys_line = lesson_line_of(lf.bytes, keys.begin + size_t(written.data() - lesson_piece(lf, keys).data()));
+  out.keys_line = lesson_keys_line(lf, keys);
   return out;
 }
 

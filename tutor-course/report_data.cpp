@@ -53,8 +53,7 @@ TodayQuestion today_question(const LessonFile& lf, const LessonIndex& index, int
   std::string_view k = lesson_piece(lf, keys);
   t.keys = lesson_cut_keys(k, &t.params.self_allowed);
   t.keys_shown = lesson_trim_keys(k);
-  size_t first = keys.begin + size_t(t.keys_shown.data() - k.data());
-  t.keys_line = lesson_line_of(lf.bytes, first);
+  t.keys_line = lesson_keys_line(lf, keys);
   return t;
 }
 

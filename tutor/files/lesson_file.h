@@ -179,9 +179,14 @@ bool lesson_pause_line(std::string_view line, std::string_view* shown);
 // blanks; empty when there is none.
 std::string_view lesson_question_heading(std::string_view text);
 
-// A keys text without the blanks, line ends, 1Ah and NUL bytes around it,
-// as the teacher wrote it (the runner's cut before "&" is not made).
+// A keys text's filler: a blank, a line end, 1Ah or NUL.
+bool lesson_keys_blank(char c);
+// A keys text without the filler around it, as the teacher wrote it (the
+// runner's cut before "&" is not made).
 std::string_view lesson_trim_keys(std::string_view keys);
+// Line number (from 1) of the first written byte of the keys text `keys`
+// (of its end when it is all filler).
+int lesson_keys_line(const LessonFile& lf, TextRange keys);
 
 // Line number (from 1) of byte `pos` of a lesson's bytes.
 int lesson_line_of(std::string_view bytes, size_t pos);

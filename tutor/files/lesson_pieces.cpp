@@ -117,14 +117,19 @@ std::string_view lesson_question_heading(std::string_view text) {
   return {};
 }
 
-static bool keys_filler(char c) { return c == ' ' || c == '\r' || c == '\n' || c == 0x1A || c == 0; }
+bool lesson_keys_blank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == 0x1A || c == 0; }
 
 std::string_view lesson_trim_keys(std::string_view keys) {
-  while (!keys.empty() && keys_filler(keys.front())) keys.remove_prefix(1);
-  while (!keys.empty() && keys_filler(keys.back())) keys.remove_suffix(1);
+  while (!keys.empty() && lesson_keys_blank(keys.front())) keys.remove_prefix(1);
+  while (!keys.empty() && lesson_keys_blank(keys.back())) keys.remove_suffix(1);
   return keys;
 }
 
 int lesson_line_of(std::string_view bytes, size_t pos) {
   return 1 + int(std::count(bytes.begin(), bytes.begin() + long(std::min(pos, bytes.size())), '\n'));
+}
+
+int lesson_keys_line(const LessonFile& lf, TextRange keys) {
+  std::string_view piece = lesson_piece(lf, keys);
+  return lesson_line_of(lf.bytes, keys.begin + size_t(lesson_trim_keys(piece).data() - piece.data()));
 }
