@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/child_run.h"
+#include "tests/support/text_lines.h"
 
 namespace {
 
@@ -72,12 +73,7 @@ std::string heading_anchor(const std::string& heading) {
 std::vector<std::string> heading_anchors(const std::string& text) {
   std::vector<std::string> anchors;
   bool fenced = false;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
+  for (const std::string& line : text_lines(text)) {
     if (line.rfind("```", 0) == 0) fenced = !fenced;
     if (fenced || line.empty() || line[0] != '#') continue;
     size_t text_at = line.find_first_not_of('#');

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/child_run.h"
+#include "tests/support/text_lines.h"
 #include "tutor-course/course_commands.h"
 
 namespace {
@@ -55,12 +56,7 @@ std::vector<std::string> man_synopsis(const std::string& page) {
   std::vector<std::string> forms;
   std::string form;
   bool inside = false;
-  size_t start = 0;
-  while (start < page.size()) {
-    size_t end = page.find('\n', start);
-    if (end == std::string::npos) end = page.size();
-    std::string line = page.substr(start, end - start);
-    start = end + 1;
+  for (const std::string& line : text_lines(page)) {
     if (line.rfind(".SH", 0) == 0) {
       if (inside) break;
       inside = line == ".SH SYNOPSIS";
@@ -104,21 +100,11 @@ size_t columns(const std::string& utf8) {
   return n;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  for (size_t start = 0, end; start < text.size(); start = end + 1) {
-    end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;
-}
-
 // Each command's synopsis begins a line; what it does begins at column 34,
 // beside the synopsis or, for a long one, on the next line.
 TEST(CourseCommands, HelpListsEveryCommandWithin80Columns) {
   const CliProgram& p = course_program();
-  std::vector<std::string> lines = lines_of(std::string(p.usage) + "\n" + p.help);
+  std::vector<std::string> lines = text_lines(std::string(p.usage) + "\n" + p.help);
   for (const std::string& line : lines) EXPECT_LE(columns(line), 80u) << line;
   for (int i = 0; i < COURSE_COMMAND_COUNT; ++i) {
     const CourseCommand& c = COURSE_COMMANDS[i];

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/base/cp866.h"
+#include "tests/support/text_lines.h"
 #include "tutor/files/answer_keys.h"
 #include "tutor/files/lesson_counters.h"
 #include "tutor/files/lesson_file.h"
@@ -62,12 +63,7 @@ const std::string& pick(const std::vector<const PoolAnswer*>& answers, double a,
 
 std::vector<PoolAnswer> report_runs_pool(const std::string& utf8) {
   std::vector<PoolAnswer> pool;
-  size_t pos = 0;
-  while (pos < utf8.size()) {
-    size_t end = utf8.find('\n', pos);
-    if (end == std::string::npos) end = utf8.size();
-    std::string line = utf8.substr(pos, end - pos);
-    pos = end + 1;
+  for (const std::string& line : text_lines(utf8)) {
     if (line.empty() || line[0] == '#') continue;
     size_t t1 = line.find('\t'), t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
     if (t2 == std::string::npos) continue;

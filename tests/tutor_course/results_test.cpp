@@ -9,6 +9,7 @@
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
 #include "tests/support/in_temp_dir.h"
+#include "tests/support/text_lines.h"
 #include "tutor-course/course_results.h"
 #include "tutor/files/results_read.h"
 
@@ -144,16 +145,13 @@ TEST_F(ResultsFolder, TableAlignsColumnsByCharacters) {
   std::vector<ReadFailure> failures;
   std::string t = grades_table(read_grade_entries(&failures));
   std::vector<size_t> grade_col;
-  for (size_t pos = 0; pos < t.size();) {
-    size_t end = t.find('\n', pos);
-    std::string line = t.substr(pos, end - pos);
+  for (const std::string& line : text_lines(t)) {
     size_t at = line.find("хорошо");
     if (at != std::string::npos) {
       size_t chars = 0;
       for (size_t i = 0; i < at; ++i) chars += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
       grade_col.push_back(chars);
     }
-    pos = end + 1;
   }
   ASSERT_EQ(grade_col.size(), 2u);
   EXPECT_EQ(grade_col[0], grade_col[1]);
@@ -172,12 +170,7 @@ TEST_F(ResultsFolder, TableFitsEightyColumnsAndTheCsvKeepsEverything) {
   std::vector<ReadFailure> failures;
   std::vector<GradeEntry> e = read_grade_entries(&failures);
   std::string t = grades_table(e);
-  std::vector<std::string> lines;
-  for (size_t pos = 0; pos < t.size();) {
-    size_t end = t.find('\n', pos);
-    lines.push_back(t.substr(pos, end - pos));
-    pos = end + 1;
-  }
+  std::vector<std::string> lines = text_lines(t);
   ASSERT_EQ(lines.size(), 3u) << t;
   for (const std::string& l : lines) {
     size_t chars = 0;
