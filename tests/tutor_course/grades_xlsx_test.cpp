@@ -57,13 +57,9 @@ std::vector<std::string> split(const std::string& s, char sep) {
 
 Workbook read_workbook(const std::string& path) {
   Workbook w;
-  TempDir out_dir;
-  std::string out = out_dir.file("cells.txt");
-  pid_t pid = spawn_program({"python3", source_path("tests/tutor_course/xlsx_cells.py"), path}, {}, out);
-  int status = wait_exit(pid, 30);
-  if (status == -1) kill_child(pid);
-  w.dump = file_bytes(out);
-  w.read = status == 0;
+  RunOutcome run = run_to_end({"python3", source_path("tests/tutor_course/xlsx_cells.py"), path}, {}, "", 30);
+  w.dump = run.output;
+  w.read = run.status == 0;
   for (const std::string& line : split(w.dump, '\n')) {
     std::vector<std::string> f = split(line, '\t');
     if (f[0] == "sheet" && f.size() == 2) w.sheets.push_back(f[1]);

@@ -177,11 +177,8 @@ TEST(TutorPictures, GradeListOfFourRealRuns) {
 // them where the title stands.
 TEST(TutorPictures, GeneratorWritesThePngs) {
   TempDir out;
-  std::string log = out.path + ".log";
-  pid_t pid = spawn_program({TUTOR_PICTURES_BINARY, out.path}, {}, log);
-  int status = wait_exit(pid, 60);
-  if (status == -1) kill_child(pid);
-  ASSERT_EQ(status, 0) << file_bytes(log);
+  RunOutcome run = run_to_end({TUTOR_PICTURES_BINARY, out.path}, {}, "", 60);
+  ASSERT_EQ(run.status, 0) << run.output;
   std::vector<std::string> names;
   for (const char* n : SCENE_FILE) names.push_back(n);
   std::sort(names.begin(), names.end());
