@@ -4,6 +4,7 @@
 
 #include "platform/base/messages.h"
 #include "tutor-course/course_cli.h"
+#include "tutor-course/course_convert.h"
 #include "tutor-course/report_cli.h"
 
 // ---------------------------------------------------------------------------
@@ -51,13 +52,6 @@ enum {
   HELP_WIDTH = 80,   // no line of --help is longer
 };
 
-// Columns a UTF-8 text takes: one for each character.
-static size_t help_columns(std::string_view utf8) {
-  size_t n = 0;
-  for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
 // "  NAME SYNOPSIS" with what it does beside it, wrapped at HELP_WIDTH; a
 // synopsis too long for the column puts the text on the lines below.
 static void course_help_row(std::string* out, const std::string& left, const char* what) {
@@ -74,7 +68,7 @@ static void course_help_row(std::string* out, const std::string& left, const cha
     size_t blank = rest.find(' ');
     std::string_view word = rest.substr(0, blank);
     rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
-    size_t word_columns = help_columns(word);
+    size_t word_columns = utf8_length(word);
     if (!line_empty && columns + 1 + word_columns > HELP_WIDTH) {
       *out += line + "\n";
       line.assign(HELP_COLUMN, ' ');
