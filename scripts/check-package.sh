@@ -23,8 +23,8 @@ deb=${debs[0]}
 echo "built $(basename "$deb")"
 
 # The file list: every program (also the ones added later beside tutor),
-# every man page of docs/man, the desktop entries and icons, the sample
-# course, the README and the guides with their pictures; nothing outside
+# every man page of docs/man, the desktop entries and icons, the message
+# catalogues, the sample course, the README and the guides with their pictures; nothing outside
 # /usr.
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
 expected=(/usr/bin/tutor /usr/bin/pathlab /usr/bin/scanlab
@@ -40,6 +40,10 @@ for prog in tutor-course tutor-web; do
 done
 for page in "$top"/docs/man/*.1; do
   expected+=("/usr/share/man/man1/$(basename "$page").gz")
+done
+# The message catalogues, one per po/<lang>.po.
+for po in "$top"/po/*.po; do
+  expected+=("/usr/share/locale/$(basename "$po" .po)/LC_MESSAGES/switching-course.mo")
 done
 for f in "$top"/course/*; do
   case "$(basename "$f")" in OT*.stu|OT*.STU|GOS.ISP) continue ;; esac
