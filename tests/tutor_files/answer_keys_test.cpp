@@ -225,6 +225,11 @@ struct PlaceCase {
 
 const PlaceCase PLACE_CASES[] = {
     {"\"систем\" И \"цифр", KEYS_NO_CLOSING_QUOTE, 11, KEYS_PLACE_ITSELF},  // where the quote opened
+    // A closing quote left out before the last term: the term that runs on.
+    {"\"огрешн V \"округлен\"", KEYS_NO_CLOSING_QUOTE, 0, KEYS_PLACE_RUNS_OVER_OPERATOR},
+    {"\"а\" V \"огрешн \"округлен\"", KEYS_NO_CLOSING_QUOTE, 6, KEYS_PLACE_RUNS_INTO_TERM},
+    {"\"а\"V\"б\"V\"в", KEYS_NO_CLOSING_QUOTE, 8, KEYS_PLACE_ITSELF},  // sound terms before it
+    {"\"V\"", KEYS_FAULT_NONE, KEYS_NOWHERE, KEYS_PLACE_ITSELF},
     {"\"а\" В \"б\"", KEYS_BAD_CHARACTER, 4, KEYS_PLACE_ITSELF},           // Cyrillic В for V
     {"\"а\"\r\n \t1", KEYS_BAD_CHARACTER, 6, KEYS_PLACE_ITSELF},
     {"-x", KEYS_BAD_CHARACTER, 1, KEYS_PLACE_ITSELF},

@@ -71,6 +71,13 @@ enum KeysPlaceRole {
   KEYS_PLACE_ITSELF,    // the byte is the fault: a quote, a parenthesis, a "-", a bad character
   KEYS_PLACE_OPERATOR,  // an operator (И, V) must stand there
   KEYS_PLACE_OPERAND,   // a term, 1, 0 or a group must stand there
+  // An unpaired quote whose cause lies earlier: the quote at `at` opens a
+  // term whose closing quote was left out, so the next quote closed it
+  // and every quote after pairs wrongly. The term then holds an operator
+  // standing alone ("огрешн V "), or the quote that ends it is directly
+  // followed by the next term's letters.
+  KEYS_PLACE_RUNS_OVER_OPERATOR,
+  KEYS_PLACE_RUNS_INTO_TERM,
 };
 struct KeysFaultPlace {
   KeysFault fault;
