@@ -16,6 +16,7 @@
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
 #include "platform/base/locale_text.h"
+#include "platform/base/messages.h"
 #include "tutor-course/course_check.h"
 #include "tutor-course/course_commands.h"
 #include "tutor-course/course_convert.h"
@@ -119,11 +120,12 @@ int course_import(const CliParse& a) {
   check_source(input, text, is_catalogue_name(target), &f, &bytes);
   print_findings(f);
   if (f.errors > 0) {
-    fail(target + " not written: " + std::to_string(f.errors) + (f.errors == 1 ? " error" : " errors"));
+    fail(message_format(P_("%s not written: %d error", "%s not written: %d errors", f.errors), target.c_str(),
+                        f.errors));
     return EXIT_FINDINGS;
   }
   if (int err = dos_replace(target, bytes)) {
-    fail(target + ": " + strerror(err) + "; nothing was changed");
+    fail(message_format(_("%s: %s; nothing was changed"), target.c_str(), strerror(err)));
     return EXIT_FINDINGS;
   }
   return EXIT_CLEAN;
@@ -147,7 +149,7 @@ int course_export(const CliParse& a) {
 }
 
 static int report_failures(const std::vector<ReadFailure>& failures) {
-  for (const ReadFailure& r : failures) fail(r.file + ": cannot be read: " + strerror(r.err));
+  for (const ReadFailure& r : failures) fail(message_format(_("%s: cannot be read: %s"), r.file.c_str(), strerror(r.err)));
   return failures.empty() ? EXIT_CLEAN : EXIT_FINDINGS;
 }
 
@@ -166,7 +168,7 @@ int course_grades(const CliParse& a) {
   std::vector<ReadFailure> failures;
   std::vector<GradeEntry> entries = read_grade_entries(&failures);
   if (cli_given(a, "csv")) write_raw(grades_csv(entries));
-  else if (entries.empty()) fail("no results files (*.stu) in the folder");
+  else if (entries.empty()) fail(_("no results files (*.stu) in the folder"));
   else if (!cli_given(a, "xlsx")) say(stdout, grades_table(entries));
   int status = report_failures(failures);
   std::string cause;
@@ -182,7 +184,9 @@ int course_answers(const CliParse& a) {
   std::string lesson = a.operands[0];
   if (ends_with_alb(lesson)) lesson.resize(lesson.size() - 4);
   if (lesson.empty() || lesson.find('/') != std::string::npos)
-    return course_usage_error("answers", "'" + a.operands[0] + "' is no lesson name (a bare name as the catalogue has it)");
+    return course_usage_error(
+        "answers", message_format(_("'%s' is no lesson name (a bare name as the catalogue has it)"),
+                                  a.operands[0].c_str()));
   if (a.operands.size() == 2 && !enter_folder(a.operands[1])) return EXIT_FINDINGS;
   std::string bytes;
   std::string file = lesson + ".alb";
@@ -198,7 +202,7 @@ int course_answers(const CliParse& a) {
   AnswerReport r = answers_report(topic, bytes, settings.keys, &failures);
   if (cli_given(a, "csv")) write_raw(answers_csv(r));
   else if (r.files > 0) say(stdout, answers_table(r, bytes, shown_path(a.operands.size() == 2 ? a.operands[1] : "", dos_resolve(file))));
-  if (r.files == 0) fail("no results file of the lesson " + lesson);
+  if (r.files == 0) fail(message_format(_("no results file of the lesson %s"), lesson.c_str()));
   int status = report_failures(failures);
   if (std::fflush(stdout) != 0) status = EXIT_FINDINGS;
   return status;

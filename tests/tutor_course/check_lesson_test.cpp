@@ -239,7 +239,7 @@ TEST(KeysFaultPlace, FindingNamesLineColumnAndCharacter) {
       {"\"а\" \"бвг\" \"в\"", 4, 5, ": the term \"бвг\" where И (AND) or V (OR) must stand"},
       {"(\"а\" V \"б\"", 4, 1, ": this \"(\" has no \")\" after it"},
       {"\"а\" V\r\n\"б\")", 5, 4, ": this \")\" closes no group"},
-      {"\"а\" V", 4, 0, "(the key checker's message: no answer to this question can be judged)"},
+      {"\"а\" V", 4, 0, "\": no answer to this question can be judged"},
   };
   for (const Case& c : cases) {
     Findings f;
@@ -257,8 +257,8 @@ TEST(KeysFaultPlace, LineReadsAsAnEditorJumpsToIt) {
   check_lesson("VREM.alb", utf8_to_cp866(block("[1] 7V") + block("[7]", "\"АТС\" В \"станция\"")), &f);
   ASSERT_EQ(f.list.size(), 1u) << describe(f);
   EXPECT_EQ(finding_line(f.list[0]),
-            "VREM.alb:8:7: error: недопустимый символ в файле ключей в  7 (the key checker's message: no answer "
-            "to this question can be judged): \"В\" (U+0412): if the OR sign was meant, write the Latin \"V\"");
+            "VREM.alb:8:7: error: the runner shows \"недопустимый символ в файле ключей в  7\": no answer to this "
+            "question can be judged: \"В\" (U+0412): if the OR sign was meant, write the Latin \"V\"");
 }
 
 }  // namespace

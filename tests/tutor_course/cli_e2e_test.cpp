@@ -43,7 +43,7 @@ TEST(CourseCli, CheckPrintsGnuStyleFindingsAndExitsOne) {
   RunOutcome r = course_run({"check", "bad"}, d.path);  // the name without regard to case or extension
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("BAD.alb:1: error: V 4: there is no question 4"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("BAD.alb:4: error: ошибка нечетности в файле ключей в  1"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("BAD.alb:4: error: the runner shows \"ошибка нечетности в файле ключей в  1\""), std::string::npos) << r.output;
 }
 
 // answers judges as tutor does: with the course's KURS.INI, capitals match.
@@ -101,7 +101,7 @@ TEST(CourseCli, GradesCsvOfAnEmptyFolder) {
   TempDir d;
   RunOutcome r = course_run({"grades", d.path, "--csv"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.output, "Тема занятия,Фамилия,Оценка,Минут,Правильных,Неверных,По самооценке,Файл,Дата,Время\r\n");
+  EXPECT_EQ(r.output, "Lesson topic,Surname,Grade,Minutes,Right answers,Wrong answers,Self-assessed,File,Date,Time\r\n");
 }
 
 // A teacher checks the UTF-8 source before importing it: check finds what
@@ -113,8 +113,8 @@ TEST(CourseCli, CheckOfTheSourceFindsWhatImportFinds) {
   RunOutcome check = course_run({"check", "VREM.txt"}, d.path);
   EXPECT_EQ(check.status, 1);
   EXPECT_EQ(check.output,
-            "VREM.txt:4:8: error: недопустимый символ в файле ключей в  1 (the key checker's message: no answer to "
-            "this question can be judged): \"В\" (U+0412): if the OR sign was meant, write the Latin \"V\"\n");
+            "VREM.txt:4:8: error: the runner shows \"недопустимый символ в файле ключей в  1\": no answer to this "
+            "question can be judged: \"В\" (U+0412): if the OR sign was meant, write the Latin \"V\"\n");
   RunOutcome import = course_run({"import", "VREM.txt"}, d.path);
   EXPECT_EQ(import.status, 1);
   EXPECT_EQ(import.output, check.output + "tutor-course: VREM.alb not written: 1 error\n");
