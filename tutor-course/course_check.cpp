@@ -20,6 +20,7 @@
 #include "tutor-course/course_convert.h"
 #include "tutor-course/course_keys_hint.h"
 #include "tutor/files/answer_keys.h"
+#include "tutor/files/course_settings.h"
 #include "tutor/files/lesson_file.h"
 #include "tutor/files/lesson_reports.h"
 #include "tutor/files/number_text.h"
@@ -789,6 +790,10 @@ void check_file(const std::string& name_given, Findings* out) {
   }
   size_t slash = name.rfind('/');
   std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (is_settings_name(base)) {
+    check_settings(name, bytes, out);
+    return;
+  }
   if (!has_alb_extension(base)) {
     // The source of NAME.alb, as import reads it.
     size_t dot = base.rfind('.');
@@ -797,6 +802,49 @@ void check_file(const std::string& name_given, Findings* out) {
   }
   std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
   check_course_file(name, std::move(bytes), &folder, nullptr, out);
+}
+
+// ---------------------------------------------------------------------------
+// The course settings
+
+bool is_settings_name(std::string_view name) {
+  size_t slash = name.rfind('/');
+  if (slash != NPOS) name = name.substr(slash + 1);
+  return same_dos_name(name, COURSE_SETTINGS_NAME);
+}
+
+void check_settings(std::string_view file, std::string_view bytes, Findings* out) {
+  size_t from = out->list.size();
+  // Written in any editor: a name or value is shown as the editor wrote it.
+  bool utf8 = is_utf8_text(bytes);
+  auto shown = [&](const std::string& text) { return "\"" + (utf8 ? text : msg_text(text)) + "\""; };
+  std::vector<CourseSettingsProblem> problems;
+  course_settings_parse(bytes, &problems);
+  for (const CourseSettingsProblem& p : problems) {
+    switch (p.kind) {
+      case SETTINGS_NOT_A_SETTING:
+        finding_add(out, file, p.line, FINDING_ERROR,
+                    message_format(_("%s is no setting (a line \"name = value\", or a comment after \";\" or "
+                                     "\"#\"): the line is passed over"),
+                                   shown(p.name).c_str()));
+        break;
+      case SETTINGS_UNKNOWN_NAME:
+        finding_add(out, file, p.line, FINDING_ERROR,
+                    message_format(_("unknown setting %s (the settings are %s): the line is passed over"),
+                                   shown(p.name).c_str(), course_settings_names().c_str()));
+        break;
+      case SETTINGS_UNKNOWN_VALUE:
+        finding_add(out, file, p.line, FINDING_ERROR,
+                    message_format(_("%s takes %s, not %s: the line is passed over"), p.name.c_str(),
+                                   course_settings_values(p.name).c_str(), shown(p.value).c_str()));
+        break;
+      case SETTINGS_TWICE:
+        finding_add(out, file, p.line, FINDING_WARNING,
+                    message_format(_("%s is set again: this later line counts"), p.name.c_str()));
+        break;
+    }
+  }
+  findings_sort_file(out, from);
 }
 
 void check_folder(const std::string& folder, const std::string& shown, Findings* out) {
@@ -838,6 +886,12 @@ void check_folder(const std::string& folder, const std::string& shown, Findings*
       finding_add(out, shown + f, 0, FINDING_WARNING,
                   message_format(_("no topic line of %s names this lesson: students cannot choose it"),
                                  CATALOGUE_NAME));
+  }
+
+  if (dos_exists(COURSE_SETTINGS_NAME)) {
+    std::string settings_name = dos_resolve(COURSE_SETTINGS_NAME), bytes;
+    if (int err = read_whole_file(settings_name, &bytes)) finding_add(out, shown + settings_name, 0, FINDING_ERROR, cannot_read(err));
+    else check_settings(shown + settings_name, bytes, out);
   }
 
   std::string password;

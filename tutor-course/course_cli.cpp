@@ -22,6 +22,7 @@
 #include "tutor-course/course_convert.h"
 #include "tutor-course/course_grades_xlsx.h"
 #include "tutor-course/course_results.h"
+#include "tutor/files/course_settings.h"
 
 namespace {
 
@@ -196,7 +197,9 @@ int course_answers(const CliParse& a) {
   // The results files name the lesson in CP866, as the catalogue has it.
   std::string topic = utf8_to_cp866(lesson);
   std::vector<ReadFailure> failures;
-  AnswerReport r = answers_report(topic, bytes, &failures);
+  CourseSettings settings;
+  if (int err = course_settings_read(&settings)) fail(std::string(COURSE_SETTINGS_NAME) + ": " + strerror(err));
+  AnswerReport r = answers_report(topic, bytes, settings.keys, &failures);
   if (cli_given(a, "csv")) write_raw(answers_csv(r));
   else if (r.files > 0) say(stdout, answers_table(r, bytes, shown_path(a.operands.size() == 2 ? a.operands[1] : "", dos_resolve(file))));
   if (r.files == 0) fail(message_format(_("no results file of the lesson %s"), lesson.c_str()));

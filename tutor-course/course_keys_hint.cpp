@@ -74,12 +74,35 @@ std::string bad_character(unsigned char b) {
   return message_format(_("%s: outside the terms only И, V, \"-\", \"(\", \")\", 1 and 0 may stand"), s.c_str());
 }
 
+// A term as written, cut for a message.
+std::string term_text(std::string_view term) {
+  if (term.size() > 24) return "\"" + msg_text(term.substr(0, 24)) + "...\"";
+  return "\"" + msg_text(term) + "\"";
+}
+
+std::string unpaired_quote(std::string_view keys, const KeysFaultPlace& p) {
+  if (p.role == KEYS_PLACE_ITSELF) return _("the quote here opens a term that no quote closes");
+  size_t close = keys.find('"', p.at + 1);
+  std::string term = term_text(keys.substr(p.at + 1, close - p.at - 1));
+  if (p.role == KEYS_PLACE_RUNS_OVER_OPERATOR)
+    return message_format(_("the term this quote opens runs on: %s holds an operator: its closing quote is missing, "
+                            "so each quote after it pairs with the wrong one and the last has no partner"),
+                          term.c_str());
+  size_t next_end = keys.find_first_of(" \r\n\"", close + 1);
+  std::string_view next = keys.substr(close + 1, next_end == std::string_view::npos ? std::string_view::npos
+                                                                                     : next_end - close - 1);
+  return message_format(_("the term this quote opens runs on: %s is followed by %s, the text of a second term: its "
+                          "closing quote is missing, so each quote after it pairs with the wrong one and the last "
+                          "has no partner"),
+                        term.c_str(), term_text(next).c_str());
+}
+
 }  // namespace
 
 std::string keys_place_detail(std::string_view keys, const KeysFaultPlace& p) {
   if (p.at == KEYS_NOWHERE || p.at >= keys.size()) return "";
   switch (p.fault) {
-    case KEYS_NO_CLOSING_QUOTE: return _("the quote here opens a term that no quote closes");
+    case KEYS_NO_CLOSING_QUOTE: return unpaired_quote(keys, p);
     case KEYS_BAD_CHARACTER: return bad_character(static_cast<unsigned char>(keys[p.at]));
     case KEYS_NO_CLOSING_PAREN: return _("this \"(\" has no \")\" after it");
     case KEYS_NESTED_PARENS: return _("this \"(\" stands inside another group: groups may not be nested");

@@ -255,7 +255,7 @@ struct LessonKeys {
 
 }  // namespace
 
-AnswerReport answers_report(const std::string& lesson_name, const std::string& lesson_bytes,
+AnswerReport answers_report(const std::string& lesson_name, const std::string& lesson_bytes, KeysMatch match,
                             std::vector<ReadFailure>* failures) {
   AnswerReport report;
   LessonKeys keys;
@@ -309,7 +309,7 @@ AnswerReport answers_report(const std::string& lesson_name, const std::string& l
     for (const auto& [answer, seen] : it->second) {
       AnswerRow row{q, answer, seen.runs, VERDICT_NO_QUESTION, ""};
       if (found) {
-        KeysResult r = keys_evaluate(k, answer);
+        KeysResult r = keys_evaluate(k, answer, match);
         if (r.verdict == KEYS_FAULT) {
           row.verdict = VERDICT_FAULT;
           row.message = keys_fault_message(r.fault, q);

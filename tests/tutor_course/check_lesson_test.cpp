@@ -227,6 +227,15 @@ TEST(KeysFaultPlace, FindingNamesLineColumnAndCharacter) {
       {"\"а\"\tV \"б\"", 4, 4, ": Tab (U+0009): only blanks and line breaks are passed over"},
       {"\"а\" V слово", 4, 7, ": \"с\" (U+0441): a term is written between double quotes"},
       {"\"а\" V\r\n\"б", 5, 1, ": the quote here opens a term that no quote closes"},
+      // A closing quote left out earlier: the quote that opened the term
+      // that runs on, not the last quote (of a sound term) the pairing
+      // leaves over.
+      {"\"ошибка\" V \"огрешн V \"округления\"", 4, 12,
+       ": the term this quote opens runs on: \"огрешн V \" holds an operator: its closing quote is missing"},
+      {"\"огрешн И\r\n\"квантован\" V \"шум\"", 4, 1, ": the term this quote opens runs on: \"огрешн И"},
+      {"\"а\" И \"огрешн \"округления\" V \"шум\"", 4, 7,
+       ": the term this quote opens runs on: \"огрешн \" is followed by \"округления\", the text of a second term"},
+      {"\"а\" V \"б\" V \"в", 4, 13, ": the quote here opens a term that no quote closes"},
       {"\"а\" \"бвг\" \"в\"", 4, 5, ": the term \"бвг\" where И (AND) or V (OR) must stand"},
       {"(\"а\" V \"б\"", 4, 1, ": this \"(\" has no \")\" after it"},
       {"\"а\" V\r\n\"б\")", 5, 4, ": this \")\" closes no group"},

@@ -46,6 +46,22 @@ TEST(CourseCli, CheckPrintsGnuStyleFindingsAndExitsOne) {
   EXPECT_NE(r.output.find("BAD.alb:4: error: the runner shows \"ошибка нечетности в файле ключей в  1\""), std::string::npos) << r.output;
 }
 
+// answers judges as tutor does: with the course's KURS.INI, capitals match.
+TEST(CourseCli, AnswersJudgeAsTheCourseSettingsSay) {
+  TempDir d;
+  ASSERT_TRUE(d.write_file("POLE.alb", utf8_to_cp866("[1]\r\nQ $\r\nA #\r\n\"кгц\"\r\n")));
+  ASSERT_TRUE(d.write_file("OT100000.stu", utf8_to_cp866("Фамилия: A\r\nТема занятия: POLE\r\n  \r\n"
+                                                         "Вопрос N 1   время: 10:00:00\r\n8 КГЦ\r\n" +
+                                                         std::string(58, '_') + "\r\n")));
+  RunOutcome exact = course_run({"answers", "POLE"}, d.path);
+  EXPECT_EQ(exact.status, 0) << exact.output;
+  EXPECT_NE(exact.output.find("wrong     \"8 КГЦ\""), std::string::npos) << exact.output;
+  ASSERT_TRUE(d.write_file("KURS.INI", "keys-case = any\r\n"));
+  RunOutcome any = course_run({"answers", "POLE"}, d.path);
+  EXPECT_EQ(any.status, 0) << any.output;
+  EXPECT_NE(any.output.find("right     \"8 КГЦ\""), std::string::npos) << any.output;
+}
+
 TEST(CourseCli, ImportWritesOnlyASoundLesson) {
   TempDir d;
   ASSERT_TRUE(d.write_file("new.txt", "[1]\nВопрос $\nОтвет #\n\"ключ\"\n"));

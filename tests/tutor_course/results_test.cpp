@@ -202,7 +202,7 @@ TEST_F(ResultsFolder, KeyTuningReportJudgesEveryAnswerWithTodaysKeys) {
   write("OT3.stu", results("C", "POLE", {{1, "два"}, {1, "два"}, {3, "поле"}}, false), 3);
   write("OT4.stu", results("D", "SKAN", {{1, "два"}}), 4);
   std::vector<ReadFailure> failures;
-  AnswerReport r = answers_report("POLE", utf8_to_cp866(KEYS_LESSON), &failures);
+  AnswerReport r = answers_report("POLE", utf8_to_cp866(KEYS_LESSON), {}, &failures);
   EXPECT_TRUE(failures.empty());
   EXPECT_EQ(r.files, 3);
   EXPECT_EQ(r.questions, (std::vector<int>{1, 2, 3, 7}));
@@ -245,7 +245,7 @@ TEST_F(ResultsFolder, AnswersTableShowsEachQuestionsKeysAndTheirLine) {
       "\"два\" V\r\n  \"двух\"&  no self-assessment\r\n");
   write("OT1.stu", results("A", "POLE", {{3, "три"}, {1, "двух"}, {9, "x"}}), 1);
   std::vector<ReadFailure> failures;
-  AnswerReport r = answers_report("POLE", lesson, &failures);
+  AnswerReport r = answers_report("POLE", lesson, {}, &failures);
   EXPECT_EQ(answers_table(r, lesson, "course/POLE.alb"),
             "Question 1: Q1\n"
             "course/POLE.alb:4: keys: \"двух\"\n"
