@@ -80,7 +80,14 @@ TEST(CourseCli, ImportWritesOnlyASoundLesson) {
   EXPECT_EQ(snow.status, 1);
   EXPECT_NE(snow.output.find("snow.txt:2:6: error: U+2603"), std::string::npos) << snow.output;
   EXPECT_FALSE(d.exists("snow.alb"));
-  EXPECT_EQ(d.list(), (std::vector<std::string>{"NEW.alb", "bad.txt", "new.txt", "snow.txt"}));
+
+  // A Cyrillic letter for a branch letter: the lesson would end there.
+  ASSERT_TRUE(d.write_file("ikm.txt", "[4] 5В\nВопрос $\nОтвет #\n\"ключ\"\n[5]\nВопрос $\nОтвет #\n\"ключ\"\n"));
+  RunOutcome ikm = course_run({"import", "ikm.txt"}, d.path);
+  EXPECT_EQ(ikm.status, 1);
+  EXPECT_NE(ikm.output.find("ikm.txt:1:6: error: \"5В\" is not a branch parameter"), std::string::npos) << ikm.output;
+  EXPECT_FALSE(d.exists("ikm.alb"));
+  EXPECT_EQ(d.list(), (std::vector<std::string>{"NEW.alb", "bad.txt", "ikm.txt", "new.txt", "snow.txt"}));
 }
 
 TEST(CourseCli, ExportThenImportOfTheCatalogue) {
