@@ -576,6 +576,7 @@ void check_lesson(std::string_view file, std::string lesson_bytes, Findings* out
   LessonIndex index;
   for (LessonEntry& e : index.entries) e = LessonEntry{0, 0, 0};
   index.count = int(std::min<size_t>(headers.size(), LESSON_INDEX_MAX));
+  out->questions += index.count;
   for (int i = 0; i < index.count; ++i) index.entries[i] = headers[size_t(i)].entry;
   if (index.count == 0)
     finding_add(out, file, 1, FINDING_ERROR,
@@ -719,6 +720,7 @@ void check_catalogue(std::string_view file, std::string_view bytes, const std::s
                                      quoted(name).c_str()));
           continue;
         }
+        ++out->topics;
         if (named) named->push_back(name);
         if (folder && !dos_exists(*folder + name + ".alb"))
           finding_add(out, file, t->number, FINDING_ERROR,
@@ -894,6 +896,7 @@ void check_folder(const std::string& folder, const std::string& shown, Findings*
     finding_add(out, shown + CATALOGUE_NAME, 0, FINDING_ERROR, _("no catalogue: students cannot choose a lesson"));
   for (const std::string& f : lessons) {
     if (is_catalogue_name(f)) continue;
+    ++out->lessons;
     std::string bytes;
     if (int err = read_whole_file(f, &bytes)) {
       finding_add(out, shown + f, 0, FINDING_ERROR, cannot_read(err));
@@ -937,6 +940,7 @@ void check_folder(const std::string& folder, const std::string& shown, Findings*
 
   std::vector<std::string> results;
   dos_list_into("*.STU", &results);
+  out->results += int(results.size());
   for (const std::string& f : results) {
     DosFile file;
     int err = dos_open_read(&file, f);
