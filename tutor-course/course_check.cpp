@@ -274,12 +274,32 @@ std::vector<ParamToken> param_tokens(std::string_view text) {
 void check_params(std::string_view file, const Header& h, std::string_view text, const BranchParams& p,
                   Findings* out) {
   std::vector<ParamToken> tokens = param_tokens(text);
-  for (const ParamToken& t : tokens)
-    if (t.param < 0)
+  int question = h.number % NUMBER_SPACE;
+  for (const ParamToken& t : tokens) {
+    if (t.param >= 0) continue;
+    // Digits and a Cyrillic letter that stands for a branch letter: the
+    // branch meant is lost, and the runner goes elsewhere (or nowhere).
+    size_t d = 0;
+    while (d < t.text.size() && is_digit(t.text[d])) ++d;
+    char meant = d > 0 && d + 1 == t.text.size() ? branch_lookalike(static_cast<unsigned char>(t.text[d])) : 0;
+    if (!meant) {
       finding_add(out, file, h.line(), FINDING_WARNING,
                   message_format(_("%s is not a branch parameter (a number directly followed by its letter, as "
                                    "in 4V)"),
                                  quoted(t.text).c_str()));
+      continue;
+    }
+    int k = param_of_letter(meant);
+    std::string what = message_format(_("%s is not a branch parameter: %s: if the branch %c was meant, write the "
+                                        "Latin \"%c\""),
+                                      quoted(t.text).c_str(),
+                                      keys_character(static_cast<unsigned char>(t.text[d])).c_str(), meant, meant);
+    if (p.value[k] == 0)
+      what += "; " + (k == PARAM_V ? message_format(_("after question %d the lesson ends: no V"), question)
+                                   : message_format(_("question %d has no %c for the runner"), question, meant));
+    size_t at = size_t(t.text.data() - h.lines->bytes.data()) + d;
+    finding_add_at(out, file, h.line(), h.lines->column_of(at), FINDING_ERROR, what);
+  }
   for (int k = 0; k < PARAM_COUNT; ++k) {
     const ParamToken* first = nullptr;
     int written = 0;
@@ -556,6 +576,7 @@ void check_lesson(std::string_view file, std::string lesson_bytes, Findings* out
   LessonIndex index;
   for (LessonEntry& e : index.entries) e = LessonEntry{0, 0, 0};
   index.count = int(std::min<size_t>(headers.size(), LESSON_INDEX_MAX));
+  out->questions += index.count;
   for (int i = 0; i < index.count; ++i) index.entries[i] = headers[size_t(i)].entry;
   if (index.count == 0)
     finding_add(out, file, 1, FINDING_ERROR,
@@ -699,6 +720,7 @@ void check_catalogue(std::string_view file, std::string_view bytes, const std::s
                                      quoted(name).c_str()));
           continue;
         }
+        ++out->topics;
         if (named) named->push_back(name);
         if (folder && !dos_exists(*folder + name + ".alb"))
           finding_add(out, file, t->number, FINDING_ERROR,
@@ -874,6 +896,7 @@ void check_folder(const std::string& folder, const std::string& shown, Findings*
     finding_add(out, shown + CATALOGUE_NAME, 0, FINDING_ERROR, _("no catalogue: students cannot choose a lesson"));
   for (const std::string& f : lessons) {
     if (is_catalogue_name(f)) continue;
+    ++out->lessons;
     std::string bytes;
     if (int err = read_whole_file(f, &bytes)) {
       finding_add(out, shown + f, 0, FINDING_ERROR, cannot_read(err));
@@ -917,6 +940,7 @@ void check_folder(const std::string& folder, const std::string& shown, Findings*
 
   std::vector<std::string> results;
   dos_list_into("*.STU", &results);
+  out->results += int(results.size());
   for (const std::string& f : results) {
     DosFile file;
     int err = dos_open_read(&file, f);

@@ -77,18 +77,45 @@ void print_findings(const Findings& f) {
 // ---------------------------------------------------------------------------
 // Commands
 
+// What one operand of check covered, said when it gave no finding:
+// "IKM.txt: 8 questions, no errors". Standard error, as the findings, so
+// a script that reads standard output reads what it always did.
+static std::string checked_line(const std::string& operand, bool folder, bool settings, const Findings& before,
+                                const Findings& after) {
+  int questions = after.questions - before.questions, topics = after.topics - before.topics;
+  if (folder) {
+    int lessons = after.lessons - before.lessons, results = after.results - before.results;
+    return message_format(_("%s: %s, %s, %s, no errors"), operand.c_str(),
+                          message_format(P_("%d lesson", "%d lessons", lessons), lessons).c_str(),
+                          message_format(P_("%d question", "%d questions", questions), questions).c_str(),
+                          message_format(P_("%d results file", "%d results files", results), results).c_str());
+  }
+  if (settings) return message_format(_("%s: no errors"), operand.c_str());
+  if (topics > 0 || questions == 0)
+    return message_format(_("%s: %s, no errors"), operand.c_str(),
+                          message_format(P_("%d topic", "%d topics", topics), topics).c_str());
+  return message_format(_("%s: %s, no errors"), operand.c_str(),
+                        message_format(P_("%d question", "%d questions", questions), questions).c_str());
+}
+
 int course_check(const CliParse& a) {
   Findings f;
-  if (a.operands.empty()) check_folder(".", "", &f);
-  for (const std::string& w : a.operands) {
-    if (is_folder(w)) {
+  std::vector<std::string> clean;
+  std::vector<std::string> operands = a.operands;
+  if (operands.empty()) operands.push_back(".");
+  for (const std::string& w : operands) {
+    Findings before = f;
+    bool folder = is_folder(w);
+    if (folder) {
       std::string shown = w == "." ? "" : (w.back() == '/' ? w : w + "/");
       check_folder(w, shown, &f);
     } else {
       check_file(w, &f);
     }
+    if (f.list.size() == before.list.size()) clean.push_back(checked_line(w, folder, is_settings_name(w), before, f));
   }
   print_findings(f);
+  for (const std::string& line : clean) say(stderr, line + "\n");
   return f.list.empty() ? EXIT_CLEAN : EXIT_FINDINGS;
 }
 
@@ -128,6 +155,8 @@ int course_import(const CliParse& a) {
     fail(message_format(_("%s: %s; nothing was changed"), target.c_str(), strerror(err)));
     return EXIT_FINDINGS;
   }
+  // Said on standard error, as every finding: a script's standard output stays as it was.
+  say(stderr, message_format(_("%s written"), target.c_str()) + "\n");
   return EXIT_CLEAN;
 }
 

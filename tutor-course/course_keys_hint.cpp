@@ -51,6 +51,32 @@ std::string character(unsigned char b) {
   return "\"" + msg_text(std::string(1, char(b))) + "\" (" + code + ")";
 }
 
+}  // namespace
+
+std::string keys_character(unsigned char b) { return character(b); }
+
+// Letters of the other alphabet written for a branch letter of a header
+// line: they look (Т Р) or sound (В Н Л) like it. The runner sees no
+// branch in them.
+struct BranchLookalike {
+  std::string_view chars;  // CP866
+  char meant;              // the Latin branch letter
+};
+constexpr auto V_LIKE = cp866("Вв");
+constexpr auto T_LIKE = cp866("Тт");
+constexpr auto N_LIKE = cp866("Нн");
+constexpr auto L_LIKE = cp866("Лл");
+constexpr auto P_LIKE = cp866("Рр");
+const BranchLookalike BRANCH_LOOKALIKES[] = {{V_LIKE, 'V'}, {T_LIKE, 'T'}, {N_LIKE, 'N'}, {L_LIKE, 'L'}, {P_LIKE, 'P'}};
+
+char branch_lookalike(unsigned char b) {
+  for (const BranchLookalike& l : BRANCH_LOOKALIKES)
+    if (l.chars.find(char(b)) != std::string_view::npos) return l.meant;
+  return 0;
+}
+
+namespace {
+
 // What begins at `at`: a term, a group, a negation or one character.
 std::string element(std::string_view keys, size_t at) {
   unsigned char b = static_cast<unsigned char>(keys[at]);

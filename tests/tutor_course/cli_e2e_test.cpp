@@ -2,6 +2,7 @@
 // words go, and that import writes atomically or not at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,40 @@ TEST(CourseCli, UsageErrorsExitTwo) {
 TEST(CourseCli, BundledCourseChecksClean) {
   RunOutcome r = course_run({"check", source_path("course")});
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.output.rfind(source_path("course") + ": 3 lessons, ", 0), 0u) << r.output;
+  EXPECT_NE(r.output.find(" questions, 0 results files, no errors\n"), std::string::npos) << r.output;
+  EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+}
+
+// All well, check and import say in one line what they checked or wrote,
+// on standard error (standard output stays empty for scripts), in the
+// teacher's language.
+TEST(CourseCli, CheckAndImportSayWhatWasCheckedOrWritten) {
+  TempDir d;
+  std::string lesson;
+  for (int q = 1; q <= 8; ++q)
+    lesson += "[" + std::to_string(q) + "] " + std::to_string(q < 8 ? q + 1 : 0) + "V\nВопрос $\nОтвет #\n\"а\"\n";
+  ASSERT_TRUE(d.write_file("IKM.txt", lesson));
+  auto run = [&](const char* language, const std::string& command) {
+    return run_to_end({"/bin/sh", "-c", command}, {"LC_ALL=C.UTF-8", std::string("LANGUAGE=") + language}, d.path, 30);
+  };
+  const std::string tool = TUTOR_COURSE_BINARY;
+  RunOutcome ru = run("ru", tool + " check IKM.txt");
+  EXPECT_EQ(ru.status, 0);
+  EXPECT_EQ(ru.output, "IKM.txt: 8 вопросов, ошибок нет\n");
+  RunOutcome en = run("en", tool + " check IKM.txt");
+  EXPECT_EQ(en.output, "IKM.txt: 8 questions, no errors\n");
+  RunOutcome written = run("ru", tool + " import IKM.txt");
+  EXPECT_EQ(written.status, 0);
+  EXPECT_EQ(written.output, "записан IKM.alb\n");
+  RunOutcome out_only = run("ru", tool + " import IKM.txt 2>/dev/null; " + tool + " check IKM.alb . 2>/dev/null");
+  EXPECT_EQ(out_only.output, "");
+  RunOutcome both = run("en", tool + " check IKM.alb KURS.INI");
+  EXPECT_EQ(both.status, 1);  // no KURS.INI: that operand is not clean, the lesson is
+  EXPECT_NE(both.output.find("IKM.alb: 8 questions, no errors\n"), std::string::npos) << both.output;
+  EXPECT_EQ(both.output.find("KURS.INI: no errors"), std::string::npos) << both.output;
+  ASSERT_TRUE(d.write_file("KURS.INI", "keys-case = any\r\n"));
+  EXPECT_EQ(run("en", tool + " check KURS.INI").output, "KURS.INI: no errors\n");
 }
 
 TEST(CourseCli, CheckPrintsGnuStyleFindingsAndExitsOne) {
@@ -80,7 +114,14 @@ TEST(CourseCli, ImportWritesOnlyASoundLesson) {
   EXPECT_EQ(snow.status, 1);
   EXPECT_NE(snow.output.find("snow.txt:2:6: error: U+2603"), std::string::npos) << snow.output;
   EXPECT_FALSE(d.exists("snow.alb"));
-  EXPECT_EQ(d.list(), (std::vector<std::string>{"NEW.alb", "bad.txt", "new.txt", "snow.txt"}));
+
+  // A Cyrillic letter for a branch letter: the lesson would end there.
+  ASSERT_TRUE(d.write_file("ikm.txt", "[4] 5В\nВопрос $\nОтвет #\n\"ключ\"\n[5]\nВопрос $\nОтвет #\n\"ключ\"\n"));
+  RunOutcome ikm = course_run({"import", "ikm.txt"}, d.path);
+  EXPECT_EQ(ikm.status, 1);
+  EXPECT_NE(ikm.output.find("ikm.txt:1:6: error: \"5В\" is not a branch parameter"), std::string::npos) << ikm.output;
+  EXPECT_FALSE(d.exists("ikm.alb"));
+  EXPECT_EQ(d.list(), (std::vector<std::string>{"NEW.alb", "bad.txt", "ikm.txt", "new.txt", "snow.txt"}));
 }
 
 TEST(CourseCli, ExportThenImportOfTheCatalogue) {
@@ -125,7 +166,7 @@ TEST(CourseCli, CheckOfTheSourceFindsWhatImportFinds) {
   ASSERT_TRUE(d.write_file("VREM.txt", mended));
   RunOutcome clean = course_run({"check", "VREM.txt"}, d.path);
   EXPECT_EQ(clean.status, 0) << clean.output;
-  EXPECT_EQ(clean.output, "");
+  EXPECT_EQ(clean.output, "VREM.txt: 2 questions, no errors\n");
   EXPECT_EQ(course_run({"import", "VREM.txt"}, d.path).status, 0);
   EXPECT_TRUE(d.exists("VREM.alb"));
   EXPECT_EQ(course_run({"check", "VREM"}, d.path).status, 0);  // the imported lesson, found by its name
