@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/base/messages.h"
 #include "tutor-web/web_admission.h"
 #include "tutor-web/web_bridge.h"
 #include "tutor-web/web_frame_guard.h"
@@ -139,7 +140,7 @@ static int web_callback_http(struct lws* wsi, enum lws_callback_reasons reason, 
       {
         char peer[WEB_PEER_MAX] = "";
         lws_get_peer_simple(wsi, peer, sizeof peer);
-        web_refused(&web_server_of(wsi)->admission, WEB_LOG_REFUSED_REQUEST, "refused peer %s: upgrade to \"%s\"",
+        web_refused(&web_server_of(wsi)->admission, WEB_LOG_REFUSED_REQUEST, _("refused peer %s: upgrade to \"%s\""),
                     peer, web_log_clean(in ? (const char*)in : "").c_str());
       }
       return -1;
@@ -189,7 +190,7 @@ static void web_accept_ready(WebServer* w) {
       // Out of descriptors or memory: the listener rests for a moment, and
       // the oldest idle connection makes room, instead of trying again at
       // once (which would spin while the queue stays full).
-      web_refused(&w->admission, WEB_LOG_ACCEPT, "cannot accept a connection: %s (accepting again in %d ms)",
+      web_refused(&w->admission, WEB_LOG_ACCEPT, _("cannot accept a connection: %s (accepting again in %d ms)"),
                   strerror(errno), WEB_ACCEPT_PAUSE_US / 1000);
       web_pending_drop_oldest(&w->admission, nullptr);
       lws_rx_flow_control(w->listen_wsi, 0);
@@ -308,21 +309,21 @@ static bool web_plan_descriptors(const WebOptions& options, WebAdmission* a) {
   }
   long limit = rl.rlim_cur == RLIM_INFINITY || rl.rlim_cur > (1 << 20) ? (1 << 20) : long(rl.rlim_cur);
   if (!web_frames_init(limit)) {
-    std::fprintf(stderr, "tutor-web: out of memory for %ld file descriptors\n", limit);
+    std::fprintf(stderr, _("tutor-web: out of memory for %ld file descriptors\n"), limit);
     return false;
   }
   WebFdPlan plan = web_fd_plan(limit, options.max_sessions);
   if (!plan.fits && (options.max_sessions_given || plan.max_sessions < 1)) {
     std::fprintf(stderr,
-                 "tutor-web: %d sessions need %d file descriptors, but the limit is %ld (at most %d sessions fit); "
-                 "raise it (ulimit -n, or LimitNOFILE= in the service) or give a smaller --max-sessions\n",
+                 _("tutor-web: %d sessions need %d file descriptors, but the limit is %ld (at most %d sessions fit); "
+                 "raise it (ulimit -n, or LimitNOFILE= in the service) or give a smaller --max-sessions\n"),
                  options.max_sessions,
                  WEB_FDS_RESERVE + options.max_sessions * WEB_FDS_PER_SESSION + WEB_PENDING_MIN * WEB_FDS_PER_PENDING,
                  limit, plan.max_sessions);
     return false;
   }
   if (!plan.fits)
-    std::fprintf(stderr, "tutor-web: warning: the file descriptor limit is %ld: at most %d sessions instead of %d\n",
+    std::fprintf(stderr, _("tutor-web: warning: the file descriptor limit is %ld: at most %d sessions instead of %d\n"),
                  limit, plan.max_sessions, options.max_sessions);
   a->max_sessions = plan.max_sessions;
   a->pending_cap = plan.pending_cap;
@@ -356,7 +357,7 @@ static int web_serve_on(WebServer* w, const WebOptions& options) {
   info.options = LWS_SERVER_OPTION_EXPLICIT_VHOSTS | LWS_SERVER_OPTION_LIBUV;
   if (options.listen_addr.find(':') == std::string::npos) info.options |= LWS_SERVER_OPTION_DISABLE_IPV6;
   if (uv_loop_init(&w->loop) != 0) {
-    std::fprintf(stderr, "tutor-web: cannot start the event loop\n");
+    std::fprintf(stderr, _("tutor-web: cannot start the event loop\n"));
     return 1;
   }
   void* loops[1] = {&w->loop};
@@ -365,14 +366,15 @@ static int web_serve_on(WebServer* w, const WebOptions& options) {
   w->ctx = lws_create_context(&info);
   if (!w->ctx) {
     // Most likely the library's libuv plugin is not installed.
-    std::fprintf(stderr, "tutor-web: cannot start the server on the libuv event loop (is libwebsockets-evlib-uv installed?)\n");
+    std::fprintf(stderr, _("tutor-web: cannot start the server on the libuv event loop (is libwebsockets-evlib-uv "
+                           "installed?)\n"));
     web_loop_end(w);
     return 1;
   }
   sessions->ctx = w->ctx;
   admission->vhost = lws_create_vhost(w->ctx, &info);
   if (!admission->vhost) {
-    std::fprintf(stderr, "tutor-web: cannot listen on %s port %d (in use, or not an address of this machine)\n",
+    std::fprintf(stderr, _("tutor-web: cannot listen on %s port %d (in use, or not an address of this machine)\n"),
                  options.listen_addr.c_str(), options.port);
     web_loop_end(w);
     return 1;
@@ -389,7 +391,7 @@ static int web_serve_on(WebServer* w, const WebOptions& options) {
   w->listen_wsi = lws_adopt_descriptor_vhost(admission->vhost, LWS_ADOPT_RAW_FILE_DESC, listen_desc, "tutor-listen", nullptr);
   w->listen_adopted = true;
   if (!w->listen_wsi) {  // the library has closed it
-    std::fprintf(stderr, "tutor-web: the listening socket could not join the event loop\n");
+    std::fprintf(stderr, _("tutor-web: the listening socket could not join the event loop\n"));
     web_loop_end(w);
     return 1;
   }
@@ -403,7 +405,7 @@ static int web_serve_on(WebServer* w, const WebOptions& options) {
 
   const char* shown = options.listen_addr.c_str();
   bool v6 = options.listen_addr.find(':') != std::string::npos;
-  std::fprintf(stderr, "tutor-web: listening on http://%s%s%s:%d/ for the course in %s (at most %d sessions)\n",
+  std::fprintf(stderr, _("tutor-web: listening on http://%s%s%s:%d/ for the course in %s (at most %d sessions)\n"),
                v6 ? "[" : "", shown, v6 ? "]" : "", admission->port, options.course_dir.c_str(),
                admission->max_sessions);
   std::fflush(stderr);
@@ -427,13 +429,13 @@ int web_serve(const WebOptions& options, const std::string& tutor_path, const st
   std::string bind_error;
   w->listen_fd = web_listen_open(options, &bind_error);
   if (w->listen_fd < 0) {
-    std::fprintf(stderr, "tutor-web: cannot listen on %s port %d: %s\n", options.listen_addr.c_str(), options.port,
+    std::fprintf(stderr, _("tutor-web: cannot listen on %s port %d: %s\n"), options.listen_addr.c_str(), options.port,
                  bind_error.c_str());
     return 1;
   }
   if (!web_admission_alloc(&w->admission, w->admission.pending_cap + WEB_ACCEPT_BATCH) ||
       !web_sessions_alloc(&w->sessions, w->admission.max_sessions)) {
-    std::fprintf(stderr, "tutor-web: out of memory for %d sessions\n", w->admission.max_sessions);
+    std::fprintf(stderr, _("tutor-web: out of memory for %d sessions\n"), w->admission.max_sessions);
     web_server_free(w);
     return 1;
   }
