@@ -177,5 +177,11 @@ int web_close_with(struct lws* wsi, int code) {
                                         "too many sessions from this address", "sessions started too fast"};
   const char* why = code >= WEB_CLOSE_ENDED && code <= WEB_CLOSE_RATE ? REASONS[code - WEB_CLOSE_ENDED] : "";
   lws_close_reason(wsi, (enum lws_close_status)code, (unsigned char*)why, strlen(why));
-  return -1;
+  // The close itself comes from the connection's timer (the server's
+  // LWS_CALLBACK_TIMER returns -1), not from returning -1 here: on the libuv
+  // loop, Debian's build of libwebsockets 4.1 (a debug build) closes a
+  // connection that asks for its close from a socket's callback a second
+  // time at once, and that second close cuts it without the close frame.
+  lws_set_timer_usecs(wsi, 1);
+  return 0;
 }
