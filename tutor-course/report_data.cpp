@@ -12,6 +12,7 @@
 #include "platform/base/dosfile.h"
 #include "tutor-course/course_findings.h"
 #include "tutor/files/answer_keys.h"
+#include "tutor/files/course_settings.h"
 #include "tutor/files/lesson_file.h"
 #include "tutor/files/results_read.h"
 
@@ -285,10 +286,12 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
 
   // Today's verdict of every distinct answer of the questions that have keys.
   std::map<int, std::vector<KeysResult>> verdicts;
+  CourseSettings settings;  // the course's KURS.INI, as the runner reads it
+  course_settings_read(&settings);
   for (int q : columns) {
     const TodayQuestion& t = today[q];
     std::vector<KeysResult>& v = verdicts[q];
-    for (const std::string& text : log.texts.at(q)) v.push_back(keys_evaluate(t.keys, text));
+    for (const std::string& text : log.texts.at(q)) v.push_back(keys_evaluate(t.keys, text, settings.keys));
   }
   std::map<int, RegradeQuestion> params;
   for (const auto& [q, t] : today) params[q] = t.params;
