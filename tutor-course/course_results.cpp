@@ -65,7 +65,7 @@ std::vector<std::string> grade_cells(const GradeEntry& e) {
   strftime(clock, sizeof clock, "%H:%M:%S", &tm);
   return {cp866_to_utf8(r.topic),
           cp866_to_utf8(r.surname),
-          e.in_progress ? std::string("идет") : cp866_to_utf8(r.grade),
+          grade_word(e),
           number_or_empty(r.has_minutes, r.minutes),
           number_or_empty(r.has_totals, r.right),
           number_or_empty(r.has_totals, r.wrong),
@@ -81,6 +81,12 @@ const char* const GRADE_HEADER[] = {N_("Lesson topic"),  N_("Surname"),       N_
 constexpr size_t GRADE_COLUMNS = sizeof GRADE_HEADER / sizeof GRADE_HEADER[0];
 
 }  // namespace
+
+std::string grade_word(const GradeEntry& e) {
+  if (e.in_progress) return "идет";
+  if (!e.record.has_totals) return "прерван";
+  return cp866_to_utf8(e.record.grade);
+}
 
 std::vector<GradeEntry> read_grade_entries(std::vector<ReadFailure>* failures) {
   std::vector<std::string> names;

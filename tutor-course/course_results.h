@@ -25,8 +25,11 @@ struct ReadFailure {
 // left out and listed in *failures.
 std::vector<GradeEntry> read_grade_entries(std::vector<ReadFailure>* failures);
 
-// The rows: topic, surname, grade ("идет" for a run under way, as the
-// grade list shows it), minutes, right, wrong, self-assessed,
+// The grade of a row, UTF-8: the grade word as written; "идет" for a run
+// under way, "прерван" for one broken off (no totals, no tutor holding it).
+std::string grade_word(const GradeEntry& e);
+
+// The rows: topic, surname, grade (grade_word), minutes, right, wrong, self-assessed,
 // file, date, time. UTF-8. CSV (RFC 4180, CR LF rows, a header row) with
 // all of them, or an aligned text table of at most GRADES_TABLE_WIDTH
 // characters a row: short headings, "удовл." for "удовлетворительно", the

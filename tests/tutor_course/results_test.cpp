@@ -60,7 +60,7 @@ TEST(ResultsRead, AnswerWithALineFeedComesBackWhole) {
   EXPECT_EQ(r.minutes, 12);
 }
 
-TEST_F(ResultsFolder, CsvQuotesTheSurnameAndLeavesABrokenOffRunEmpty) {
+TEST_F(ResultsFolder, CsvQuotesTheSurnameAndMarksABrokenOffRun) {
   write("OT120000.stu", results("Иванов, \"Ваня\" Пётр", "POLE", {{1, "a"}}), 2000000000);
   write("OT090000.stu", results("Сидорова", "SKAN", {{1, "b"}}, false), 1000000000);
   std::vector<ReadFailure> failures;
@@ -78,7 +78,7 @@ TEST_F(ResultsFolder, CsvQuotesTheSurnameAndLeavesABrokenOffRunEmpty) {
   }
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0], "Lesson topic,Surname,Grade,Minutes,Right answers,Wrong answers,Self-assessed,File,Date,Time");
-  EXPECT_EQ(rows[1].rfind("SKAN,Сидорова,,,,,,OT090000.stu,", 0), 0u) << rows[1];
+  EXPECT_EQ(rows[1].rfind("SKAN,Сидорова,прерван,,,,,OT090000.stu,", 0), 0u) << rows[1];  // no totals
   EXPECT_EQ(rows[2].rfind("POLE,\"Иванов, \"\"Ваня\"\" Пётр\",хорошо,12,3,1,1,OT120000.stu,", 0), 0u) << rows[2];
   EXPECT_EQ(rows[2].size() - rows[2].rfind(",", rows[2].size() - 10), 20u);  // ",YYYY-MM-DD,HH:MM:SS"
 }
@@ -100,7 +100,8 @@ TEST_F(ResultsFolder, LongerResultsNamesAreRead) {
 
 // A run under way holds the lock of its file (this test process holds it,
 // as the student's tutor would; the report runs in a child, as another
-// program): its grade says "идет", as the grade list shows it.
+// program): its grade says "идет"; one broken off (no totals, no lock)
+// says "прерван".
 TEST_F(ResultsFolder, RunUnderWayIsMarked) {
   write("OT100000.stu", results("Иванов", "POLE", {{1, "a"}}), 1000);
   write("OT100001.stu", results("Петров", "POLE", {{1, "b"}}, false), 2000);
@@ -117,7 +118,7 @@ TEST_F(ResultsFolder, RunUnderWayIsMarked) {
   dos_close(&running);
   EXPECT_EQ(status, 0);
   EXPECT_NE(out.find("POLE,Петров,идет,,,,,OT100001.stu"), std::string::npos) << out;
-  EXPECT_NE(out.find("POLE,Сидоров,,,,,,OT100002.stu"), std::string::npos) << out;  // broken off, not running
+  EXPECT_NE(out.find("POLE,Сидоров,прерван,,,,,OT100002.stu"), std::string::npos) << out;  // broken off, not running
   EXPECT_NE(out.find("POLE,Иванов,хорошо,"), std::string::npos) << out;
 }
 
