@@ -69,7 +69,8 @@ outside=$(grep -v '^/usr/' "$work/files" | grep -vx '/' || true)
 [ -z "$outside" ] || problem "files outside /usr: $outside"
 
 # The control fields; Depends comes from dpkg-shlibdeps, so it names the
-# shared libraries the programs link.
+# shared libraries the programs link, and names the libwebsockets plugin of
+# tutor-web's libuv loop, which the library loads at run time.
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = switching-course ] || problem "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || problem "Version is '$(field Version)', not $version"
@@ -78,7 +79,7 @@ field Maintainer | grep -qE '^[^<]+ <[^>]+@[^>]+>$' || problem "Maintainer is '$
 [ -n "$(field Description)" ] || problem "no Description"
 depends=$(field Depends)
 tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//' >"$work/depends"
-for lib in libc6 libstdc++6 libncursesw6 libsdl2-2.0-0 libxlsxwriter4; do
+for lib in libc6 libstdc++6 libncursesw6 libsdl2-2.0-0 libxlsxwriter4 libuv1 libwebsockets-evlib-uv; do
   grep -qxF "$lib" "$work/depends" || problem "Depends lacks $lib: $depends"
 done
 echo "Depends: $depends"

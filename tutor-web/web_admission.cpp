@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/base/messages.h"
 #include "tutor-web/web_bridge.h"
 #include "tutor-web/web_close_codes.h"
 #include "tutor-web/web_frame_guard.h"
@@ -91,7 +92,7 @@ void web_pending_drop_oldest(WebAdmission* a, const char* tcp_peer) {
   oldest->dropping = true;
   --a->pending_count;
   web_refused(a, WEB_LOG_DROPPED,
-              "dropped an idle connection of peer %s to make room (at most %d connections not sessions)",
+              _("dropped an idle connection of peer %s to make room (at most %d connections not sessions)"),
               oldest->tcp_peer, a->pending_cap);
   lws_set_timeout(oldest->wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
 }
@@ -101,7 +102,7 @@ void web_admit(WebAdmission* a, int fd, const char* tcp_peer) {
   WebPeer* peer = web_peer_get(a->peers, tcp_peer, now);
   if (!peer) {
     close(fd);
-    web_refused(a, WEB_LOG_DROPPED, "dropped a connection of peer %s: too many addresses at once", tcp_peer);
+    web_refused(a, WEB_LOG_DROPPED, _("dropped a connection of peer %s: too many addresses at once"), tcp_peer);
     return;
   }
   if (peer->pending >= WEB_PENDING_PER_PEER && !web_is_trusted_proxy(tcp_peer, a->options->trusted_proxies))
@@ -115,7 +116,7 @@ void web_admit(WebAdmission* a, int fd, const char* tcp_peer) {
     }
   if (!p) {  // every record is on its way out
     close(fd);
-    web_refused(a, WEB_LOG_DROPPED, "dropped a connection of peer %s: too many connections closing", tcp_peer);
+    web_refused(a, WEB_LOG_DROPPED, _("dropped a connection of peer %s: too many connections closing"), tcp_peer);
     return;
   }
   web_frames_off(fd);
@@ -158,7 +159,7 @@ static void web_counted_peer(WebAdmission* a, struct lws* wsi, char out[WEB_PEER
   if (len > 0 && !header && web_is_trusted_proxy(tcp_peer, a->options->trusted_proxies)) bad = true;
   if (bad)
     web_refused(a, WEB_LOG_REFUSED_REQUEST,
-                "proxy %s sent X-Forwarded-For \"%s\" without a usable address; counted as the proxy",
+                _("proxy %s sent X-Forwarded-For \"%s\" without a usable address; counted as the proxy"),
                 tcp_peer.c_str(), web_log_clean(forwarded).c_str());
   snprintf(out, WEB_PEER_MAX, "%s", peer.c_str());
 }
@@ -183,9 +184,9 @@ bool web_handshake_allowed(WebAdmission* a, struct lws* wsi, WebConn* conn) {
     return true;
   }
   // The header is the peer's text: cleaned for the log.
-  web_refused(a, WEB_LOG_REFUSED_ORIGIN, "refused peer %s: page from origin \"%s\" (allowed: %s%s)", conn->peer,
+  web_refused(a, WEB_LOG_REFUSED_ORIGIN, _("refused peer %s: page from origin \"%s\" (allowed: %s%s)"), conn->peer,
               web_log_clean(origin).c_str(), own.empty() ? "" : own[0].c_str(),
-              a->options->allow_origins.empty() ? "" : " and --allow-origin");
+              a->options->allow_origins.empty() ? "" : _(" and --allow-origin"));
   return false;
 }
 
@@ -205,18 +206,18 @@ void web_session_start(WebAdmission* a, struct lws* wsi, WebConn* conn) {
   WebPeer* peer = web_peer_get(a->peers, conn->peer, now);
   if (!peer || !web_bucket_take_one(&peer->starts, WEB_START_PER_S, WEB_START_BURST, now)) {
     web_refused(a, WEB_LOG_REFUSED_RATE,
-                "refused peer %s: sessions started too fast (at most %g at once, then one in %g s)", conn->peer,
+                _("refused peer %s: sessions started too fast (at most %g at once, then one in %g s)"), conn->peer,
                 WEB_START_BURST, 1 / WEB_START_PER_S);
     return web_refuse(wsi, conn, WEB_CLOSE_RATE);
   }
   if (web_sessions_of(a->sessions, conn->peer) >= a->options->max_per_peer) {
-    web_refused(a, WEB_LOG_REFUSED_PEER, "refused peer %s: it has %d sessions already (--max-per-peer)", conn->peer,
+    web_refused(a, WEB_LOG_REFUSED_PEER, _("refused peer %s: it has %d sessions already (--max-per-peer)"), conn->peer,
                 a->options->max_per_peer);
     return web_refuse(wsi, conn, WEB_CLOSE_PEER);
   }
   WebSession* s = web_session_take(a->sessions);
   if (!s) {
-    web_refused(a, WEB_LOG_REFUSED_BUSY, "refused peer %s: all %d seats taken", conn->peer, a->max_sessions);
+    web_refused(a, WEB_LOG_REFUSED_BUSY, _("refused peer %s: all %d seats taken"), conn->peer, a->max_sessions);
     return web_refuse(wsi, conn, WEB_CLOSE_BUSY);
   }
   snprintf(s->peer, sizeof s->peer, "%s", conn->peer);
@@ -225,6 +226,6 @@ void web_session_start(WebAdmission* a, struct lws* wsi, WebConn* conn) {
   ++peer->sessions;
   s->last_input_us = now;
   conn->s = s;
-  web_log("start peer %s pid %d", s->peer, int(s->pid));
+  web_log(_("start peer %s pid %d"), s->peer, int(s->pid));
   web_idle_arm(a->sessions, s);
 }

@@ -206,10 +206,11 @@ void cli_print_version(const CliProgram& p) {
   std::printf("%s (%s) %s\n", p.name, PACKAGE_NAME, PACKAGE_VERSION);
 }
 
+// A program's texts are marked N_() in its table and translated here.
 void cli_print_help(const CliProgram& p) {
-  cli_write(stdout, p.usage);
+  cli_write(stdout, _(p.usage));
   std::fputc('\n', stdout);
-  cli_write(stdout, p.help);
+  cli_write(stdout, _(p.help));
 }
 
 int cli_usage_error(const CliProgram& p, std::string_view message) {

@@ -27,7 +27,8 @@ void messages_init() {
   messages_on = true;
 }
 
-const char* message_text(const char* id) { return messages_on ? dgettext(PACKAGE_NAME, id) : id; }
+// The empty id is the catalogue's header, no message.
+const char* message_text(const char* id) { return messages_on && *id ? dgettext(PACKAGE_NAME, id) : id; }
 
 const char* message_plural(const char* one, const char* many, unsigned long n) {
   if (messages_on) return dngettext(PACKAGE_NAME, one, many, n);
