@@ -13,6 +13,10 @@ work=${TUTOR_WORKDIR:-$HOME/tutor-course}
 if [ ! -d "$work" ]; then
   mkdir -p "$(dirname "$work")"
   "$build/tutor/tutor" --new-course "$work"
+  # The sample course's own password (course/PAROL.AOS; a test keeps the two the same).
+  echo "The teacher's password of the course is prepod: tutor asks for it for the lesson editor,"
+  echo "the grade list and the answer viewer. To change it, choose one of them, give the password"
+  echo "and answer Д to \"ВЫ ХОТИТЕ ИЗМЕНИТЬ ПАРОЛЬ? (Д/Н)\"."
   echo "The teacher's tools for the course (checking lessons, import from UTF-8, grades):"
   echo "    $build/tutor-course/tutor-course check $work"
   echo "    $build/tutor-course/tutor-course --help"
