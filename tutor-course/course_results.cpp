@@ -78,7 +78,6 @@ std::vector<std::string> grade_cells(const GradeEntry& e) {
 const char* const GRADE_HEADER[] = {N_("Lesson topic"),  N_("Surname"),       N_("Grade"), N_("Minutes"),
                                     N_("Right answers"), N_("Wrong answers"), N_("Self-assessed"),
                                     N_("File"),          N_("Date"),          N_("Time")};
-constexpr size_t GRADE_COLUMNS = sizeof GRADE_HEADER / sizeof GRADE_HEADER[0];
 
 }  // namespace
 
