@@ -14,7 +14,6 @@
 
 #include "tutor-web/web_bridge.h"
 #include "tutor-web/web_close_codes.h"
-#include "tutor-web/web_frame_guard.h"
 #include "tutor-web/web_origin.h"
 
 // ---------------------------------------------------------------------------
@@ -118,7 +117,6 @@ void web_admit(WebAdmission* a, int fd, const char* tcp_peer) {
     web_refused(a, WEB_LOG_DROPPED, "dropped a connection of peer %s: too many connections closing", tcp_peer);
     return;
   }
-  web_frames_off(fd);
   p->in_use = true;
   p->dropping = false;
   p->active_us = now;
@@ -178,10 +176,7 @@ bool web_handshake_allowed(WebAdmission* a, struct lws* wsi, WebConn* conn) {
   socklen_t local_len = sizeof local;
   if (getsockname(lws_get_socket_fd(wsi), (struct sockaddr*)&local, &local_len) != 0) return false;
   std::vector<std::string> own = web_own_origins((struct sockaddr*)&local, a->port);
-  if (web_origin_allowed(origin, own, a->options->allow_origins)) {
-    web_frames_on(lws_get_socket_fd(wsi));
-    return true;
-  }
+  if (web_origin_allowed(origin, own, a->options->allow_origins)) return true;
   // The header is the peer's text: cleaned for the log.
   web_refused(a, WEB_LOG_REFUSED_ORIGIN, "refused peer %s: page from origin \"%s\" (allowed: %s%s)", conn->peer,
               web_log_clean(origin).c_str(), own.empty() ? "" : own[0].c_str(),

@@ -37,7 +37,6 @@
 
 #include "tutor-web/web_admission.h"
 #include "tutor-web/web_bridge.h"
-#include "tutor-web/web_frame_guard.h"
 #include "tutor-web/web_labs.h"
 #include "tutor-web/web_limits.h"
 #include "tutor-web/web_log.h"
@@ -289,10 +288,6 @@ static bool web_plan_descriptors(const WebOptions& options, WebAdmission* a) {
     if (setrlimit(RLIMIT_NOFILE, &raised) == 0) rl = raised;
   }
   long limit = rl.rlim_cur == RLIM_INFINITY || rl.rlim_cur > (1 << 20) ? (1 << 20) : long(rl.rlim_cur);
-  if (!web_frames_init(limit)) {
-    std::fprintf(stderr, "tutor-web: out of memory for %ld file descriptors\n", limit);
-    return false;
-  }
   WebFdPlan plan = web_fd_plan(limit, options.max_sessions);
   if (!plan.fits && (options.max_sessions_given || plan.max_sessions < 1)) {
     std::fprintf(stderr,

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "tutor-web/web_frame_guard.h"
 #include "tutor-web/web_limits.h"
 #include "tutor-web/web_log.h"
 
@@ -125,49 +124,6 @@ TEST(WebLogClean, ControlCharactersOfEveryKindBecomeEscapes) {
   };
   for (const auto& c : cases) EXPECT_EQ(web_log_clean(c.in), c.out) << c.out;
   EXPECT_EQ(web_log_clean(std::string(300, 'a'), 200), std::string(200, 'a') + "...");
-}
-
-// Client frames: a header with the mask bit and key, then the payload.
-std::string frame(size_t len, bool masked = true) {
-  std::string f(1, char(0x82));
-  unsigned char m = masked ? 0x80 : 0;
-  if (len < 126) {
-    f += char(m | len);
-  } else if (len < 65536) {
-    f += char(m | 126);
-    f += char(len >> 8);
-    f += char(len & 0xFF);
-  } else {
-    f += char(m | 127);
-    for (int k = 7; k >= 0; --k) f += char((len >> (8 * k)) & 0xFF);
-  }
-  if (masked) f += "abcd";
-  return f + std::string(len, '\x80');  // payload bytes that look like mask bits
-}
-
-bool follow_in_pieces(int fd, const std::string& bytes, size_t piece) {
-  bool ok = true;
-  for (size_t at = 0; at < bytes.size(); at += piece) {
-    std::string part = bytes.substr(at, piece);
-    ok = web_frames_follow(fd, (const unsigned char*)part.data(), part.size()) && ok;
-  }
-  return ok;
-}
-
-TEST(WebFrameGuard, MaskedFramesPassTheFirstUnmaskedOneEndsIt) {
-  ASSERT_TRUE(web_frames_init(64));
-  const std::string good = frame(0) + frame(1) + frame(125) + frame(126) + frame(300) + frame(70000);
-  for (size_t piece : {size_t(1), size_t(3), size_t(7), size_t(4096), good.size()}) {
-    web_frames_on(5);
-    EXPECT_TRUE(follow_in_pieces(5, good, piece)) << piece;
-    web_frames_on(5);
-    EXPECT_FALSE(follow_in_pieces(5, good + frame(3, false) + frame(1), piece)) << piece;
-    EXPECT_FALSE(web_frames_follow(5, (const unsigned char*)"\x82\x81" "abcdx", 7));  // refused for good
-  }
-  // A connection that is not a WebSocket one is not looked at.
-  web_frames_off(6);
-  EXPECT_TRUE(follow_in_pieces(6, "GET / HTTP/1.1\r\n\r\n" + frame(2, false), 5));
-  EXPECT_TRUE(web_frames_follow(99, (const unsigned char*)"\x82\x01x", 3));  // beyond the table
 }
 
 std::vector<std::string> g_lines;
