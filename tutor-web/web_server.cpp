@@ -92,6 +92,7 @@ static int web_callback_tutor(struct lws* wsi, enum lws_callback_reasons reason,
     case LWS_CALLBACK_ESTABLISHED:
       conn->s = nullptr;
       conn->refuse_code = 0;
+      conn->waiting = false;
       web_session_start(&w->admission, wsi, conn);
       return 0;
     case LWS_CALLBACK_RECEIVE: {
@@ -102,6 +103,7 @@ static int web_callback_tutor(struct lws* wsi, enum lws_callback_reasons reason,
     }
     case LWS_CALLBACK_SERVER_WRITEABLE:
       if (conn->refuse_code) return web_close_with(wsi, conn->refuse_code);
+      if (conn->waiting) return 0;
       if (!conn->s) return -1;
       return web_bridge_writeable(wsi, conn->s);
     case LWS_CALLBACK_CLOSED: {
@@ -110,6 +112,7 @@ static int web_callback_tutor(struct lws* wsi, enum lws_callback_reasons reason,
       WebSession* s = conn->s;
       conn->s = nullptr;
       if (s) web_bridge_closed(s);
+      web_admission_closed(&w->admission, wsi, conn);
       return 0;
     }
     case LWS_CALLBACK_WSI_DESTROY:
