@@ -68,8 +68,11 @@ tutor and tutor-course are in switching-course-tutor, and tutor-web (in
 switching-course-web) serves both labs to a browser tab.")
 
 # adduser | systemd-sysusers: postinst makes the service's user with
-# whichever of the two is there.
-set(CPACK_DEBIAN_WEB_PACKAGE_DEPENDS "${PACKAGE_NAME}-tutor ${same_version}, adduser | systemd-sysusers")
+# whichever of the two is there. tutor-web runs libwebsockets on its libuv
+# event loop, a plugin the library loads at run time: dpkg-shlibdeps cannot
+# see it.
+set(CPACK_DEBIAN_WEB_PACKAGE_DEPENDS
+  "${PACKAGE_NAME}-tutor ${same_version}, adduser | systemd-sysusers, libwebsockets-evlib-uv")
 set(CPACK_DEBIAN_WEB_DESCRIPTION
 "tutor-web: teaching system and laboratories in a browser tab, as a service
 tutor-web gives every browser tab its own tutor (the teaching system of

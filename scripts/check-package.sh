@@ -83,6 +83,12 @@ for f in "$top"/course/*; do
   case "$(basename "$f")" in OT*.stu|OT*.STU|GOS.ISP) continue ;; esac
   expected+=("/usr/share/switching-course/course/$(basename "$f")")
 done
+# The message catalogues this build compiled (cmake/messages.cmake).
+if [ -d "$build/share/locale" ]; then
+  while IFS= read -r f; do
+    expected+=("/usr/share/locale/$f")
+  done < <(cd "$build/share/locale" && find -L . -name '*.mo' | sed 's|^\./||')
+fi
 expect_files switching-course-tutor "${expected[@]}"
 
 expected=(/usr/bin/pathlab /usr/bin/scanlab)
@@ -136,9 +142,12 @@ lacks() {
   return 0
 }
 needs switching-course-tutor libc6 libncursesw6 libxlsxwriter4
-lacks switching-course-tutor libsdl2-2.0-0 libwebsockets17
+lacks switching-course-tutor libsdl2-2.0-0 libwebsockets17 libwebsockets-evlib-uv libuv1
 needs switching-course-labs libsdl2-2.0-0 switching-course-tutor
-needs switching-course-web libwebsockets17 switching-course-tutor
+lacks switching-course-labs libwebsockets17
+# The libwebsockets plugin of tutor-web's libuv loop is loaded at run time,
+# so dpkg-shlibdeps cannot see it: Depends names it.
+needs switching-course-web libwebsockets17 libuv1 libwebsockets-evlib-uv switching-course-tutor
 lacks switching-course-web libsdl2-2.0-0
 needs switching-course switching-course-tutor switching-course-labs switching-course-web
 field switching-course-web Depends | grep -qF 'adduser | systemd-sysusers' ||

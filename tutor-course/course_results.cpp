@@ -10,6 +10,7 @@
 
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
+#include "platform/base/messages.h"
 #include "tutor-course/course_convert.h"
 #include "tutor-course/course_findings.h"
 #include "tutor/files/answer_keys.h"
@@ -74,9 +75,9 @@ std::vector<std::string> grade_cells(const GradeEntry& e) {
           clock};
 }
 
-const char* const GRADE_HEADER[] = {"Тема занятия", "Фамилия",  "Оценка", "Минут", "Правильных",
-                                    "Неверных",     "По самооценке", "Файл", "Дата", "Время"};
-constexpr size_t GRADE_COLUMNS = sizeof GRADE_HEADER / sizeof GRADE_HEADER[0];
+const char* const GRADE_HEADER[] = {N_("Lesson topic"),  N_("Surname"),       N_("Grade"), N_("Minutes"),
+                                    N_("Right answers"), N_("Wrong answers"), N_("Self-assessed"),
+                                    N_("File"),          N_("Date"),          N_("Time")};
 
 }  // namespace
 
@@ -133,7 +134,9 @@ static void csv_row(std::string* out, const std::vector<std::string>& cells) {
 std::string grades_csv(const std::vector<GradeEntry>& entries) {
   std::string out;
   out.reserve(entries.size() * 120 + 200);
-  csv_row(&out, std::vector<std::string>(GRADE_HEADER, GRADE_HEADER + GRADE_COLUMNS));
+  std::vector<std::string> header;
+  for (const char* h : GRADE_HEADER) header.push_back(_(h));
+  csv_row(&out, header);
   for (const GradeEntry& e : entries) csv_row(&out, grade_cells(e));
   return out;
 }
@@ -159,8 +162,9 @@ namespace {
 
 // The table's columns: where each comes from in the CSV cells.
 enum { T_TOPIC, T_SURNAME, T_GRADE, T_MINUTES, T_RIGHT, T_WRONG, T_SELF, T_FILE, T_DATE, T_COLUMNS };
-const char* const TABLE_HEADER[T_COLUMNS] = {"Тема", "Фамилия", "Оценка", "Мин", "Прав",
-                                             "Нев",  "Сам",     "Файл",   "Дата"};
+// TRANSLATORS: the headings of an 80-column table; keep them as short.
+const char* const TABLE_HEADER[T_COLUMNS] = {N_("Topic"), N_("Surname"), N_("Grade"), N_("Min"), N_("Right"),
+                                             N_("Wrong"), N_("Self"),    N_("File"),  N_("Date")};
 const size_t FROM_CSV[T_COLUMNS] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
 // A cut column keeps at least this many characters.
 const size_t TOPIC_MIN = 8, SURNAME_MIN = 10;
@@ -178,7 +182,8 @@ std::vector<std::string> table_row(const GradeEntry& e) {
 
 std::string grades_table(const std::vector<GradeEntry>& entries) {
   std::vector<std::vector<std::string>> rows;
-  rows.emplace_back(TABLE_HEADER, TABLE_HEADER + T_COLUMNS);
+  rows.emplace_back();
+  for (const char* h : TABLE_HEADER) rows.back().push_back(_(h));
   for (const GradeEntry& e : entries) rows.push_back(table_row(e));
   std::vector<size_t> width(T_COLUMNS, 0);
   for (const auto& r : rows)
@@ -216,10 +221,10 @@ std::string grades_table(const std::vector<GradeEntry>& entries) {
 
 const char* verdict_word(AnswerVerdict v) {
   switch (v) {
-    case VERDICT_WRONG: return "wrong";
-    case VERDICT_FAULT: return "keys fault";
-    case VERDICT_RIGHT: return "right";
-    case VERDICT_NO_QUESTION: return "no such question";
+    case VERDICT_WRONG: return _("wrong");
+    case VERDICT_FAULT: return _("keys fault");
+    case VERDICT_RIGHT: return _("right");
+    case VERDICT_NO_QUESTION: return _("no such question");
   }
   return "";
 }
@@ -249,7 +254,7 @@ struct LessonKeys {
 
 }  // namespace
 
-AnswerReport answers_report(const std::string& lesson_name, const std::string& lesson_bytes,
+AnswerReport answers_report(const std::string& lesson_name, const std::string& lesson_bytes, KeysMatch match,
                             std::vector<ReadFailure>* failures) {
   AnswerReport report;
   LessonKeys keys;
@@ -303,7 +308,7 @@ AnswerReport answers_report(const std::string& lesson_name, const std::string& l
     for (const auto& [answer, seen] : it->second) {
       AnswerRow row{q, answer, seen.runs, VERDICT_NO_QUESTION, ""};
       if (found) {
-        KeysResult r = keys_evaluate(k, answer);
+        KeysResult r = keys_evaluate(k, answer, match);
         if (r.verdict == KEYS_FAULT) {
           row.verdict = VERDICT_FAULT;
           row.message = keys_fault_message(r.fault, q);
@@ -330,7 +335,7 @@ static std::string verdict_text(const AnswerRow& r) {
 
 std::string answers_csv(const AnswerReport& r) {
   std::string out;
-  csv_row(&out, {"question", "verdict", "runs", "answer"});
+  csv_row(&out, {_("question"), _("verdict"), _("runs"), _("answer")});
   for (const AnswerRow& row : r.rows)
     csv_row(&out, {std::to_string(row.question), verdict_text(row), std::to_string(row.runs), cp866_to_utf8(row.answer)});
   return out;
@@ -384,9 +389,11 @@ std::string answers_table(const AnswerReport& r, const std::string& lesson_bytes
   for (int q : r.questions) {
     if (!out.empty()) out += "\n";
     QuestionShown shown = indexed ? question_shown(lf, index, q) : QuestionShown{};
-    out += "Question " + std::to_string(q) + (shown.heading.empty() ? "" : ": " + shown.heading) + "\n";
+    out += shown.heading.empty() ? message_format(_("Question %d"), q)
+                                 : message_format(_("Question %d: %s"), q, shown.heading.c_str());
+    out += "\n";
     if (shown.keys_line > 0)
-      out += lesson_file + ":" + std::to_string(shown.keys_line) + ": keys: " + shown.keys + "\n";
+      out += message_format(_("%s:%d: keys: %s"), lesson_file.c_str(), shown.keys_line, shown.keys.c_str()) + "\n";
     for (; row < r.rows.size() && r.rows[row].question == q; ++row) {
       const AnswerRow& a = r.rows[row];
       char runs[16];

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tutor/files/answer_keys.h"
 #include "tutor/files/results_read.h"
 
 struct GradeEntry {
@@ -57,8 +58,9 @@ struct AnswerReport {
 };
 
 // Judges every answer recorded for `lesson_name` (no regard to case) in the
-// results files of the current folder with the keys of `lesson_bytes`.
-AnswerReport answers_report(const std::string& lesson_name, const std::string& lesson_bytes,
+// results files of the current folder with the keys of `lesson_bytes`,
+// terms matched as `match` says (the course's settings).
+AnswerReport answers_report(const std::string& lesson_name, const std::string& lesson_bytes, KeysMatch match,
                             std::vector<ReadFailure>* failures);
 std::string answers_csv(const AnswerReport& r);
 // The table: for each question its number and first line of text (the

@@ -45,7 +45,8 @@ struct StartTree {
   explicit StartTree(const char* script) {
     for (const char* d : {"scripts", "build", "build/tutor", "build/tutor-web", "home", "rec"})
       ok = ok && mkdir(tree.file(d).c_str(), 0755) == 0;
-    ok = ok && put(std::string("scripts/") + script, file_bytes(source_path(std::string("scripts/") + script)));
+    ok = ok && put(std::string("scripts/") + script, file_bytes(source_path(std::string("scripts/") + script))) &&
+         put("scripts/messages.sh", file_bytes(source_path("scripts/messages.sh")));
     ok = ok && put("scripts/setup.sh", SETUP_STANDIN) && put("build/tutor/tutor", TUTOR_STANDIN) &&
          put("build/tutor-web/tutor-web", WEB_STANDIN);
     ok = ok && chmod(tree.path.c_str(), 0755) == 0;
@@ -145,7 +146,10 @@ TEST(StartWebScript, AsRootRefusesBeforeBuildingAndSaysHowToRunIt) {
   int status = t.run("start-web.sh", "", &out, true);
   if (status == -1) GTEST_SKIP() << "needs root";
   EXPECT_EQ(status, 1) << out;
-  EXPECT_EQ(out.rfind("start-web.sh: refusing to run as root: tutor-web gives every browser tab a tutor\n", 0), 0u)
+  EXPECT_EQ(out.rfind("start-web.sh: refusing to run as root: tutor-web gives every browser tab a tutor with the "
+                      "rights of the user who started it, and a student's tab must not have root's.\n",
+                      0),
+            0u)
       << out;
   EXPECT_NE(out.find("    useradd -m -s /bin/bash tutorweb\n"), std::string::npos) << out;
   EXPECT_NE(out.find("    git clone '" + t.tree.path + "' /home/tutorweb/switching-course\n"), std::string::npos)

@@ -101,8 +101,8 @@ class GradesWorkbook : public InTempDir {
   }
 };
 
-const char* const HEADER[] = {"Тема занятия", "Фамилия",       "Оценка", "Минут",       "Правильных",
-                              "Неверных",     "По самооценке", "Файл",   "Дата и время"};
+const char* const HEADER[] = {"Lesson topic",  "Surname", "Grade", "Minutes", "Right answers", "Wrong answers",
+                              "Self-assessed", "File",    "Date and time"};
 
 // 2026-12-01 09:30:15 UTC and two earlier times.
 constexpr long FINISHED_AT = 1796117415, BROKEN_OFF_AT = 1796000000, RUNNING_AT = 1796100000;
@@ -134,7 +134,7 @@ TEST_F(GradesWorkbook, CellsKeepTheirTypes) {
 
   Workbook w = read_workbook(dir.file("grades.xlsx"));
   ASSERT_TRUE(w.read) << w.dump;
-  EXPECT_EQ(w.sheets, std::vector<std::string>{"Оценки"});
+  EXPECT_EQ(w.sheets, std::vector<std::string>{"Grades"});
   EXPECT_EQ(w.pane, "frozen 1 A2");  // the header row stays on screen
   EXPECT_EQ(w.filter, "A1:I5");
   for (int c = 0; c < 9; ++c) {
@@ -185,7 +185,7 @@ TEST_F(GradesWorkbook, NoRunsGiveTheHeaderRowOnly) {
   Workbook w = read_workbook(dir.file("empty.xlsx"));
   ASSERT_TRUE(w.read) << w.dump;
   EXPECT_EQ(w.cells.size(), 9u);
-  EXPECT_EQ(w.cells["I1"].value, "Дата и время");
+  EXPECT_EQ(w.cells["I1"].value, "Date and time");
   EXPECT_EQ(w.pane, "frozen 1 A2");
   EXPECT_EQ(w.filter, "A1:I1");
 }

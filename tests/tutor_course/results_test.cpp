@@ -77,7 +77,7 @@ TEST_F(ResultsFolder, CsvQuotesTheSurnameAndLeavesABrokenOffRunEmpty) {
     pos = end + 2;
   }
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0], "Тема занятия,Фамилия,Оценка,Минут,Правильных,Неверных,По самооценке,Файл,Дата,Время");
+  EXPECT_EQ(rows[0], "Lesson topic,Surname,Grade,Minutes,Right answers,Wrong answers,Self-assessed,File,Date,Time");
   EXPECT_EQ(rows[1].rfind("SKAN,Сидорова,,,,,,OT090000.stu,", 0), 0u) << rows[1];
   EXPECT_EQ(rows[2].rfind("POLE,\"Иванов, \"\"Ваня\"\" Пётр\",хорошо,12,3,1,1,OT120000.stu,", 0), 0u) << rows[2];
   EXPECT_EQ(rows[2].size() - rows[2].rfind(",", rows[2].size() - 10), 20u);  // ",YYYY-MM-DD,HH:MM:SS"
@@ -177,8 +177,8 @@ TEST_F(ResultsFolder, TableFitsEightyColumnsAndTheCsvKeepsEverything) {
     for (unsigned char c : l) chars += (c & 0xC0) != 0x80;
     EXPECT_LE(chars, size_t(GRADES_TABLE_WIDTH)) << l;
   }
-  EXPECT_EQ(lines[0].rfind("Тема", 0), 0u) << lines[0];
-  EXPECT_EQ(lines[1].rfind("ПЕРЕДАЧ…  Константинопольс…  удовл. ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[0].rfind("Topic", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("ПЕРЕДАЧ…  Константиноп…  удовл. ", 0), 0u) << lines[1];
   EXPECT_NE(lines[1].find("…"), std::string::npos) << lines[1];
   EXPECT_EQ(lines[1].find("Вячеславовна"), std::string::npos) << lines[1];
   EXPECT_NE(lines[1].find("удовл. "), std::string::npos) << lines[1];
@@ -202,7 +202,7 @@ TEST_F(ResultsFolder, KeyTuningReportJudgesEveryAnswerWithTodaysKeys) {
   write("OT3.stu", results("C", "POLE", {{1, "два"}, {1, "два"}, {3, "поле"}}, false), 3);
   write("OT4.stu", results("D", "SKAN", {{1, "два"}}), 4);
   std::vector<ReadFailure> failures;
-  AnswerReport r = answers_report("POLE", utf8_to_cp866(KEYS_LESSON), &failures);
+  AnswerReport r = answers_report("POLE", utf8_to_cp866(KEYS_LESSON), {}, &failures);
   EXPECT_TRUE(failures.empty());
   EXPECT_EQ(r.files, 3);
   EXPECT_EQ(r.questions, (std::vector<int>{1, 2, 3, 7}));
@@ -245,7 +245,7 @@ TEST_F(ResultsFolder, AnswersTableShowsEachQuestionsKeysAndTheirLine) {
       "\"два\" V\r\n  \"двух\"&  no self-assessment\r\n");
   write("OT1.stu", results("A", "POLE", {{3, "три"}, {1, "двух"}, {9, "x"}}), 1);
   std::vector<ReadFailure> failures;
-  AnswerReport r = answers_report("POLE", lesson, &failures);
+  AnswerReport r = answers_report("POLE", lesson, {}, &failures);
   EXPECT_EQ(answers_table(r, lesson, "course/POLE.alb"),
             "Question 1: Q1\n"
             "course/POLE.alb:4: keys: \"двух\"\n"
