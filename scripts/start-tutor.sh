@@ -14,6 +14,10 @@ work=${TUTOR_WORKDIR:-$HOME/tutor-course}
 if [ ! -d "$work" ]; then
   mkdir -p "$(dirname "$work")"
   "$build/tutor/tutor" --new-course "$work"
+  # The sample course's own password (course/PAROL.AOS; a test keeps the two the same).
+  tell "The teacher's password of this course is %s." prepod
+  tell "To change it: choose a teacher's menu item in tutor, give the password, then Д to \"%s\"." \
+    "ВЫ ХОТИТЕ ИЗМЕНИТЬ ПАРОЛЬ? (Д/Н)"
   tell "The teacher's tools for the course (checking lessons, import from UTF-8, grades):"
   echo "    $build/tutor-course/tutor-course check $work"
   echo "    $build/tutor-course/tutor-course --help"

@@ -72,8 +72,8 @@ void text_cells(const GradeEntry& e, std::string out[COL_COUNT]) {
   const ResultsRecord& r = e.record;
   out[COL_TOPIC] = cell_text(cp866_to_utf8(r.topic));
   out[COL_SURNAME] = cell_text(cp866_to_utf8(r.surname));
-  // A run under way has no grade yet: the word the table and the CSV show.
-  out[COL_GRADE] = e.in_progress ? std::string("идет") : cell_text(cp866_to_utf8(r.grade));
+  // A run under way or broken off has no grade: the word the table and the CSV show.
+  out[COL_GRADE] = cell_text(grade_word(e));
   out[COL_FILE] = cell_text(e.file);
 }
 

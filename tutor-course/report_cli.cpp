@@ -15,6 +15,7 @@
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
 #include "platform/base/locale_text.h"
+#include "platform/base/messages.h"
 #include "tutor-course/course_check.h"
 #include "tutor-course/course_commands.h"
 #include "tutor-course/course_findings.h"
@@ -69,15 +70,17 @@ int course_report(const CliParse& args) {
   } else if (!words.empty() && words[0].find('/') != std::string::npos) {
     // A path, not a lesson name: a folder that is not there.
     struct stat st;
-    if (stat(words[0].c_str(), &st) != 0) say(words[0] + ": " + std::strerror(errno) + "; no such course folder");
-    else say(words[0] + ": not a folder");
+    if (stat(words[0].c_str(), &st) != 0)
+      say(message_format(_("%s: %s; no such course folder"), words[0].c_str(), std::strerror(errno)));
+    else
+      say(message_format(_("%s: not a folder"), words[0].c_str()));
     return EXIT_FAILED;
   }
   // Both outputs are checked before anything is read or written, so a
   // wrong one leaves no half of the result behind.
   for (const std::string* out : {&output, &csv})
     if (!out->empty() && is_folder(*out)) {
-      say(*out + ": is a folder; nothing was written");
+      say(message_format(_("%s: is a folder; nothing was written"), out->c_str()));
       return EXIT_FAILED;
     }
   std::vector<std::string> wanted;
@@ -99,7 +102,7 @@ int course_report(const CliParse& args) {
   report_log_folder(&logs, &failures);
   int status = EXIT_CLEAN;
   for (const ReadFailure& f : failures) {
-    say(f.file + ": cannot be read: " + std::strerror(f.err) + "; left out of the report");
+    say(message_format(_("%s: cannot be read: %s; left out of the report"), f.file.c_str(), std::strerror(f.err)));
     status = EXIT_FAILED;
   }
   ReportPage page;

@@ -14,6 +14,7 @@
 
 #include "tests/support/child_run.h"
 #include "tests/support/tmux_session.h"
+#include "tutor/files/password_file.h"
 
 namespace {
 
@@ -86,6 +87,15 @@ TEST(StartTutorScript, BuildsTheTeachersToolsWithTheProgramsAndNamesThem) {
   EXPECT_NE(out.find("    " + tool + " check " + work + "\n    " + tool + " --help\n"), std::string::npos) << out;
   EXPECT_EQ(t.rec("tutor-args"), "--new-course " + work + "\n\n");
   EXPECT_NE(out.find("tutor in " + work + "\n"), std::string::npos) << out;
+  // The first run names the teacher's password of the sample course, as
+  // its PAROL.AOS holds it, and how it is changed.
+  std::string password;
+  ASSERT_EQ(password_parse(file_bytes(source_path("course/PAROL.AOS")), &password), PASSWORD_OK);
+  EXPECT_NE(out.find("The teacher's password of this course is " + password + ".\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("then Д to \"ВЫ ХОТИТЕ ИЗМЕНИТЬ ПАРОЛЬ? (Д/Н)\".\n"), std::string::npos) << out;
+  // A later run keeps the course and says nothing of it.
+  ASSERT_EQ(t.run("start-tutor.sh", "", &out), 0) << out;
+  EXPECT_EQ(out.find("password"), std::string::npos) << out;
 }
 
 struct WebCase {
