@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/base/messages.h"
 #include "tutor-web/web_bridge.h"
 #include "tutor-web/web_close_codes.h"
 #include "tutor-web/web_origin.h"
@@ -95,7 +96,7 @@ void web_pending_drop_oldest(WebAdmission* a, const char* tcp_peer) {
   oldest->dropping = true;
   --a->pending_count;
   web_refused(a, WEB_LOG_DROPPED,
-              "dropped an idle connection of peer %s to make room (at most %d connections not sessions)",
+              _("dropped an idle connection of peer %s to make room (at most %d connections not sessions)"),
               oldest->tcp_peer, a->pending_cap);
   lws_set_timeout(oldest->wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
 }
@@ -105,7 +106,7 @@ void web_admit(WebAdmission* a, int fd, const char* tcp_peer) {
   WebPeer* peer = web_peer_get(a->peers, tcp_peer, now);
   if (!peer) {
     close(fd);
-    web_refused(a, WEB_LOG_LOCKOUT, "dropped a connection of peer %s: no room for its address (%d addresses hold a connection)",
+    web_refused(a, WEB_LOG_LOCKOUT, _("dropped a connection of peer %s: no room for its address (%d addresses hold a connection)"),
                 tcp_peer, WEB_PEERS_MAX);
     return;
   }
@@ -120,7 +121,7 @@ void web_admit(WebAdmission* a, int fd, const char* tcp_peer) {
     }
   if (!p) {  // every record is on its way out
     close(fd);
-    web_refused(a, WEB_LOG_LOCKOUT, "dropped a connection of peer %s: all %d connection records are closing", tcp_peer,
+    web_refused(a, WEB_LOG_LOCKOUT, _("dropped a connection of peer %s: all %d connection records are closing"), tcp_peer,
                 int(a->pending.size()));
     return;
   }
@@ -163,7 +164,7 @@ static void web_counted_peer(WebAdmission* a, struct lws* wsi, char out[WEB_PEER
   if (len > 0 && !header && web_is_trusted_proxy(tcp_peer, a->options->trusted_proxies)) bad = true;
   if (bad)
     web_refused(a, WEB_LOG_REFUSED_REQUEST,
-                "proxy %s sent X-Forwarded-For \"%s\" without a usable address; counted as the proxy",
+                _("proxy %s sent X-Forwarded-For \"%s\" without a usable address; counted as the proxy"),
                 tcp_peer.c_str(), web_log_clean(forwarded).c_str());
   snprintf(out, WEB_PEER_MAX, "%s", peer.c_str());
 }
@@ -185,9 +186,9 @@ bool web_handshake_allowed(WebAdmission* a, struct lws* wsi, WebConn* conn) {
   std::vector<std::string> own = web_own_origins((struct sockaddr*)&local, a->port);
   if (web_origin_allowed(origin, own, a->options->allow_origins)) return true;
   // The header is the peer's text: cleaned for the log.
-  web_refused(a, WEB_LOG_REFUSED_ORIGIN, "refused peer %s: page from origin \"%s\" (allowed: %s%s)", conn->peer,
+  web_refused(a, WEB_LOG_REFUSED_ORIGIN, _("refused peer %s: page from origin \"%s\" (allowed: %s%s)"), conn->peer,
               web_log_clean(origin).c_str(), own.empty() ? "" : own[0].c_str(),
-              a->options->allow_origins.empty() ? "" : " and --allow-origin");
+              a->options->allow_origins.empty() ? "" : _(" and --allow-origin"));
   return false;
 }
 
@@ -227,7 +228,7 @@ static WebOpened web_session_open(WebAdmission* a, struct lws* wsi, WebConn* con
   s->last_input_us = now;
   conn->s = s;
   conn->waiting = false;
-  web_log("start peer %s pid %d", s->peer, int(s->pid));
+  web_log(_("start peer %s pid %d"), s->peer, int(s->pid));
   web_idle_arm(a->sessions, s);
   return WEB_OPENED;
 }
@@ -266,7 +267,7 @@ static void web_wait_expired_cb(lws_sorted_usec_list_t* sul) {
     }
     a->waiting.erase(a->waiting.begin() + long(i));
     c->waiting = false;
-    web_refused(a, WEB_LOG_REFUSED_BUSY, "refused peer %s: all %d seats taken (the seat freed for it did not come free)",
+    web_refused(a, WEB_LOG_REFUSED_BUSY, _("refused peer %s: all %d seats taken (the seat freed for it did not come free)"),
                 c->peer, a->max_sessions);
     web_refuse(w, c, WEB_CLOSE_BUSY);
   }
@@ -327,27 +328,27 @@ void web_session_start(WebAdmission* a, struct lws* wsi, WebConn* conn) {
   long long now = web_mono_us();
   WebPeer* peer = web_peer_get(a->peers, conn->peer, now);
   if (!peer) {
-    web_refused(a, WEB_LOG_LOCKOUT, "refused peer %s: no room for its address (%d addresses hold a connection)",
+    web_refused(a, WEB_LOG_LOCKOUT, _("refused peer %s: no room for its address (%d addresses hold a connection)"),
                 conn->peer, WEB_PEERS_MAX);
     return web_refuse(wsi, conn, WEB_CLOSE_BUSY);
   }
   if (a->options->max_per_peer > 0 && web_sessions_of(a->sessions, conn->peer) >= a->options->max_per_peer) {
-    web_refused(a, WEB_LOG_REFUSED_PEER, "refused peer %s: it has %d sessions already (--max-per-peer)", conn->peer,
+    web_refused(a, WEB_LOG_REFUSED_PEER, _("refused peer %s: it has %d sessions already (--max-per-peer)"), conn->peer,
                 a->options->max_per_peer);
     return web_refuse(wsi, conn, WEB_CLOSE_PEER);
   }
   bool free_seat = web_seats_held(a) < a->max_sessions;
   WebSession* victim = free_seat ? nullptr : web_seat_to_free(a, conn->peer, now);
   if (!free_seat && !victim) {
-    web_refused(a, WEB_LOG_REFUSED_BUSY, "refused peer %s: all %d seats taken", conn->peer, a->max_sessions);
+    web_refused(a, WEB_LOG_REFUSED_BUSY, _("refused peer %s: all %d seats taken"), conn->peer, a->max_sessions);
     return web_refuse(wsi, conn, WEB_CLOSE_BUSY);
   }
   // Only a start that would start tutor counts against the rate.
   double burst = web_start_burst(a);
   if (!web_bucket_take_one(&peer->starts, burst / a->options->start_refill_s, burst, now)) {
     web_refused(a, WEB_LOG_REFUSED_RATE,
-                "refused peer %s: sessions started too fast (at most %g at once, filled again in %g s; "
-                "--start-burst, --start-refill)",
+                _("refused peer %s: sessions started too fast (at most %g at once, filled again in %g s; "
+                  "--start-burst, --start-refill)"),
                 conn->peer, burst, a->options->start_refill_s);
     return web_refuse(wsi, conn, WEB_CLOSE_RATE);
   }
@@ -356,8 +357,8 @@ void web_session_start(WebAdmission* a, struct lws* wsi, WebConn* conn) {
     if (web_session_open(a, wsi, conn) == WEB_NO_SLOT) web_wait_for_seat(a, wsi, conn);
     return;
   }
-  web_log("seat of peer %s pid %d (%s, idle %lld s) given to peer %s, which holds fewer", victim->peer,
-          int(victim->pid), victim->signed_in ? "signed in" : "not signed in",
+  web_log(_("seat of peer %s pid %d (%s, idle %lld s) given to peer %s, which holds fewer"), victim->peer,
+          int(victim->pid), victim->signed_in ? _("signed in") : _("not signed in"),
           (now - victim->last_input_us) / 1000000, conn->peer);
   web_session_close_ws(victim, WEB_CLOSE_SEAT);
   lws_set_timeout(victim->ws, PENDING_TIMEOUT_USER_OK, WEB_SEAT_CLOSE_S);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/base/messages.h"
 #include "tutor-web/web_close_codes.h"
 #include "tutor-web/web_log.h"
 #include "tutor-web/web_pty.h"
@@ -18,7 +19,7 @@ bool web_bridge_open(WebSessions* t, struct lws_vhost* vhost, struct lws* ws, We
   pid_t pid = 0;
   int fd = web_pty_spawn(tutor_path, t->options->course_dir, &pid, &error);
   if (fd < 0) {
-    web_log("failed peer %s: %s", s->peer, error.c_str());
+    web_log(_("failed peer %s: %s"), s->peer, error.c_str());
     s->in_use = false;
     return false;
   }
@@ -28,7 +29,7 @@ bool web_bridge_open(WebSessions* t, struct lws_vhost* vhost, struct lws* ws, We
   desc.filefd = fd;
   struct lws* pty = lws_adopt_descriptor_vhost(vhost, LWS_ADOPT_RAW_FILE_DESC, desc, "tutor-pty", ws);
   if (!pty) {  // the library has closed the terminal
-    web_log("failed peer %s: the terminal could not join the event loop", s->peer);
+    web_log(_("failed peer %s: the terminal could not join the event loop"), s->peer);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     s->in_use = false;
@@ -77,7 +78,7 @@ void web_bridge_input(WebSession* s, const unsigned char* in, size_t len) {
   web_session_signed_in(s, now, false);
   size_t room = sizeof s->in - s->in_len;
   if (len > room) {
-    web_log("dropped %zu typed bytes of peer %s: the terminal's buffer is full", len - room, s->peer);
+    web_log(_("dropped %zu typed bytes of peer %s: the terminal's buffer is full"), len - room, s->peer);
     len = room;
   }
   memcpy(s->in + s->in_len, in, len);
@@ -182,5 +183,11 @@ int web_close_with(struct lws* wsi, int code) {
                                         "the seat went to a student of another address"};
   const char* why = code >= WEB_CLOSE_ENDED && code <= WEB_CLOSE_SEAT ? REASONS[code - WEB_CLOSE_ENDED] : "";
   lws_close_reason(wsi, (enum lws_close_status)code, (unsigned char*)why, strlen(why));
-  return -1;
+  // The close itself comes from the connection's timer (the server's
+  // LWS_CALLBACK_TIMER returns -1), not from returning -1 here: on the libuv
+  // loop, Debian's build of libwebsockets 4.1 (a debug build) closes a
+  // connection that asks for its close from a socket's callback a second
+  // time at once, and that second close cuts it without the close frame.
+  lws_set_timer_usecs(wsi, 1);
+  return 0;
 }

@@ -27,5 +27,6 @@ int web_bridge_writeable(struct lws* ws, WebSession* s);
 // The browser's connection has closed (its terminal just before).
 void web_bridge_closed(WebSession* s);
 // Closes the connection with `code` (web_close_codes.h) and its reason
-// text; the callback's return value.
+// text, at its next timer callback (LWS_CALLBACK_TIMER, which returns -1);
+// the callback's return value.
 int web_close_with(struct lws* wsi, int code);

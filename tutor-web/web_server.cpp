@@ -14,6 +14,12 @@
 // the terminals' descriptors, which it adopts as raw files; timers for
 // reaping and the idle limit run on the same loop, so an idle server sleeps.
 //
+// The loop is libuv's (the library's libuv event library, Debian's
+// libwebsockets-evlib-uv, on a loop of our own): it waits with epoll, so a
+// key costs the same with 20 sessions or 5,000. The library's own poll()
+// loop walks every descriptor at every wake-up, which made the server's
+// cost per key grow with the room.
+//
 // The server accepts its connections itself (the listening socket is one
 // more descriptor on the loop) and hands each to libwebsockets: so it can
 // keep count of the connections that are not sessions yet, drop the oldest
@@ -24,6 +30,7 @@
 #include "tutor-web/web_server.h"
 
 #include <libwebsockets.h>
+#include <uv.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -35,6 +42,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/base/messages.h"
 #include "tutor-web/web_admission.h"
 #include "tutor-web/web_bridge.h"
 #include "tutor-web/web_labs.h"
@@ -61,12 +69,9 @@ struct WebServer {
   bool listen_adopted;  // the loop owns the listening socket and closes it
   struct lws* listen_wsi;
   lws_sorted_usec_list_t sul_accept;
+  uv_loop_t loop;  // the event loop: the library's handles and our signals
+  uv_signal_t stop_signals[2];  // SIGINT, SIGTERM
 };
-
-// For the signal handler only; the callbacks reach the server through the
-// context's user pointer.
-static WebServer* g_web_signalled;
-static volatile sig_atomic_t g_web_stop = 0;
 
 static WebServer* web_server_of(struct lws* wsi) { return (WebServer*)lws_context_user(lws_get_context(wsi)); }
 
@@ -101,6 +106,8 @@ static int web_callback_tutor(struct lws* wsi, enum lws_callback_reasons reason,
       web_bridge_input(s, (const unsigned char*)in, len);
       return 0;
     }
+    case LWS_CALLBACK_TIMER:
+      return -1;  // the close that web_close_with asked for
     case LWS_CALLBACK_SERVER_WRITEABLE:
       if (conn->refuse_code) return web_close_with(wsi, conn->refuse_code);
       if (conn->waiting) return 0;
@@ -135,7 +142,7 @@ static int web_callback_http(struct lws* wsi, enum lws_callback_reasons reason, 
       {
         char peer[WEB_PEER_MAX] = "";
         lws_get_peer_simple(wsi, peer, sizeof peer);
-        web_refused(&web_server_of(wsi)->admission, WEB_LOG_REFUSED_REQUEST, "refused peer %s: upgrade to \"%s\"",
+        web_refused(&web_server_of(wsi)->admission, WEB_LOG_REFUSED_REQUEST, _("refused peer %s: upgrade to \"%s\""),
                     peer, web_log_clean(in ? (const char*)in : "").c_str());
       }
       return -1;
@@ -185,7 +192,7 @@ static void web_accept_ready(WebServer* w) {
       // Out of descriptors or memory: the listener rests for a moment, and
       // the oldest idle connection makes room, instead of trying again at
       // once (which would spin while the queue stays full).
-      web_refused(&w->admission, WEB_LOG_ACCEPT, "cannot accept a connection: %s (accepting again in %d ms)",
+      web_refused(&w->admission, WEB_LOG_ACCEPT, _("cannot accept a connection: %s (accepting again in %d ms)"),
                   strerror(errno), WEB_ACCEPT_PAUSE_US / 1000);
       web_pending_drop_oldest(&w->admission, nullptr);
       lws_rx_flow_control(w->listen_wsi, 0);
@@ -223,17 +230,29 @@ static const struct lws_protocols WEB_PROTOCOLS[] = {
 // ---------------------------------------------------------------------------
 // Start and stop
 
-static void web_on_stop_signal(int sig) {
+// SIGINT, SIGTERM: seen on the loop (libuv's signal handles), which then
+// returns.
+static void web_on_stop_signal(uv_signal_t* handle, int sig) {
   (void)sig;
-  g_web_stop = 1;
-  if (g_web_signalled && g_web_signalled->ctx) lws_cancel_service(g_web_signalled->ctx);
+  uv_stop(handle->loop);
+}
+
+// The context's end on our loop: its handles close on the loop, which runs
+// until they have (the stop signals' handles are closed first, else it
+// would wait for them), and then the loop is closed.
+static void web_loop_end(WebServer* w) {
+  for (uv_signal_t& h : w->stop_signals)
+    if (uv_is_active((uv_handle_t*)&h)) uv_close((uv_handle_t*)&h, nullptr);
+  if (w->ctx) lws_context_destroy(w->ctx);
+  uv_run(&w->loop, UV_RUN_DEFAULT);
+  uv_loop_close(&w->loop);
 }
 
 // Hangs up every tutor still running and waits for them (killing the
 // groups that outlive the grace), so the server leaves nothing behind.
 static void web_hang_up_all(WebServer* w) {
   w->sessions.stopping = true;
-  lws_context_destroy(w->ctx);  // closes every connection and terminal
+  web_loop_end(w);  // closes every connection and terminal
   w->ctx = nullptr;
   w->sessions.ctx = nullptr;
   web_sessions_reap_all(&w->sessions);
@@ -294,15 +313,15 @@ static bool web_plan_descriptors(const WebOptions& options, WebAdmission* a) {
   WebFdPlan plan = web_fd_plan(limit, options.max_sessions);
   if (!plan.fits && (options.max_sessions_given || plan.max_sessions < 1)) {
     std::fprintf(stderr,
-                 "tutor-web: %d sessions need %d file descriptors, but the limit is %ld (at most %d sessions fit); "
-                 "raise it (ulimit -n, or LimitNOFILE= in the service) or give a smaller --max-sessions\n",
+                 _("tutor-web: %d sessions need %d file descriptors, but the limit is %ld (at most %d sessions fit); "
+                 "raise it (ulimit -n, or LimitNOFILE= in the service) or give a smaller --max-sessions\n"),
                  options.max_sessions,
                  WEB_FDS_RESERVE + options.max_sessions * WEB_FDS_PER_SESSION + WEB_PENDING_MIN * WEB_FDS_PER_PENDING,
                  limit, plan.max_sessions);
     return false;
   }
   if (!plan.fits)
-    std::fprintf(stderr, "tutor-web: warning: the file descriptor limit is %ld: at most %d sessions instead of %d\n",
+    std::fprintf(stderr, _("tutor-web: warning: the file descriptor limit is %ld: at most %d sessions instead of %d\n"),
                  limit, plan.max_sessions, options.max_sessions);
   a->max_sessions = plan.max_sessions;
   a->pending_cap = plan.pending_cap;
@@ -333,20 +352,29 @@ static int web_serve_on(WebServer* w, const WebOptions& options) {
   info.uid = -1;
   info.vhost_name = "tutor-web";
   info.user = w;
-  info.options = LWS_SERVER_OPTION_EXPLICIT_VHOSTS;
+  info.options = LWS_SERVER_OPTION_EXPLICIT_VHOSTS | LWS_SERVER_OPTION_LIBUV;
   if (options.listen_addr.find(':') == std::string::npos) info.options |= LWS_SERVER_OPTION_DISABLE_IPV6;
+  if (uv_loop_init(&w->loop) != 0) {
+    std::fprintf(stderr, _("tutor-web: cannot start the event loop\n"));
+    return 1;
+  }
+  void* loops[1] = {&w->loop};
+  info.foreign_loops = loops;
 
   w->ctx = lws_create_context(&info);
   if (!w->ctx) {
-    std::fprintf(stderr, "tutor-web: cannot start the server\n");
+    // Most likely the library's libuv plugin is not installed.
+    std::fprintf(stderr, _("tutor-web: cannot start the server on the libuv event loop (is libwebsockets-evlib-uv "
+                           "installed?)\n"));
+    web_loop_end(w);
     return 1;
   }
   sessions->ctx = w->ctx;
   admission->vhost = lws_create_vhost(w->ctx, &info);
   if (!admission->vhost) {
-    std::fprintf(stderr, "tutor-web: cannot listen on %s port %d (in use, or not an address of this machine)\n",
+    std::fprintf(stderr, _("tutor-web: cannot listen on %s port %d (in use, or not an address of this machine)\n"),
                  options.listen_addr.c_str(), options.port);
-    lws_context_destroy(w->ctx);
+    web_loop_end(w);
     return 1;
   }
   {
@@ -361,32 +389,28 @@ static int web_serve_on(WebServer* w, const WebOptions& options) {
   w->listen_wsi = lws_adopt_descriptor_vhost(admission->vhost, LWS_ADOPT_RAW_FILE_DESC, listen_desc, "tutor-listen", nullptr);
   w->listen_adopted = true;
   if (!w->listen_wsi) {  // the library has closed it
-    std::fprintf(stderr, "tutor-web: the listening socket could not join the event loop\n");
-    lws_context_destroy(w->ctx);
+    std::fprintf(stderr, _("tutor-web: the listening socket could not join the event loop\n"));
+    web_loop_end(w);
     return 1;
   }
 
-  g_web_signalled = w;
-  struct sigaction sa;
-  memset(&sa, 0, sizeof sa);
-  sa.sa_handler = web_on_stop_signal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  const int stop_signals[2] = {SIGINT, SIGTERM};
+  for (int i = 0; i < 2; ++i) {
+    uv_signal_init(&w->loop, &w->stop_signals[i]);
+    uv_signal_start(&w->stop_signals[i], web_on_stop_signal, stop_signals[i]);
+  }
   signal(SIGPIPE, SIG_IGN);
 
   const char* shown = options.listen_addr.c_str();
   bool v6 = options.listen_addr.find(':') != std::string::npos;
-  std::fprintf(stderr, "tutor-web: listening on http://%s%s%s:%d/ for the course in %s (at most %d sessions)\n",
+  std::fprintf(stderr, _("tutor-web: listening on http://%s%s%s:%d/ for the course in %s (at most %d sessions)\n"),
                v6 ? "[" : "", shown, v6 ? "]" : "", admission->port, options.course_dir.c_str(),
                admission->max_sessions);
   std::fflush(stderr);
 
-  while (!g_web_stop)
-    if (lws_service(w->ctx, 0) < 0) break;
+  uv_run(&w->loop, UV_RUN_DEFAULT);  // until a stop signal
 
   web_hang_up_all(w);
-  g_web_signalled = nullptr;
   return 0;
 }
 
@@ -403,13 +427,13 @@ int web_serve(const WebOptions& options, const std::string& tutor_path, const st
   std::string bind_error;
   w->listen_fd = web_listen_open(options, &bind_error);
   if (w->listen_fd < 0) {
-    std::fprintf(stderr, "tutor-web: cannot listen on %s port %d: %s\n", options.listen_addr.c_str(), options.port,
+    std::fprintf(stderr, _("tutor-web: cannot listen on %s port %d: %s\n"), options.listen_addr.c_str(), options.port,
                  bind_error.c_str());
     return 1;
   }
   if (!web_admission_alloc(&w->admission, w->admission.pending_cap + WEB_ACCEPT_BATCH) ||
       !web_sessions_alloc(&w->sessions, w->admission.max_sessions)) {
-    std::fprintf(stderr, "tutor-web: out of memory for %d sessions\n", w->admission.max_sessions);
+    std::fprintf(stderr, _("tutor-web: out of memory for %d sessions\n"), w->admission.max_sessions);
     web_server_free(w);
     return 1;
   }

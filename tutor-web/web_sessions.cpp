@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/base/messages.h"
 #include "tutor-web/web_close_codes.h"
 #include "tutor-web/web_log.h"
 #include "tutor-web/web_pty.h"
@@ -160,8 +161,8 @@ static bool web_session_reap(WebSession* s) {
   pid_t r = waitpid(s->pid, &status, WNOHANG);
   if (r == 0) return false;
   if (r < 0 && errno == EINTR) return false;
-  web_log("end peer %s pid %d %s", s->peer, int(s->pid),
-          r == s->pid ? web_wait_status_text(status).c_str() : "status unknown");
+  web_log(_("end peer %s pid %d %s"), s->peer, int(s->pid),
+          r == s->pid ? web_wait_status_text(status).c_str() : _("status unknown"));
   s->pid = 0;
   return true;
 }
