@@ -23,8 +23,8 @@ deb=${debs[0]}
 echo "built $(basename "$deb")"
 
 # The file list: every program (also the ones added later beside tutor),
-# every man page of docs/man, the desktop entries and icons, the sample
-# course, the README and the guides with their pictures; nothing outside
+# every man page of docs/man, the desktop entries and icons, the message
+# catalogues, the sample course, the README and the guides with their pictures; nothing outside
 # /usr.
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
 expected=(/usr/bin/tutor /usr/bin/pathlab /usr/bin/scanlab
@@ -40,6 +40,10 @@ for prog in tutor-course tutor-web; do
 done
 for page in "$top"/docs/man/*.1; do
   expected+=("/usr/share/man/man1/$(basename "$page").gz")
+done
+# The message catalogues, one per po/<lang>.po.
+for po in "$top"/po/*.po; do
+  expected+=("/usr/share/locale/$(basename "$po" .po)/LC_MESSAGES/switching-course.mo")
 done
 for f in "$top"/course/*; do
   case "$(basename "$f")" in OT*.stu|OT*.STU|GOS.ISP) continue ;; esac
@@ -65,7 +69,8 @@ outside=$(grep -v '^/usr/' "$work/files" | grep -vx '/' || true)
 [ -z "$outside" ] || problem "files outside /usr: $outside"
 
 # The control fields; Depends comes from dpkg-shlibdeps, so it names the
-# shared libraries the programs link.
+# shared libraries the programs link, and names the libwebsockets plugin of
+# tutor-web's libuv loop, which the library loads at run time.
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = switching-course ] || problem "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || problem "Version is '$(field Version)', not $version"
@@ -74,7 +79,7 @@ field Maintainer | grep -qE '^[^<]+ <[^>]+@[^>]+>$' || problem "Maintainer is '$
 [ -n "$(field Description)" ] || problem "no Description"
 depends=$(field Depends)
 tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//' >"$work/depends"
-for lib in libc6 libstdc++6 libncursesw6 libsdl2-2.0-0 libxlsxwriter4; do
+for lib in libc6 libstdc++6 libncursesw6 libsdl2-2.0-0 libxlsxwriter4 libuv1 libwebsockets-evlib-uv; do
   grep -qxF "$lib" "$work/depends" || problem "Depends lacks $lib: $depends"
 done
 echo "Depends: $depends"

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/base/cp866.h"
+#include "platform/base/messages.h"
 
 namespace {
 
@@ -49,17 +50,16 @@ bool import_text(std::string_view utf8, std::string* out, std::vector<ConvertPro
     }
     if (c == '\r' && i < utf8.size() && utf8[i] == '\n') continue;  // CR LF: the LF writes both
     if (c < 0) {
-      char buf[64];
-      snprintf(buf, sizeof buf, "byte %02Xh is not UTF-8", static_cast<unsigned char>(utf8[at]));
-      problems->push_back(ConvertProblem{line, column, buf, true});
+      problems->push_back(ConvertProblem{
+          line, column, message_format(_("byte %02Xh is not UTF-8"), static_cast<unsigned char>(utf8[at])), true});
       out->push_back(' ');
       continue;
     }
     int b = cp866_code(c);
     if (b < 0) {
-      char buf[80];
-      snprintf(buf, sizeof buf, "U+%04lX \"%.*s\" has no CP866 code", c, int(i - at), utf8.data() + at);
-      problems->push_back(ConvertProblem{line, column, buf, false});
+      problems->push_back(ConvertProblem{
+          line, column, message_format(_("U+%04lX \"%.*s\" has no CP866 code"), c, int(i - at), utf8.data() + at),
+          false});
       out->push_back(' ');
       continue;
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/base/cp866.h"
+#include "platform/base/messages.h"
 
 void finding_add_at(Findings* f, std::string_view file, int line, int column, FindingKind kind, std::string text) {
   f->list.push_back(Finding{std::string(file), line, kind, std::move(text), column});
@@ -20,7 +21,8 @@ std::string finding_line(const Finding& f) {
   std::string s = f.file;
   if (f.line > 0) s += ":" + std::to_string(f.line);
   if (f.line > 0 && f.column > 0) s += ":" + std::to_string(f.column);
-  s += f.kind == FINDING_ERROR ? ": error: " : ": warning: ";
+  s += ": ";
+  s += f.kind == FINDING_ERROR ? _("error: ") : _("warning: ");
   s += f.text;
   return s;
 }

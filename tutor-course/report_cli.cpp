@@ -66,7 +66,20 @@ int course_report(const CliParse& args) {
   if (!words.empty() && is_folder(words[0])) {
     folder = words[0];
     words.erase(words.begin());
+  } else if (!words.empty() && words[0].find('/') != std::string::npos) {
+    // A path, not a lesson name: a folder that is not there.
+    struct stat st;
+    if (stat(words[0].c_str(), &st) != 0) say(words[0] + ": " + std::strerror(errno) + "; no such course folder");
+    else say(words[0] + ": not a folder");
+    return EXIT_FAILED;
   }
+  // Both outputs are checked before anything is read or written, so a
+  // wrong one leaves no half of the result behind.
+  for (const std::string* out : {&output, &csv})
+    if (!out->empty() && is_folder(*out)) {
+      say(*out + ": is a folder; nothing was written");
+      return EXIT_FAILED;
+    }
   std::vector<std::string> wanted;
   for (std::string w : words) {
     if (w.size() > 4 && same_dos_name(w.substr(w.size() - 4), ".alb")) w.resize(w.size() - 4);
@@ -86,10 +99,11 @@ int course_report(const CliParse& args) {
   report_log_folder(&logs, &failures);
   int status = EXIT_CLEAN;
   for (const ReadFailure& f : failures) {
-    say(f.file + ": cannot be read: " + std::strerror(f.err));
+    say(f.file + ": cannot be read: " + std::strerror(f.err) + "; left out of the report");
     status = EXIT_FAILED;
   }
   ReportPage page;
+  page.skipped = failures;
   page.folder = folder;
   page.unnamed = logs.unnamed;
   page.files = logs.unnamed;

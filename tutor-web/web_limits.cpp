@@ -1,5 +1,7 @@
 #include "tutor-web/web_limits.h"
 
+#include <time.h>
+
 #include <cstring>
 
 #include "tutor-web/web_options.h"
@@ -19,6 +21,12 @@ WebFdPlan web_fd_plan(long fd_limit, int max_sessions) {
   p.max_sessions = int(most < 0 ? 0 : most > max_sessions ? max_sessions : most);
   p.pending_cap = WEB_PENDING_MIN;
   return p;
+}
+
+long long web_mono_us() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (long long)ts.tv_sec * 1000000 + ts.tv_nsec / 1000;
 }
 
 void web_bucket_fill(WebBucket* b, double per_s, double burst, long long now_us) {

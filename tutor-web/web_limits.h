@@ -35,6 +35,9 @@ struct WebFdPlan {
 };
 WebFdPlan web_fd_plan(long fd_limit, int max_sessions);
 
+// The monotonic clock the server's limits are measured in, microseconds.
+long long web_mono_us();
+
 // A token bucket; `at_us` is when it was last filled (0: never, full).
 struct WebBucket {
   double tokens = 0;

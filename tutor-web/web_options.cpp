@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/base/command_line.h"
+#include "platform/base/messages.h"
 
 static bool web_parse_int(const std::string& text, int lo, int hi, int* out) {
   if (text.empty() || text.size() > 9) return false;
@@ -70,30 +71,30 @@ bool web_parse_listen(const std::string& text, std::string* addr, int* port) {
 
 const CliProgram WEB_PROGRAM = {
     "tutor-web",
-    "Usage: tutor-web [OPTION]... DIR\n"
-    "Serve the teaching system tutor to web browsers: every browser tab gets its\n"
-    "own tutor on a pseudo-terminal, started in the course folder DIR.\n",
-    "  --listen ADDR:PORT    address to listen on (default 127.0.0.1:8080;\n"
-    "                        0.0.0.0:8080 for every IPv4 address, [::1]:8080 for\n"
-    "                        IPv6)\n"
-    "  --max-sessions N      at most N tutors at once (default 40)\n"
-    "  --max-per-peer N      at most N of them from one address (default 4)\n"
-    "  --idle-minutes M      hang a session up after M minutes without a key\n"
-    "                        (default 60)\n"
-    "  --signin-minutes M    the same before the student has signed in\n"
-    "                        (fewer than three Enter keys so far; default 3)\n"
-    "  --trusted-proxy ADDR  a reverse proxy at this address names the student's\n"
-    "                        address in X-Forwarded-For (repeatable)\n"
-    "  --allow-origin URL    also accept pages from this origin, e.g. the\n"
-    "                        https:// address of a reverse proxy (repeatable)\n"
-    "  --allow-root          run even as root (every tutor then runs as root)\n"
-    "  --help                show this help and exit\n"
-    "  --version             show the version and exit\n"
-    "\n"
-    "Plain HTTP: use it on a trusted room network, or behind a reverse proxy that\n"
-    "adds TLS and a login. One line per session start and end goes to standard\n"
-    "error. Exit status: 0 after SIGINT or SIGTERM, 1 on a failure, 2 on a usage\n"
-    "error.\n",
+    N_("Usage: tutor-web [OPTION]... DIR\n"
+       "Serve the teaching system tutor to web browsers: every browser tab gets its\n"
+       "own tutor on a pseudo-terminal, started in the course folder DIR.\n"),
+    N_("  --listen ADDR:PORT    address to listen on (default 127.0.0.1:8080;\n"
+       "                        0.0.0.0:8080 for every IPv4 address, [::1]:8080 for\n"
+       "                        IPv6)\n"
+       "  --max-sessions N      at most N tutors at once (default 40)\n"
+       "  --max-per-peer N      at most N of them from one address (default 4)\n"
+       "  --idle-minutes M      hang a session up after M minutes without a key\n"
+       "                        (default 60)\n"
+       "  --signin-minutes M    the same before the student has signed in\n"
+       "                        (fewer than three Enter keys so far; default 3)\n"
+       "  --trusted-proxy ADDR  a reverse proxy at this address names the student's\n"
+       "                        address in X-Forwarded-For (repeatable)\n"
+       "  --allow-origin URL    also accept pages from this origin, e.g. the\n"
+       "                        https:// address of a reverse proxy (repeatable)\n"
+       "  --allow-root          run even as root (every tutor then runs as root)\n"
+       "  --help                show this help and exit\n"
+       "  --version             show the version and exit\n"
+       "\n"
+       "Plain HTTP: use it on a trusted room network, or behind a reverse proxy that\n"
+       "adds TLS and a login. One line per session start and end goes to standard\n"
+       "error. Exit status: 0 after SIGINT or SIGTERM, 1 on a failure, 2 on a usage\n"
+       "error.\n"),
 };
 
 static const CliOption WEB_OPTIONS[] = {
@@ -114,7 +115,7 @@ const CliSyntax WEB_SYNTAX = {.options = WEB_OPTIONS,
 
 // "--name wants ..., not "value"".
 static bool web_bad_value(std::string* error, const char* option, const std::string& wants, const std::string& value) {
-  *error = std::string("--") + option + " wants " + wants + ", not \"" + value + "\"";
+  *error = message_format(_("--%s wants %s, not \"%s\""), option, wants.c_str(), value.c_str());
   return false;
 }
 
@@ -127,10 +128,10 @@ bool web_parse_args(int argc, char** argv, WebOptions* out, std::string* error) 
     return false;
   }
   if (r.action != CLI_RUN) return true;
-  const std::string sessions_range = "a whole number from 1 to " + std::to_string(WEB_MAX_SESSIONS_LIMIT);
-  const std::string minutes = "a number of minutes above 0 (at most a week)";
+  const std::string sessions_range = message_format(_("a whole number from 1 to %d"), WEB_MAX_SESSIONS_LIMIT);
+  const std::string minutes = _("a number of minutes above 0 (at most a week)");
   if (cli_given(r, "listen") && !web_parse_listen(cli_value(r, "listen"), &out->listen_addr, &out->port))
-    return web_bad_value(error, "listen", "ADDR:PORT with a numeric address, e.g. 127.0.0.1:8080 or [::1]:8080",
+    return web_bad_value(error, "listen", _("ADDR:PORT with a numeric address, e.g. 127.0.0.1:8080 or [::1]:8080"),
                          cli_value(r, "listen"));
   out->max_sessions_given = cli_given(r, "max-sessions") > 0;
   if (out->max_sessions_given &&
@@ -146,19 +147,19 @@ bool web_parse_args(int argc, char** argv, WebOptions* out, std::string* error) 
   for (const std::string& value : cli_values(r, "trusted-proxy")) {
     std::string addr;
     if (!web_canonical_address(value, &addr))
-      return web_bad_value(error, "trusted-proxy", "a numeric address such as 127.0.0.1", value);
+      return web_bad_value(error, "trusted-proxy", _("a numeric address such as 127.0.0.1"), value);
     out->trusted_proxies.push_back(addr);
   }
   for (std::string value : cli_values(r, "allow-origin")) {
     while (!value.empty() && value.back() == '/') value.pop_back();
     if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0)
-      return web_bad_value(error, "allow-origin", "an origin such as https://tutor.example.org", value);
+      return web_bad_value(error, "allow-origin", _("an origin such as https://tutor.example.org"), value);
     out->allow_origins.push_back(value);
   }
   out->allow_root = cli_given(r, "allow-root") > 0;
   out->course_dir = r.operands[0];
   if (out->course_dir.empty()) {
-    *error = "missing operand DIR";  // an empty word is no folder
+    *error = message_format(_("missing operand %s"), "DIR");  // an empty word is no folder
     return false;
   }
   return true;

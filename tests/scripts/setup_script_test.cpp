@@ -33,6 +33,7 @@ TEST_P(SetupScript, StopsWithTheMissingPackagesAndTheRootCommand) {
   ASSERT_EQ(mkdir(tree.file("deps").c_str(), 0755), 0);
   ASSERT_EQ(mkdir(tree.file("bin").c_str(), 0755), 0);
   ASSERT_TRUE(tree.write_file("scripts/setup.sh", file_bytes(source_path("scripts/setup.sh"))));
+  ASSERT_TRUE(tree.write_file("scripts/messages.sh", file_bytes(source_path("scripts/messages.sh"))));
   // bash is installed wherever this runs; the other package is not.
   ASSERT_TRUE(tree.write_file("deps/debian-packages.txt", std::string("# test\nbash\n") + MISSING + "\n"));
   // The user's PATH: the tools the script needs up to the package check,

@@ -104,8 +104,8 @@ class GradesWorkbook : public InTempDir {
   }
 };
 
-const char* const HEADER[] = {"Тема занятия", "Фамилия",       "Оценка", "Минут",       "Правильных",
-                              "Неверных",     "По самооценке", "Файл",   "Дата и время"};
+const char* const HEADER[] = {"Lesson topic",  "Surname", "Grade", "Minutes", "Right answers", "Wrong answers",
+                              "Self-assessed", "File",    "Date and time"};
 
 // 2026-12-01 09:30:15 UTC and two earlier times.
 constexpr long FINISHED_AT = 1796117415, BROKEN_OFF_AT = 1796000000, RUNNING_AT = 1796100000;
@@ -137,7 +137,7 @@ TEST_F(GradesWorkbook, CellsKeepTheirTypes) {
 
   Workbook w = read_workbook(dir.file("grades.xlsx"));
   ASSERT_TRUE(w.read) << w.dump;
-  EXPECT_EQ(w.sheets, std::vector<std::string>{"Оценки"});
+  EXPECT_EQ(w.sheets, std::vector<std::string>{"Grades"});
   EXPECT_EQ(w.pane, "frozen 1 A2");  // the header row stays on screen
   EXPECT_EQ(w.filter, "A1:I5");
   for (int c = 0; c < 9; ++c) {
@@ -153,8 +153,8 @@ TEST_F(GradesWorkbook, CellsKeepTheirTypes) {
     const char* value;
   };
   const Expect cells[] = {
-      {"H2", "s", "ОТ☺.stu"}, {"B2", "s", "Петров"},
-      {"A3", "s", "POLE"},    {"B3", "s", "007"},     {"H3", "s", "OT080000.stu"},
+      {"H2", "s", "ОТ☺.stu"}, {"B2", "s", "Петров"},  {"C2", "s", "прерван"},
+      {"A3", "s", "POLE"},    {"B3", "s", "007"},     {"C3", "s", "прерван"}, {"H3", "s", "OT080000.stu"},
       {"B4", "s", "=1+1"},    {"C4", "s", "идет"},
       {"A5", "s", "POLE"},    {"B5", "s", "Иванов"},  {"C5", "s", "хорошо"}, {"D5", "n", "12"},
       {"E5", "n", "3"},       {"F5", "n", "2"},       {"G5", "n", "1"},      {"H5", "s", "OT093015.stu"},
@@ -165,9 +165,9 @@ TEST_F(GradesWorkbook, CellsKeepTheirTypes) {
     EXPECT_FALSE(w.cells[e.ref].bold) << e.ref;
     EXPECT_EQ(w.cells[e.ref].format, "General") << e.ref;
   }
-  // A broken-off run has no grade and no totals: empty cells, not zeros
-  // or empty texts.
-  for (const char* ref : {"C3", "D3", "E3", "F3", "G3", "D4", "E4"}) EXPECT_EQ(w.cells.count(ref), 0u) << ref;
+  // A broken-off run says so in its grade and has no totals: empty cells,
+  // not zeros or empty texts.
+  for (const char* ref : {"D3", "E3", "F3", "G3", "D4", "E4"}) EXPECT_EQ(w.cells.count(ref), 0u) << ref;
   // The change time: a number with a date-time format, the file's own.
   const std::pair<const char*, long> times[] = {
       {"I2", BROKEN_OFF_AT - 10}, {"I3", BROKEN_OFF_AT}, {"I4", RUNNING_AT}, {"I5", FINISHED_AT}};
@@ -177,9 +177,9 @@ TEST_F(GradesWorkbook, CellsKeepTheirTypes) {
     ASSERT_FALSE(w.cells[ref].value.empty()) << ref;
     EXPECT_NEAR(serial_to_unix(w.cells[ref].value), double(t), 0.5) << ref;
   }
-  // The header, two broken-off runs of four cells, the one under way with
-  // its grade word, the finished one with all nine: nothing else.
-  EXPECT_EQ(w.cells.size(), 9u + 4 + 4 + 5 + 9) << w.dump;
+  // The header, two broken-off runs and the one under way with their
+  // grade words, the finished one with all nine: nothing else.
+  EXPECT_EQ(w.cells.size(), 9u + 5 + 5 + 5 + 9) << w.dump;
 }
 
 // Texts no spreadsheet could show as they are: the control bytes of a
@@ -225,7 +225,7 @@ TEST_F(GradesWorkbook, NoRunsGiveTheHeaderRowOnly) {
   Workbook w = read_workbook(dir.file("empty.xlsx"));
   ASSERT_TRUE(w.read) << w.dump;
   EXPECT_EQ(w.cells.size(), 9u);
-  EXPECT_EQ(w.cells["I1"].value, "Дата и время");
+  EXPECT_EQ(w.cells["I1"].value, "Date and time");
   EXPECT_EQ(w.pane, "frozen 1 A2");
   EXPECT_EQ(w.filter, "A1:I1");
 }

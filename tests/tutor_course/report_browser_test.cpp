@@ -104,7 +104,7 @@ TEST_F(ReportBrowser, OpensWithoutAConsoleMessageAndShowsEveryFigure) {
   EXPECT_EQ(count(dom.output, "<table class=\"items\">"), 1u);
   EXPECT_EQ(count(dom.output, "<table class=\"answers\">"), 9u);
   EXPECT_EQ(count(dom.output, "<table class=\"paths\">"), 1u);
-  EXPECT_EQ(count(dom.output, "<circle class=\"point\""), 9u);  // every question has a correlation here
+  EXPECT_EQ(count(dom.output, "<circle class=\"point\""), 9u);  // every question has a discrimination here
   EXPECT_NE(dom.output.find("Как считаются числа"), std::string::npos);
 }
 
@@ -123,11 +123,11 @@ TEST_F(ReportBrowser, PrintsEachLessonFromANewPage) {
   std::string pdf_one = file_bytes(one.file("r.pdf")), pdf_two = file_bytes(two.file("r.pdf"));
   ASSERT_EQ(pdf_one.rfind("%PDF-", 0), 0u);
   ASSERT_EQ(pdf_two.rfind("%PDF-", 0), 0u);
-  // One lesson of nine questions: five pages of figures and tables, the
+  // One lesson of nine questions: seven pages of figures and tables, the
   // computations on a page of their own. A second lesson of the same runs
   // starts on a new page and takes as many pages again.
   int lesson_pages = pdf_pages(pdf_one) - 1;
-  EXPECT_EQ(lesson_pages, 5) << "pages of one lesson";
+  EXPECT_EQ(lesson_pages, 7) << "pages of one lesson";
   EXPECT_EQ(pdf_pages(pdf_two), 2 * lesson_pages + 1);
 }
 
