@@ -6,6 +6,7 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -213,10 +214,19 @@ TEST_F(GradesWorkbook, OddTextsWidthsAndOldTimes) {
   for (const auto& [ref, text] : texts) EXPECT_EQ(w.cells[ref].value, text) << ref << "\n" << w.dump;
   EXPECT_EQ(w.cells.count("I2"), 0u) << w.dump;
   EXPECT_EQ(w.cells["I3"].type, "n");
-  // Widths: the text's characters and two more, at most 40 and two.
+  // Widths: the longest text's characters and two more, at most 40 and
+  // two; a column of empty cells is as wide as its header, the date at
+  // least 20.
+  auto chars = [](const std::string& utf8) {
+    int n = 0;
+    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+    return n;
+  };
   EXPECT_EQ(w.widths.size(), 9u) << w.dump;
-  const std::pair<const char*, int> widths[] = {{"B", 42}, {"D", 7}, {"F", 10}, {"H", 14}, {"I", 22}};
-  for (const auto& [col, chars] : widths) EXPECT_EQ(int(w.widths[col]), chars) << col << "\n" << w.dump;
+  const std::pair<const char*, int> widths[] = {
+      {"B", 40 + 2}, {"D", chars(w.cells["D1"].value) + 2}, {"F", chars(w.cells["F1"].value) + 2},
+      {"H", std::max(chars(w.cells["H1"].value), 12) + 2}, {"I", std::max(chars(w.cells["I1"].value), 20) + 2}};
+  for (const auto& [col, want] : widths) EXPECT_EQ(int(w.widths[col]), want) << col << "\n" << w.dump;
 }
 
 TEST_F(GradesWorkbook, NoRunsGiveTheHeaderRowOnly) {
