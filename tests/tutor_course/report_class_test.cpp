@@ -163,18 +163,31 @@ TEST_F(ReportClass, AbilitiesFollowTheGeneratingOnes) {
   EXPECT_GT(corr, 0.6);
 }
 
+// POLE with question 2's keys mended to accept "двенадцать" and refuse
+// "120": the class's runs that typed them are graded otherwise today.
+std::string mended_pole(std::string pole) {
+  std::string from = utf8_to_cp866("\"12\" &"), to = utf8_to_cp866("(\"12\" V \"двенадц\") И -\"120\" &");
+  size_t at = pole.find(from);
+  if (at != std::string::npos) pole.replace(at, from.size(), to);
+  return pole;
+}
+
 // Renaming the files (their order reversed), answers unchanged, changes
-// nothing on the page but the names themselves.
+// nothing on the page but the names themselves (with keys mended, so that
+// the table of regraded runs is there too).
 TEST_F(ReportClass, RenamingTheFilesChangesNothing) {
   make_class(2);
+  std::string mended = mended_pole(pole);
   auto masked = [](std::string html) { return std::regex_replace(html, std::regex("OT[0-9A-Z]{6}\\.stu"), "FILE"); };
-  std::string before = masked(page(report(&pole)));
+  LessonReport first = report(&mended);
+  ASSERT_GT(first.regraded, 1);
+  std::string before = masked(page(first));
   std::vector<std::string> names = dos_list("*.STU");
   std::sort(names.begin(), names.end());
   for (size_t i = 0; i < names.size(); ++i) ASSERT_EQ(rename(names[i].c_str(), ("X" + names[i]).c_str()), 0);
   for (size_t i = 0; i < names.size(); ++i)
     ASSERT_EQ(rename(("X" + names[i]).c_str(), names[names.size() - 1 - i].c_str()), 0);
-  EXPECT_EQ(masked(page(report(&pole))), before);
+  EXPECT_EQ(masked(page(report(&mended))), before);
 }
 
 // With the lesson file gone nothing is judged, so nothing is regraded.
@@ -193,11 +206,8 @@ TEST_F(ReportClass, ADeletedLessonRegradesNothing) {
 // counted answer are regraded, each naming question 2 and that answer.
 TEST_F(ReportClass, ARegradedRunNamesTheAnswerThatChangedIt) {
   make_class(1);
-  std::string mended = pole;
-  std::string from = utf8_to_cp866("\"12\" &"), to = utf8_to_cp866("(\"12\" V \"двенадц\") И -\"120\" &");
-  size_t at = mended.find(from);
-  ASSERT_NE(at, std::string::npos);
-  mended.replace(at, from.size(), to);
+  std::string mended = mended_pole(pole);
+  ASSERT_NE(mended, pole);
   LessonReport r = report(&mended);
   ASSERT_GT(r.regraded, 0);
   for (const ReportRun& run : r.runs) {

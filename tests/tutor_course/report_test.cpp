@@ -180,6 +180,47 @@ TEST(Report, KeyFlagsNeedTheWholeIntervalBeyondZero) {
     EXPECT_EQ(report_answer_flag(c.verdict, c.difference), c.flag) << c.verdict << " " << c.difference.low;
 }
 
+// The question flags at their edges: none but "мало данных" under the
+// minimum of runs, and each only where its interval lies beyond the
+// threshold.
+TEST(Report, QuestionFlagsAtTheirEdges) {
+  struct Case {
+    int n, right;
+    double a, a_low, a_high;
+    const char* flag;  // the one expected, "" for none
+  } cases[] = {
+      {STATS_MIN_RUNS, STATS_MIN_RUNS, 1, 0.2, 1.8, "все ответили верно"},
+      {STATS_MIN_RUNS - 1, STATS_MIN_RUNS - 1, 1, 0.2, 1.8, "мало данных (n < 20)"},
+      {STATS_MIN_RUNS, 0, 1, 0.2, 1.8, "никто не ответил верно"},
+      {STATS_MIN_RUNS, 10, -1.5, -2.5, -0.01, "отрицательное различение (95 % интервал различения ниже 0)"},
+      {STATS_MIN_RUNS, 10, -1.5, -2.5, 0.0, ""},  // the interval reaches 0
+      {STATS_MIN_RUNS - 1, 10, -1.5, -2.5, -0.5, "мало данных (n < 20)"},
+      {STATS_MIN_RUNS, 10, 0.3, 0.05, 0.49, "слабое различение (95 % интервал различения между 0 и 0,5)"},
+      {STATS_MIN_RUNS, 10, 0.3, 0.05, 0.5, ""},
+      {100, 99, 1, 0.2, 1.8, "слишком лёгкий (95 % интервал лёгкости выше 0,9)"},
+      {40, 39, 1, 0.2, 1.8, ""},  // 0.975, but its interval reaches below 0.9
+      {100, 2, 1, 0.2, 1.8, "слишком трудный (95 % интервал лёгкости ниже 0,2)"},
+  };
+  for (const Case& c : cases) {
+    LessonReport l;
+    l.questions.push_back(ReportQuestion{});
+    ItemFigures f;
+    f.n = c.n;
+    f.right = c.right;
+    f.facility = double(c.right) / c.n;
+    f.facility_ci = stats_wilson(c.right, c.n);
+    l.items.push_back(f);
+    IrtItem it;
+    it.fitted = c.right > 0 && c.right < c.n;
+    it.a = c.a;
+    it.a_ci = Interval{true, c.a_low, c.a_high};
+    l.fit.items.push_back(it);
+    std::vector<std::string> want;
+    if (*c.flag) want.push_back(c.flag);
+    EXPECT_EQ(report_question_flags(l, 0), want) << c.n << " runs, " << c.right << " right, a " << c.a;
+  }
+}
+
 // Wrong answers first, then right ones; within each the most runs first.
 TEST(Report, AnswersAreOrderedByHowManyRunsGaveThem) {
   ReportLogs logs;
@@ -207,6 +248,24 @@ TEST(Report, AKeysFaultIsTheVerdictAndAFlag) {
   EXPECT_EQ(flags[1], "мало данных (n < 20)");
 }
 
+// The report judges as the runner does: with the course folder's KURS.INI.
+class SettingsReportFolder : public InTempDir {};
+
+TEST_F(SettingsReportFolder, JudgesWithTheCourseSettings) {
+  ReportLogs logs;
+  report_log_file(&logs, "OT1.stu", run_file("L", {{1, "А"}, {2, "Б"}, {3, "в"}}, "хорошо"), false);
+  LessonReport exact = lesson_report(logs);
+  ASSERT_TRUE(dir.write_file("KURS.INI", "keys-case = any\r\n"));
+  LessonReport any = lesson_report(logs);
+  ASSERT_EQ(exact.questions.size(), 3u);
+  ASSERT_EQ(any.questions.size(), 3u);
+  for (size_t q = 0; q < 3; ++q) {
+    EXPECT_EQ(exact.questions[q].answers[0].verdict, q == 2 ? VERDICT_RIGHT : VERDICT_WRONG) << q;
+    EXPECT_EQ(any.questions[q].answers[0].verdict, VERDICT_RIGHT) << q;
+  }
+  EXPECT_EQ(any.runs[0].score, 3);
+}
+
 TEST(Report, NoLessonFileLeavesEveryAnswerUnjudged) {
   ReportLogs logs;
   report_log_file(&logs, "OT1.stu", run_file("GONE", {{1, "а"}, {2, "б"}}, "отлично"), false);
@@ -220,7 +279,7 @@ TEST(Report, NoLessonFileLeavesEveryAnswerUnjudged) {
 
 // The grade today's keys give, by the runner's counting.
 TEST(Report, RegradeCountsVisitsAsTheRunnerDoes) {
-  std::map<int, RegradeQuestion> params = {{1, {3, true}}, {2, {0, false}}, {3, {0, true}}};
+  std::map<int, RegradeQuestion> params = {{1, {3, true}}, {2, {0, false}}, {3, {0, true}}, {4, {3, false}}};
   struct Case {
     std::vector<int> questions;
     std::vector<bool> right;
@@ -236,6 +295,8 @@ TEST(Report, RegradeCountsVisitsAsTheRunnerDoes) {
       {{1, 3}, {true, false}, 1, GRADE_GOOD, "a recorded credit: 3 points of 2 answers"},
       {{2, 1, 1}, {false, false, false}, 0, GRADE_POOR, "wrong twice at the end: no N taken, no credit left"},
       {{}, {}, 0, GRADE_POOR, "no answer"},
+      {{4, 3}, {false, true}, 0, GRADE_EXCELLENT, "by N from a question that forbids self-assessment: not counted"},
+      {{4, 3, 4}, {false, true, false}, 0, GRADE_FAIR, "its N taken once: the second wrong answer counts"},
   };
   for (const Case& c : cases) EXPECT_EQ(report_regrade(c.questions, c.right, params, c.self), c.want) << c.why;
 }
@@ -249,6 +310,16 @@ TEST(Report, RunsRecordedOtherwiseAreCounted) {
   EXPECT_FALSE(r.runs[0].regraded);
   EXPECT_TRUE(r.runs[1].regraded);
   EXPECT_EQ(r.runs[0].points, 6);
+  // 2 right and 1 self-assessed (right counts it too): 2 x 2 + 1 = 5 points.
+  report_log_file(&logs, "OT3.stu", run_file("L", {{1, "а"}, {2, "б"}, {3, "x"}}, "отлично", 3, 1), false);
+  r = lesson_report(logs);
+  bool found = false;
+  for (const ReportRun& run : r.runs)
+    if (run.file == "OT3.stu") {
+      found = true;
+      EXPECT_EQ(run.points, 5);
+    }
+  EXPECT_TRUE(found);
 }
 
 TEST(Report, CsvAndPageEscapeWhatTheFilesHold) {
