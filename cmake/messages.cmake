@@ -55,7 +55,8 @@ foreach(lang ${MESSAGE_LANGUAGES})
     COMMENT "Checking and compiling the catalogue po/${lang}.po"
     VERBATIM)
   list(APPEND message_catalogues ${mo})
-  install(FILES ${mo} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${lang}/LC_MESSAGES)
+  # With tutor-course in switching-course-tutor, which tutor-web depends on.
+  install(FILES ${mo} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${lang}/LC_MESSAGES COMPONENT tutor)
 endforeach()
 # Built with every program that speaks through them (add_dependencies in
 # their folders), so a build of named targets has them too.

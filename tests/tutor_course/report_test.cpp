@@ -248,6 +248,24 @@ TEST(Report, AKeysFaultIsTheVerdictAndAFlag) {
   EXPECT_EQ(flags[1], "мало данных (n < 20)");
 }
 
+// The report judges as the runner does: with the course folder's KURS.INI.
+class SettingsReportFolder : public InTempDir {};
+
+TEST_F(SettingsReportFolder, JudgesWithTheCourseSettings) {
+  ReportLogs logs;
+  report_log_file(&logs, "OT1.stu", run_file("L", {{1, "А"}, {2, "Б"}, {3, "в"}}, "хорошо"), false);
+  LessonReport exact = lesson_report(logs);
+  ASSERT_TRUE(dir.write_file("KURS.INI", "keys-case = any\r\n"));
+  LessonReport any = lesson_report(logs);
+  ASSERT_EQ(exact.questions.size(), 3u);
+  ASSERT_EQ(any.questions.size(), 3u);
+  for (size_t q = 0; q < 3; ++q) {
+    EXPECT_EQ(exact.questions[q].answers[0].verdict, q == 2 ? VERDICT_RIGHT : VERDICT_WRONG) << q;
+    EXPECT_EQ(any.questions[q].answers[0].verdict, VERDICT_RIGHT) << q;
+  }
+  EXPECT_EQ(any.runs[0].score, 3);
+}
+
 TEST(Report, NoLessonFileLeavesEveryAnswerUnjudged) {
   ReportLogs logs;
   report_log_file(&logs, "OT1.stu", run_file("GONE", {{1, "а"}, {2, "б"}}, "отлично"), false);
