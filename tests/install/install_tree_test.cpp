@@ -177,6 +177,26 @@ TEST_F(Installed, ManPagesFormatWithoutWarnings) {
   }
 }
 
+// tutor-course from the prefix finds the catalogue installed beside it
+// (share/locale of the prefix, not the build tree's): Russian under a
+// Russian locale, English under C.UTF-8.
+TEST_F(Installed, TutorCourseFromThePrefixSpeaksTheLocalesLanguage) {
+  EXPECT_TRUE(is_file(at("share/locale/ru/LC_MESSAGES/" + PACKAGE + ".mo")));
+  TempDir locales;
+  if (run_command({"sh", "-c", "test -e /usr/share/i18n/locales/ru_RU && localedef -c -i ru_RU -f UTF-8 \"$1\"",
+                   "sh", locales.file("ru_RU.UTF-8")}) != 0)
+    GTEST_SKIP() << "localedef or the ru_RU locale source (package locales) is missing";
+  for (const char* locale : {"ru_RU.UTF-8", "C.UTF-8"}) {
+    std::string out;
+    EXPECT_EQ(run_command({"env", "-u", "LANGUAGE", "LOCPATH=" + locales.path, std::string("LC_ALL=") + locale,
+                           at("bin/tutor-course"), "--help"},
+                          &out),
+              0);
+    bool russian = std::string(locale) == "ru_RU.UTF-8";
+    EXPECT_EQ(out.rfind(russian ? "Использование: tutor-course" : "Usage: tutor-course", 0), 0u) << locale << "\n" << out;
+  }
+}
+
 // tutor from the prefix, in a copy of the installed sample course, shows
 // its title with the Cyrillic text.
 TEST_F(Installed, TutorFromThePrefixStartsOnTheInstalledCourse) {
