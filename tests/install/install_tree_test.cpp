@@ -26,6 +26,8 @@ const std::string PACKAGE = PACKAGE_NAME_TEXT;
 const std::string DATA = "share/" + PACKAGE;
 const char* const PROGRAMS[] = {"tutor", "pathlab", "scanlab"};
 const char* const LABS[] = {"pathlab", "scanlab"};
+const char* const FILE_PAGES[] = {"tutor-catalogue", "tutor-lesson", "tutor-password", "tutor-results",
+                                  "tutor-settings"};
 const int ICON_SIZES[] = {32, 64, 128};
 
 bool is_file(const std::string& path, mode_t* mode = nullptr) {
@@ -167,6 +169,19 @@ TEST_F(Installed, ManPagesFormatWithoutWarnings) {
     std::string found;
     EXPECT_EQ(run_command({"man", "-M", at("share/man"), "-w", p}, &found), 0) << p;
     EXPECT_EQ(found, at("share/man/man1/" + std::string(p) + ".1.gz") + "\n");
+    std::string warnings;
+    int status = run_command(
+        {"sh", "-c", "MANWIDTH=80 man --warnings -E UTF-8 -l \"$1\" 2>&1 >/dev/null", "sh",
+         found.substr(0, found.size() - 1)},
+        &warnings);
+    EXPECT_EQ(status, 0) << p;
+    EXPECT_EQ(warnings, "") << p;
+  }
+  // The course folder's files, in section 5.
+  for (const char* p : FILE_PAGES) {
+    std::string found;
+    EXPECT_EQ(run_command({"man", "-M", at("share/man"), "-w", "5", p}, &found), 0) << p;
+    EXPECT_EQ(found, at("share/man/man5/" + std::string(p) + ".5.gz") + "\n");
     std::string warnings;
     int status = run_command(
         {"sh", "-c", "MANWIDTH=80 man --warnings -E UTF-8 -l \"$1\" 2>&1 >/dev/null", "sh",
