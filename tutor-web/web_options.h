@@ -12,7 +12,7 @@ enum {
   WEB_DEFAULT_IDLE_MINUTES = 60,
   WEB_DEFAULT_SIGNIN_MINUTES = 3,  // idle limit of a session that has not signed in
   WEB_DEFAULT_MAX_PER_PEER = 4,    // sessions from one address
-  WEB_MAX_SESSIONS_LIMIT = 1000,  // one pseudo-terminal and one tutor each
+  WEB_MAX_SESSIONS_LIMIT = 10000,  // one pseudo-terminal and one tutor each
 };
 
 struct WebOptions {
