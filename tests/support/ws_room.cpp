@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -25,6 +26,12 @@ std::string ws_room_address(size_t i) {
 }
 
 bool ws_room_init(WsRoom* room, int port, size_t count) {
+  // A descriptor for each session: the soft limit goes up to the hard one.
+  struct rlimit rl;
+  if (getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur < rl.rlim_max) {
+    rl.rlim_cur = rl.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &rl);
+  }
   room->epfd = epoll_create1(EPOLL_CLOEXEC);
   room->port = port;
   room->host = "127.0.0.1:" + std::to_string(port);
