@@ -1,6 +1,7 @@
 # The message catalogues of tutor-course, tutor-web and the scripts: every
 # text marked _("..."), N_("..."), P_("...", "...", n) or, in a script,
-# gettext "..." is collected by xgettext into build/po/<package>.pot, and
+# tell "..." (scripts/messages.sh) is collected by xgettext into
+# build/po/<package>.pot, and
 # po/<lang>.po is checked against it and compiled into
 # build/share/locale/<lang>/LC_MESSAGES/<package>.mo, where the programs of
 # the build tree find it as the installed ones find theirs
@@ -18,10 +19,15 @@ file(GLOB message_sources CONFIGURE_DEPENDS
 list(SORT message_sources)
 # Named from the top of the tree, so the catalogue's references read
 # "tutor-course/course_cli.cpp:40".
-set(message_source_names)
+set(message_program_names)
+set(message_script_names)
 foreach(source ${message_sources})
   file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${source})
-  list(APPEND message_source_names ${name})
+  if(name MATCHES "[.]sh$")
+    list(APPEND message_script_names ${name})
+  else()
+    list(APPEND message_program_names ${name})
+  endif()
 endforeach()
 set(message_pot ${CMAKE_BINARY_DIR}/po/${PACKAGE_NAME}.pot)
 add_custom_command(
@@ -30,7 +36,11 @@ add_custom_command(
   COMMAND ${XGETTEXT} --from-code=UTF-8 --add-comments=TRANSLATORS: --sort-by-file
           --keyword=_ --keyword=N_ --keyword=P_:1,2 --package-name=${PACKAGE_NAME} --force-po
           --directory=${PROJECT_SOURCE_DIR} --output=${message_pot}
-          ${message_source_names}
+          ${message_program_names}
+  # The scripts' lines: tell FORMAT (scripts/messages.sh).
+  COMMAND ${XGETTEXT} --from-code=UTF-8 --language=Shell --keyword=tell --join-existing
+          --directory=${PROJECT_SOURCE_DIR} --output=${message_pot}
+          ${message_script_names}
   DEPENDS ${message_sources}
   COMMENT "Collecting the messages into ${PACKAGE_NAME}.pot"
   VERBATIM)
@@ -45,6 +55,9 @@ foreach(lang ${MESSAGE_LANGUAGES})
     COMMENT "Checking and compiling the catalogue po/${lang}.po"
     VERBATIM)
   list(APPEND message_catalogues ${mo})
-  install(FILES ${mo} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${lang}/LC_MESSAGES)
+  # With tutor-course in switching-course-tutor, which tutor-web depends on.
+  install(FILES ${mo} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${lang}/LC_MESSAGES COMPONENT tutor)
 endforeach()
+# Built with every program that speaks through them (add_dependencies in
+# their folders), so a build of named targets has them too.
 add_custom_target(message_catalogues ALL DEPENDS ${message_catalogues})

@@ -65,7 +65,7 @@ std::vector<std::string> grade_cells(const GradeEntry& e) {
   strftime(clock, sizeof clock, "%H:%M:%S", &tm);
   return {cp866_to_utf8(r.topic),
           cp866_to_utf8(r.surname),
-          e.in_progress ? std::string("идет") : cp866_to_utf8(r.grade),
+          grade_word(e),
           number_or_empty(r.has_minutes, r.minutes),
           number_or_empty(r.has_totals, r.right),
           number_or_empty(r.has_totals, r.wrong),
@@ -78,9 +78,14 @@ std::vector<std::string> grade_cells(const GradeEntry& e) {
 const char* const GRADE_HEADER[] = {N_("Lesson topic"),  N_("Surname"),       N_("Grade"), N_("Minutes"),
                                     N_("Right answers"), N_("Wrong answers"), N_("Self-assessed"),
                                     N_("File"),          N_("Date"),          N_("Time")};
-constexpr size_t GRADE_COLUMNS = sizeof GRADE_HEADER / sizeof GRADE_HEADER[0];
 
 }  // namespace
+
+std::string grade_word(const GradeEntry& e) {
+  if (e.in_progress) return "идет";
+  if (!e.record.has_totals) return "прерван";
+  return cp866_to_utf8(e.record.grade);
+}
 
 std::vector<GradeEntry> read_grade_entries(std::vector<ReadFailure>* failures) {
   std::vector<std::string> names;
@@ -251,9 +256,32 @@ struct LessonKeys {
     *keys = lesson_cut_keys(lesson_piece(lf, k), &self);
     return true;
   }
+  bool params_of(int question, BranchParams* p) const {
+    int i = indexed ? lesson_find(index, question) : -1;
+    return i >= 0 && lesson_read_header(lf, lesson_entry_pos(index.entries[i]), p);
+  }
 };
 
 }  // namespace
+
+AnswerVerdict answer_verdict_then(int q, const BranchParams& p, int next) {
+  int v = p.value[PARAM_V], t = p.value[PARAM_T], n = p.value[PARAM_N], l = p.value[PARAM_L];
+  // V (right, after a faulty check, and after a wrong answer with no other
+  // way) and the end of the lesson are taken either way.
+  if (next == 0 || next == v % LESSON_VISITED) return VERDICT_NO_QUESTION;
+  bool to_t = t != 0 && next == t % LESSON_VISITED;
+  bool repeat = next == q && p.value[PARAM_P] > 0;
+  bool wrong_way = repeat || (n != 0 && next == n % LESSON_VISITED) || (l != 0 && next == l % LESSON_VISITED);
+  if (to_t && !wrong_way) return VERDICT_RIGHT;
+  if (wrong_way && !to_t) return VERDICT_WRONG;
+  return VERDICT_NO_QUESTION;
+}
+
+int answer_judged_otherwise(const AnswerRow& r) {
+  if (r.verdict == VERDICT_WRONG) return r.then_right;
+  if (r.verdict == VERDICT_RIGHT) return r.then_wrong;
+  return 0;
+}
 
 AnswerReport answers_report(const std::string& lesson_name, const std::string& lesson_bytes, KeysMatch match,
                             std::vector<ReadFailure>* failures) {
@@ -266,6 +294,8 @@ AnswerReport answers_report(const std::string& lesson_name, const std::string& l
   struct Seen {
     int runs = 0;
     int last_file = -1;
+    int then_right = 0, then_wrong = 0;
+    int last_right_file = -1, last_wrong_file = -1;
   };
   std::map<int, std::unordered_map<std::string, Seen>> by_question;
   std::vector<std::string> names;
@@ -280,11 +310,24 @@ AnswerReport answers_report(const std::string& lesson_name, const std::string& l
     }
     if (other || !rec.has_topic) continue;
     ++report.files;
-    for (const ResultsAnswer& a : rec.answers) {
+    for (size_t i = 0; i < rec.answers.size(); ++i) {
+      const ResultsAnswer& a = rec.answers[i];
       Seen& s = by_question[a.question][a.text];
       if (s.last_file != int(f)) {
         s.last_file = int(f);
         ++s.runs;
+      }
+      BranchParams p;
+      if (!keys.params_of(a.question, &p)) continue;
+      int next = i + 1 < rec.answers.size() ? rec.answers[i + 1].question : 0;
+      AnswerVerdict then = answer_verdict_then(a.question, p, next);
+      if (then == VERDICT_RIGHT && s.last_right_file != int(f)) {
+        s.last_right_file = int(f);
+        ++s.then_right;
+      }
+      if (then == VERDICT_WRONG && s.last_wrong_file != int(f)) {
+        s.last_wrong_file = int(f);
+        ++s.then_wrong;
       }
     }
   }
@@ -307,7 +350,7 @@ AnswerReport answers_report(const std::string& lesson_name, const std::string& l
     bool found = keys.indexed && keys.keys_of(q, &k);
     std::vector<AnswerRow> rows;
     for (const auto& [answer, seen] : it->second) {
-      AnswerRow row{q, answer, seen.runs, VERDICT_NO_QUESTION, ""};
+      AnswerRow row{q, answer, seen.runs, VERDICT_NO_QUESTION, "", seen.then_right, seen.then_wrong};
       if (found) {
         KeysResult r = keys_evaluate(k, answer, match);
         if (r.verdict == KEYS_FAULT) {
@@ -336,9 +379,10 @@ static std::string verdict_text(const AnswerRow& r) {
 
 std::string answers_csv(const AnswerReport& r) {
   std::string out;
-  csv_row(&out, {_("question"), _("verdict"), _("runs"), _("answer")});
+  csv_row(&out, {_("question"), _("verdict"), _("runs"), _("answer"), _("judged otherwise then")});
   for (const AnswerRow& row : r.rows)
-    csv_row(&out, {std::to_string(row.question), verdict_text(row), std::to_string(row.runs), cp866_to_utf8(row.answer)});
+    csv_row(&out, {std::to_string(row.question), verdict_text(row), std::to_string(row.runs), cp866_to_utf8(row.answer),
+                   std::to_string(answer_judged_otherwise(row))});
   return out;
 }
 
@@ -404,7 +448,12 @@ std::string answers_table(const AnswerReport& r, const std::string& lesson_bytes
         if (c == '\n') c = ' ';
       std::string v = verdict_text(a);
       size_t len = utf8_length(v);
-      out += std::string(runs) + "  " + v + std::string(len < 10 ? 10 - len : 1, ' ') + "\"" + answer + "\"\n";
+      out += std::string(runs) + "  " + v + std::string(len < 10 ? 10 - len : 1, ' ') + "\"" + answer + "\"";
+      if (int n = answer_judged_otherwise(a))
+        out += "  " + (a.verdict == VERDICT_WRONG
+                           ? message_format(P_("<- judged right then, in %d run", "<- judged right then, in %d runs", n), n)
+                           : message_format(P_("<- judged wrong then, in %d run", "<- judged wrong then, in %d runs", n), n));
+      out += "\n";
     }
   }
   return out;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <set>
 
 #include "platform/base/dosfile.h"
@@ -22,12 +23,35 @@ namespace {
 // stray huge file cannot take the memory.
 enum { RESULTS_CHUNK = 1 << 16, RESULTS_BYTES_MAX = 16 << 20 };
 
+// The most of a question's own text that names it (about four screen lines).
+enum { HEADING_BYTES = 320 };
+
 RunState run_state(const ResultsRecord& rec, bool locked) {
   if (rec.has_totals) return RUN_FINISHED;
   return locked ? RUN_UNDER_WAY : RUN_BROKEN_OFF;
 }
 
-// Blanks, line breaks, byte 1Ah and zero bytes at either end of a keys text.
+// A question named by its own text: its first lines that are neither blank
+// nor pause lines, joined by blanks, while they fit in HEADING_BYTES.
+std::string question_lines(std::string_view text) {
+  std::string out;
+  for (size_t pos = 0; pos <= text.size();) {
+    size_t end = std::min(text.find('\n', pos), text.size());
+    std::string_view line = text.substr(pos, end - pos), shown;
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    if (line.empty() || lesson_pause_line(line, &shown)) continue;
+    if (!out.empty() && out.size() + 1 + line.size() > HEADING_BYTES) break;
+    if (!out.empty()) out += ' ';
+    out += line;
+    if (out.size() >= HEADING_BYTES) break;
+  }
+  if (out.empty()) out = std::string(lesson_question_heading(text));
+  return out;
+}
+
 // What today's lesson says of one question.
 struct TodayQuestion {
   bool found = false;
@@ -48,7 +72,7 @@ TodayQuestion today_question(const LessonFile& lf, const LessonIndex& index, int
   TextRange text, answer, keys;
   size_t answer_start;
   if (!lesson_question_text(lf, bracket, &text, &answer_start)) return t;
-  t.heading = std::string(lesson_question_heading(lesson_piece(lf, text)));
+  t.heading = question_lines(lesson_piece(lf, text));
   if (!lesson_model_answer(lf, answer_start, &answer, &keys)) return t;
   t.found = true;
   std::string_view k = lesson_piece(lf, keys);
@@ -58,18 +82,28 @@ TodayQuestion today_question(const LessonFile& lf, const LessonIndex& index, int
   return t;
 }
 
-// Thirds of the runs asked a question, by the rest score: runs in order of
-// rest score (ties by their order in the report); the first n/3 (rounded
-// down) are the lower third, the last n/3 the upper one.
-void assign_thirds(const std::vector<double>& rest, std::vector<int>* third) {
-  size_t n = rest.size();
-  std::vector<size_t> order(n);
-  for (size_t i = 0; i < n; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rest[a] < rest[b]; });
-  size_t part = n / 3;
+}  // namespace
+
+void report_thirds(const std::vector<double>& ability, std::vector<int>* third) {
+  size_t n = ability.size();
+  std::vector<double> sorted = ability;
+  std::sort(sorted.begin(), sorted.end());
   third->assign(n, 1);
-  for (size_t k = 0; k < n; ++k) (*third)[order[k]] = k < part ? 0 : (k >= n - part ? 2 : 1);
+  for (size_t i = 0; i < n; ++i) {
+    size_t first = size_t(std::lower_bound(sorted.begin(), sorted.end(), ability[i]) - sorted.begin());
+    size_t last = size_t(std::upper_bound(sorted.begin(), sorted.end(), ability[i]) - sorted.begin()) - 1;
+    // Twice the 1-based mid-rank from below, and from above.
+    size_t below2 = first + last + 2, above2 = 2 * (n + 1) - below2;
+    if (3 * below2 <= 2 * n) (*third)[i] = 0;
+    else if (3 * above2 <= 2 * n) (*third)[i] = 2;
+  }
 }
+
+namespace {
+
+// An ability rounded so that runs of the same answers through different
+// sums of floating-point terms still tie.
+double tie_round(double v) { return std::round(v * 1e9) / 1e9; }
 
 }  // namespace
 
@@ -181,6 +215,42 @@ Grade report_regrade(const std::vector<int>& questions, const std::vector<bool>&
 // ---------------------------------------------------------------------------
 // One lesson
 
+AnswerFlag report_answer_flag(AnswerVerdict verdict, const Interval& difference) {
+  if (!difference.has) return ANSWER_FLAG_NONE;
+  if (verdict == VERDICT_WRONG && difference.low > 0) return ANSWER_KEY_TOO_STRICT;
+  if (verdict == VERDICT_RIGHT && difference.high < 0) return ANSWER_KEY_TOO_LENIENT;
+  return ANSWER_FLAG_NONE;
+}
+
+namespace {
+
+// What a run holds, as one string: the order of the finished runs, so that
+// no figure depends on the files' names or the order of listing.
+std::string run_content(const RunLog& r, const LessonLog& log) {
+  std::string key = r.surname + '\0' + r.grade + '\0';
+  key += std::to_string(r.right) + ' ' + std::to_string(r.self_assessed) + ' ' + std::to_string(r.wrong) + '\0';
+  for (const auto& [q, id] : r.answers) key += std::to_string(q) + ':' + log.texts.at(q)[size_t(id)] + '\n';
+  return key;
+}
+
+// The answers of a regraded run whose verdict, turned the other way, gives
+// back the recorded grade: what today's keys judge otherwise.
+std::vector<std::pair<int, std::string>> regrade_causes(const std::vector<int>& qs, std::vector<bool> right,
+                                                        const std::vector<std::string>& texts,
+                                                        const std::map<int, RegradeQuestion>& params, int self,
+                                                        const std::string& recorded) {
+  std::vector<std::pair<int, std::string>> out;
+  for (size_t i = 0; i < qs.size(); ++i) {
+    if (i + 1 < qs.size() && qs[i + 1] == qs[i]) continue;  // an earlier try of a visit counts for nothing
+    right[i] = !right[i];
+    if (same_dos_name(grade_word(report_regrade(qs, right, params, self)), recorded)) out.emplace_back(qs[i], texts[i]);
+    right[i] = !right[i];
+  }
+  return out;
+}
+
+}  // namespace
+
 LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file, const std::string* lesson_bytes,
                            int lesson_error) {
   LessonReport rep;
@@ -208,6 +278,7 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
     columns.push_back(q);
     today.emplace(q, std::move(t));
   }
+  rep.judged = !columns.empty();
   for (const auto& [q, texts] : log.texts)
     if (!today.count(q)) rep.gone.push_back(q);
   std::map<int, int> column_of;
@@ -225,41 +296,63 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
   std::map<int, RegradeQuestion> params;
   for (const auto& [q, t] : today) params[q] = t.params;
 
-  // The finished runs: the last answer of each question, the path, the
-  // grade of today.
+  // The finished runs in the order of what they hold; where the others
+  // broke off.
   std::vector<const RunLog*> finished;
+  std::map<int, int> broken_at;
   for (const RunLog& r : log.runs) {
-    if (r.state == RUN_FINISHED) finished.push_back(&r);
-    else if (r.state == RUN_UNDER_WAY) ++rep.under_way;
-    else ++rep.broken_off;
+    if (r.state == RUN_FINISHED) {
+      finished.push_back(&r);
+    } else if (r.state == RUN_UNDER_WAY) {
+      ++rep.under_way;
+    } else {
+      ++rep.broken_off;
+      if (r.answers.empty()) ++rep.broken_before_first;
+      else ++broken_at[r.answers.back().first];
+    }
+  }
+  for (const auto& [q, n] : broken_at) rep.broken_at.emplace_back(q, n);
+  {
+    std::vector<std::pair<std::string, const RunLog*>> keyed;
+    for (const RunLog* r : finished) keyed.emplace_back(run_content(*r, log), r);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i) finished[i] = keyed[i].second;
   }
   rep.finished = int(finished.size());
   int k = int(columns.size());
   rep.matrix.runs = rep.finished;
   rep.matrix.questions = k;
   rep.matrix.cell.assign(size_t(rep.finished) * size_t(k), ITEM_NOT_ASKED);
-  std::vector<int> last_answer(size_t(rep.finished) * size_t(k), -1);
+  // Every try of every finished run: (run, column, answer id, first try).
+  struct Try {
+    int run, column, id;
+    bool first;
+  };
+  std::vector<Try> tries;
   std::map<std::pair<int, int>, int> moves;
   std::vector<int> qs;
   std::vector<bool> right;
+  std::vector<std::string> texts;
   for (size_t r = 0; r < finished.size(); ++r) {
     const RunLog& run = *finished[r];
     qs.clear();
     right.clear();
+    texts.clear();
     int prev = REPORT_START;
     for (const auto& [q, id] : run.answers) {
       ++moves[{prev, q}];
+      bool first = prev != q;
       prev = q;
       auto col = column_of.find(q);
       bool ok = false;
       if (col != column_of.end()) {
         ok = verdicts[q][size_t(id)].verdict == KEYS_RIGHT;
-        size_t cell = r * size_t(k) + size_t(col->second);
-        rep.matrix.cell[cell] = ok ? 1 : 0;
-        last_answer[cell] = id;
+        rep.matrix.cell[r * size_t(k) + size_t(col->second)] = ok ? 1 : 0;
+        tries.push_back(Try{int(r), col->second, id, first});
       }
       qs.push_back(q);
       right.push_back(ok);
+      texts.push_back(log.texts.at(q)[size_t(id)]);
     }
     ++moves[{prev, REPORT_END}];
     ReportRun out;
@@ -267,14 +360,22 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
     out.surname = run.surname;
     out.grade = run.grade;
     out.points = 2 * run.right - run.self_assessed;
-    out.today = report_regrade(qs, right, params, int(run.self_assessed));
-    out.regraded = !same_dos_name(grade_word(out.today), run.grade);
+    if (rep.judged) {
+      out.today = report_regrade(qs, right, params, int(run.self_assessed));
+      out.regraded = !same_dos_name(grade_word(out.today), run.grade);
+      if (out.regraded) out.changed_by = regrade_causes(qs, right, texts, params, int(run.self_assessed), run.grade);
+    }
     rep.regraded += out.regraded;
     rep.runs.push_back(std::move(out));
   }
   item_figures(rep.matrix, &rep.items, &rep.scale);
+  rep.same_questions = k > 0 && rep.scale.common == k;
+  if (rep.judged) rep.fit = item_response_fit(rep.matrix);
   std::vector<double> scores = item_scores(rep.matrix);
-  for (int r = 0; r < rep.finished; ++r) rep.runs[size_t(r)].score = int(scores[size_t(r)]);
+  for (int r = 0; r < rep.finished; ++r) {
+    rep.runs[size_t(r)].score = int(scores[size_t(r)]);
+    if (rep.fit.fitted) rep.runs[size_t(r)].ability = rep.fit.ability[size_t(r)];
+  }
   for (int c = 0; c < k; ++c) {
     bool asked = false;
     for (int r = 0; r < rep.finished && !asked; ++r) asked = rep.matrix.at(r, c) != ITEM_NOT_ASKED;
@@ -282,7 +383,10 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
   }
   for (const auto& [move, n] : moves) rep.transitions.push_back(ReportTransition{move.first, move.second, n});
 
-  // The answers of each question with the thirds of the runs that gave them.
+  // The answers of each question: every try, the thirds and the mean
+  // ability of the runs that gave them.
+  std::vector<std::vector<const Try*>> tries_of(static_cast<size_t>(k));
+  for (const Try& t : tries) tries_of[size_t(t.column)].push_back(&t);
   for (int c = 0; c < k; ++c) {
     int q = columns[size_t(c)];
     const TodayQuestion& t = today[q];
@@ -291,26 +395,32 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
     rq.heading = t.heading;
     rq.keys = std::string(t.keys_shown);
     rq.keys_line = t.keys_line;
-    const std::vector<std::string>& texts = log.texts.at(q);
-    std::vector<ReportAnswer> answers(texts.size());
-    std::vector<double> rest;
-    std::vector<int> ids;
+    const std::vector<std::string>& given = log.texts.at(q);
+    std::vector<ReportAnswer> answers(given.size());
+    // The runs asked it and their ability from the other questions.
+    std::vector<int> asked;
+    std::vector<double> ability;
     for (int r = 0; r < rep.finished; ++r) {
-      int v = rep.matrix.at(r, c);
-      if (v == ITEM_NOT_ASKED) continue;
-      rest.push_back(scores[size_t(r)] - v);
-      ids.push_back(last_answer[size_t(r) * size_t(k) + size_t(c)]);
+      if (rep.matrix.at(r, c) == ITEM_NOT_ASKED) continue;
+      asked.push_back(r);
+      ability.push_back(rep.fit.fitted ? tie_round(rep.fit.rest_ability[size_t(r) * size_t(k) + size_t(c)]) : 0.0);
     }
     std::vector<int> third;
-    assign_thirds(rest, &third);
-    for (size_t i = 0; i < ids.size(); ++i) {
-      ReportAnswer& a = answers[size_t(ids[i])];
-      ++a.runs;
-      ++a.thirds[third[i]];
+    report_thirds(ability, &third);
+    std::map<int, size_t> place;  // run -> index in `asked`
+    for (size_t i = 0; i < asked.size(); ++i) place[asked[i]] = i;
+    Summary all = stats_summary(ability);
+    rq.mean_ability = all.mean;
+    bool flags_hold = rep.fit.fitted && all.has_sd && all.sd > 0 && int(asked.size()) >= STATS_MIN_RUNS;
+    std::vector<std::set<int>> runs_of(given.size());
+    for (const Try* tr : tries_of[size_t(c)]) {
+      ReportAnswer& a = answers[size_t(tr->id)];
+      ++(tr->first ? a.first : a.later);
+      runs_of[size_t(tr->id)].insert(tr->run);
     }
-    for (size_t id = 0; id < texts.size(); ++id) {
+    for (size_t id = 0; id < given.size(); ++id) {
       ReportAnswer& a = answers[id];
-      a.text = texts[id];
+      a.text = given[id];
       const KeysResult& v = verdicts[q][id];
       if (v.verdict == KEYS_FAULT) {
         a.verdict = VERDICT_FAULT;
@@ -319,12 +429,24 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
       } else {
         a.verdict = v.verdict == KEYS_RIGHT ? VERDICT_RIGHT : VERDICT_WRONG;
       }
-      if (a.runs >= ANSWER_FLAG_MIN_RUNS) {
-        if (a.verdict == VERDICT_WRONG && 2 * a.thirds[2] > a.runs) a.flag = ANSWER_KEY_TOO_STRICT;
-        if (a.verdict == VERDICT_RIGHT && 2 * a.thirds[0] > a.runs) a.flag = ANSWER_KEY_TOO_LENIENT;
+      a.runs = int(runs_of[id].size());
+      for (int r : runs_of[id]) ++a.thirds[third[place.at(r)]];
+      // The givers against the other runs whose counted answer the keys
+      // judge the same way.
+      double mine = 0, others = 0;
+      int n_others = 0;
+      for (size_t i = 0; i < asked.size(); ++i) {
+        if (runs_of[id].count(asked[i])) mine += ability[i];
+        else if ((rep.matrix.at(asked[i], c) == 1) == (a.verdict == VERDICT_RIGHT)) others += ability[i], ++n_others;
       }
+      if (a.runs > 0 && n_others > 0 && rep.fit.fitted && all.has_sd && a.verdict != VERDICT_FAULT) {
+        double d = mine / a.runs - others / n_others;
+        double half = ANSWER_FLAG_Z * all.sd * std::sqrt(1.0 / a.runs + 1.0 / n_others);
+        a.ability = Interval{true, d - half, d + half};
+      }
+      if (flags_hold) a.flag = report_answer_flag(a.verdict, a.ability);
     }
-    // Answers only earlier (not last) answers of a run: nothing to show.
+    // Answers given only in runs that did not finish: nothing to show.
     answers.erase(std::remove_if(answers.begin(), answers.end(), [](const ReportAnswer& a) { return a.runs == 0; }),
                   answers.end());
     std::sort(answers.begin(), answers.end(), [](const ReportAnswer& a, const ReportAnswer& b) {

@@ -60,8 +60,8 @@ struct Installed : ::testing::Test {
 TEST_F(Installed, EveryFileIsInItsPlace) {
   std::vector<std::string> expected = {
       DATA + "/course/Katalog.alb", DATA + "/course/PAROL.AOS", DATA + "/course/zaklep.bmp",
-      "share/doc/" + PACKAGE + "/README.md", "share/doc/" + PACKAGE + "/copyright",
-      "share/doc/" + PACKAGE + "/changelog.gz",
+      "share/doc/" + PACKAGE + "-tutor/README.md", "share/doc/" + PACKAGE + "-tutor/copyright",
+      "share/doc/" + PACKAGE + "-tutor/changelog.gz",
   };
   for (const char* p : PROGRAMS) expected.push_back("share/man/man1/" + std::string(p) + ".1.gz");
   // The guides and their pictures, in docs/ beside the README as in the tree.
@@ -72,7 +72,7 @@ TEST_F(Installed, EveryFileIsInItsPlace) {
     std::string name = e->d_name;
     bool guide = name.size() > 3 && name.compare(name.size() - 3, 3, ".md") == 0;
     bool picture = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
-    if (guide || picture) expected.push_back("share/doc/" + PACKAGE + "/docs/" + name);
+    if (guide || picture) expected.push_back("share/doc/" + PACKAGE + "-tutor/docs/" + name);
     guides += guide;
   }
   closedir(docs);

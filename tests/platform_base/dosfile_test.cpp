@@ -225,6 +225,22 @@ TEST_F(DosFolder, ReplaceKeepsThePermissionsOfTheOldFile) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A file that a replacement creates gets the permissions asked for less the
+// umask, as any new file does: a course folder's umask 027 keeps others out.
+TEST_F(DosFolder, ANewFileOfAReplacementTakesTheUmask) {
+  const mode_t old_mask = umask(027);
+  int made = dos_replace("NEW.TXT", "x");
+  int made_open = dos_replace("OPEN.TXT", "x", 0666);
+  umask(old_mask);
+  ASSERT_EQ(made, 0);
+  ASSERT_EQ(made_open, 0);
+  struct stat st;
+  ASSERT_EQ(stat("NEW.TXT", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_EQ(stat("OPEN.TXT", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
 // The permission-setting replacement gives the file exactly the permissions
 // asked for, whatever the old one had and whatever the umask.
 TEST_F(DosFolder, ReplaceWithPermissionsSetsThemWhateverTheOldFile) {

@@ -177,4 +177,31 @@ TEST(DocsLinks, TheReadmeLinksEveryGuide) {
   }
 }
 
+// Every program's man page names every other program's in SEE ALSO, so a
+// reader of any one of them finds the rest of the package.
+TEST(ManPages, SeeAlsoNamesEveryOtherProgramsPage) {
+  std::vector<std::string> pages;
+  DIR* d = opendir(source_path("docs/man").c_str());
+  ASSERT_NE(d, nullptr);
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n.size() > 2 && n.compare(n.size() - 2, 2, ".1") == 0) pages.push_back(n.substr(0, n.size() - 2));
+  }
+  closedir(d);
+  ASSERT_GE(pages.size(), 5u);
+  for (const std::string& page : pages) {
+    std::string see_also;
+    bool in_see_also = false;
+    for (const std::string& line : text_lines(file_bytes(source_path("docs/man/" + page + ".1")))) {
+      if (line.rfind(".SH", 0) == 0) in_see_also = line.find("SEE ALSO") != std::string::npos;
+      else if (in_see_also) see_also += line + "\n";
+    }
+    for (const std::string& other : pages) {
+      if (other == page) continue;
+      EXPECT_NE(see_also.find(".BR " + other + " (1)"), std::string::npos)
+          << page << "(1)'s SEE ALSO leaves out " << other << "(1)";
+    }
+  }
+}
+
 }  // namespace
