@@ -13,7 +13,7 @@ enum {
   WEB_DEFAULT_SIGNIN_MINUTES = 3,  // a session must have signed in so long after its start
   WEB_DEFAULT_SEAT_IDLE_MINUTES = 5,  // a signed-in session idle longer may give its seat up
   WEB_DEFAULT_START_REFILL_SECONDS = 10,  // a used-up start burst is full again after this
-  WEB_MAX_SESSIONS_LIMIT = 1000,  // one pseudo-terminal and one tutor each
+  WEB_MAX_SESSIONS_LIMIT = 10000,  // one pseudo-terminal and one tutor each
 };
 
 struct WebOptions {
