@@ -449,20 +449,23 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
         a.verdict = v.verdict == KEYS_RIGHT ? VERDICT_RIGHT : VERDICT_WRONG;
       }
       a.runs = int(runs_of[id].size());
-      // The givers against the other runs whose counted answer the keys
-      // judge the same way: the sum over that verdict less the givers in it.
-      bool right_kind = a.verdict == VERDICT_RIGHT;
-      double mine = 0, others = verdict_sum[right_kind];
-      int n_others = verdict_runs[right_kind];
+      // The givers against the midpoint between the runs judged right and
+      // those judged wrong (the givers themselves left out of both): which
+      // of the two they are like.
+      double mine = 0, sum[2] = {verdict_sum[0], verdict_sum[1]};
+      int n[2] = {verdict_runs[0], verdict_runs[1]};
       for (int r : runs_of[id]) {
         size_t i = place[size_t(r)];
         ++a.thirds[third[i]];
         mine += ability[i];
-        if ((rep.matrix.at(r, c) == 1) == right_kind) others -= ability[i], --n_others;
+        int kind = rep.matrix.at(r, c) == 1;
+        sum[kind] -= ability[i];
+        --n[kind];
       }
-      if (a.runs > 0 && n_others > 0 && rep.fit.fitted && all.has_sd && a.verdict != VERDICT_FAULT) {
-        double d = mine / a.runs - others / n_others;
-        double half = ANSWER_FLAG_Z * all.sd * std::sqrt(1.0 / a.runs + 1.0 / n_others);
+      if (a.runs > 0 && n[0] > 0 && n[1] > 0 && rep.fit.fitted && all.has_sd && a.verdict != VERDICT_FAULT) {
+        double mid = (sum[0] / n[0] + sum[1] / n[1]) / 2;
+        double d = mine / a.runs - mid;
+        double half = ANSWER_FLAG_Z * all.sd * std::sqrt(1.0 / a.runs + (1.0 / n[0] + 1.0 / n[1]) / 4);
         a.ability = Interval{true, d - half, d + half};
       }
       if (flags_hold) a.flag = report_answer_flag(a.verdict, a.ability);
