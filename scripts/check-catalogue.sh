@@ -32,4 +32,8 @@ report "in no source any more: remove them" --only-obsolete
 rm -f "$merged"
 [ "$failed" -eq 0 ] || exit 1
 
-msgfmt --check --statistics -o "$mo" "$po"
+# msgfmt writes its output even when a check fails: the catalogue takes its
+# place only after a clean compile.
+rm -f "$mo.new"
+msgfmt --check --statistics -o "$mo.new" "$po" || { rm -f "$mo.new"; exit 1; }
+mv "$mo.new" "$mo"

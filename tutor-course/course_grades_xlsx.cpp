@@ -45,23 +45,21 @@ constexpr int64_t WORKBOOK_MAX_BYTES = int64_t(1) << 30;
 enum { READ_CHUNK = 1 << 16 };
 
 // Text for a cell: valid UTF-8 as it is, but a control character or a byte
-// that starts no UTF-8 sequence (a file name in another code page) becomes
-// its CP866 glyph, so the sheet's XML is always well-formed.
+// that is no UTF-8 (a file name in another code page, an overlong form, a
+// surrogate) becomes its CP866 glyph, so the sheet's XML is always
+// well-formed.
 std::string cell_text(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   char glyph[4];
   for (size_t i = 0; i < s.size();) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    int len = utf8_sequence_length(b);
-    bool ok = len > 0 && b >= 0x20 && b != 0x7F && i + size_t(len) <= s.size();
-    for (int k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-    if (ok) {
-      out.append(s.substr(i, size_t(len)));
-      i += size_t(len);
+    size_t at = i;
+    long c = utf8_next(s, &i);
+    if (c >= 0x20 && c != 0x7F) {
+      out.append(s.substr(at, i - at));
     } else {
-      out.append(glyph, size_t(cp866_glyph_utf8(b, glyph)));
-      ++i;
+      out.append(glyph, size_t(cp866_glyph_utf8(static_cast<unsigned char>(s[at]), glyph)));
+      i = at + 1;
     }
   }
   return out;

@@ -14,7 +14,7 @@ namespace {
 constexpr double PI = 3.14159265358979323846;
 constexpr double STEP_MAX = 2.0;   // largest move of one parameter in one Newton step
 constexpr double GRID = 0.01;      // the search for the Hermite roots
-constexpr double EM_NEAR = 1e-5;   // EM steps hand over to Newton steps here
+constexpr double EM_NEAR = 1e-3;   // EM steps hand over to Newton steps here
 
 // Orthonormal Hermite polynomial p_n(x) (weight exp(-x^2)) and p_{n-1}(x).
 void hermite(int n, double x, double* pn, double* pn1) {
@@ -56,8 +56,9 @@ double posterior(const Model& md, const std::vector<double>& curve, const Patter
     if (int(k) == skip) continue;
     int v = pt.cell[size_t(md.column[k])];
     if (v == ITEM_NOT_ASKED) continue;
-    const double* p = &curve[k * ITEM_NODES];
-    for (int q = 0; q < ITEM_NODES; ++q) like[q] += std::log(v ? p[q] : 1 - p[q]);
+    // The curves hold P, then log P, then log (1 - P) of each item.
+    const double* lp = &curve[(v ? 1 : 2) * md.column.size() * ITEM_NODES + k * ITEM_NODES];
+    for (int q = 0; q < ITEM_NODES; ++q) like[q] += lp[q];
   }
   double top = like[0];
   for (int q = 1; q < ITEM_NODES; ++q) top = std::max(top, like[q]);
@@ -70,9 +71,16 @@ double posterior(const Model& md, const std::vector<double>& curve, const Patter
   return top + std::log(sum);
 }
 
+// P of every fitted item at every node, then their logs and the logs of
+// 1 - P, so that a pattern's likelihood is sums only.
 std::vector<double> curves(const Model& md) {
-  std::vector<double> curve(md.column.size() * ITEM_NODES);
+  size_t n = md.column.size() * ITEM_NODES;
+  std::vector<double> curve(3 * n);
   for (size_t k = 0; k < md.column.size(); ++k) item_curve(md, k, &curve[k * ITEM_NODES]);
+  for (size_t i = 0; i < n; ++i) {
+    curve[n + i] = std::log(curve[i]);
+    curve[2 * n + i] = std::log1p(-curve[i]);
+  }
   return curve;
 }
 
@@ -148,41 +156,61 @@ void derivatives(const Model& md, std::vector<double>* grad, std::vector<double>
   hess->assign(D * D, 0);
   std::vector<double> curve = curves(md);
   double w[ITEM_NODES];
-  std::vector<double> gbar(D), g(D);
+  std::vector<double> gbar(D);
   std::vector<size_t> asked;
+  std::vector<double> err;  // asked x nodes: x - P
   for (const Pattern& pt : md.patterns) {
     posterior(md, curve, pt, -1, w);
     asked.clear();
     for (size_t k = 0; k < K; ++k)
       if (pt.cell[size_t(md.column[k])] != ITEM_NOT_ASKED) asked.push_back(k);
-    std::fill(gbar.begin(), gbar.end(), 0);
-    for (int q = 0; q < ITEM_NODES; ++q) {
-      double t = md.node[q];
-      for (size_t k : asked) {
-        double p = curve[k * ITEM_NODES + q], e = pt.cell[size_t(md.column[k])] - p, v = p * (1 - p);
-        g[2 * k] = e * t;
-        g[2 * k + 1] = e;
-        gbar[2 * k] += w[q] * e * t;
-        gbar[2 * k + 1] += w[q] * e;
-        // The complete-data Hessian, block by block.
-        (*hess)[(2 * k) * D + 2 * k] -= pt.count * w[q] * v * t * t;
-        (*hess)[(2 * k) * D + 2 * k + 1] -= pt.count * w[q] * v * t;
-        (*hess)[(2 * k + 1) * D + 2 * k] -= pt.count * w[q] * v * t;
-        (*hess)[(2 * k + 1) * D + 2 * k + 1] -= pt.count * w[q] * v;
+    err.resize(asked.size() * ITEM_NODES);
+    double m = pt.count;
+    for (size_t i = 0; i < asked.size(); ++i) {
+      size_t k = asked[i];
+      double x = pt.cell[size_t(md.column[k])], ga = 0, gc = 0, haa = 0, hac = 0, hcc = 0;
+      for (int q = 0; q < ITEM_NODES; ++q) {
+        double t = md.node[q], p = curve[k * ITEM_NODES + q], e = x - p, v = w[q] * p * (1 - p);
+        err[i * ITEM_NODES + size_t(q)] = e;
+        ga += w[q] * e * t;
+        gc += w[q] * e;
+        haa += v * t * t;
+        hac += v * t;
+        hcc += v;
       }
-      for (size_t k : asked)
-        for (size_t l : asked)
-          for (int i = 0; i < 2; ++i)
-            for (int j = 0; j < 2; ++j)
-              (*hess)[(2 * k + i) * D + 2 * l + j] += pt.count * w[q] * g[2 * k + i] * g[2 * l + j];
+      gbar[2 * k] = ga;
+      gbar[2 * k + 1] = gc;
+      // The posterior mean of the complete-data Hessian, block by block.
+      (*hess)[(2 * k) * D + 2 * k] -= m * haa;
+      (*hess)[(2 * k) * D + 2 * k + 1] -= m * hac;
+      (*hess)[(2 * k + 1) * D + 2 * k] -= m * hac;
+      (*hess)[(2 * k + 1) * D + 2 * k + 1] -= m * hcc;
     }
-    for (size_t k : asked)
-      for (int i = 0; i < 2; ++i) {
-        (*grad)[2 * k + i] += pt.count * gbar[2 * k + i];
-        for (size_t l : asked)
-          for (int j = 0; j < 2; ++j)
-            (*hess)[(2 * k + i) * D + 2 * l + j] -= pt.count * gbar[2 * k + i] * gbar[2 * l + j];
+    // Plus the posterior variance of the complete-data score: for items k
+    // and l the sums over the nodes of w e_k e_l times t^2, t and 1, less
+    // the product of the mean scores.
+    for (size_t i = 0; i < asked.size(); ++i)
+      for (size_t j = i; j < asked.size(); ++j) {
+        size_t k = asked[i], l = asked[j];
+        double s2 = 0, s1 = 0, s0 = 0;
+        for (int q = 0; q < ITEM_NODES; ++q) {
+          double t = md.node[q], ee = w[q] * err[i * ITEM_NODES + size_t(q)] * err[j * ITEM_NODES + size_t(q)];
+          s2 += ee * t * t;
+          s1 += ee * t;
+          s0 += ee;
+        }
+        double block[2][2] = {{s2 - gbar[2 * k] * gbar[2 * l], s1 - gbar[2 * k] * gbar[2 * l + 1]},
+                              {s1 - gbar[2 * k + 1] * gbar[2 * l], s0 - gbar[2 * k + 1] * gbar[2 * l + 1]}};
+        for (int u = 0; u < 2; ++u)
+          for (int v = 0; v < 2; ++v) {
+            (*hess)[(2 * k + u) * D + 2 * l + v] += m * block[u][v];
+            if (k != l) (*hess)[(2 * l + v) * D + 2 * k + u] += m * block[u][v];
+          }
       }
+    for (size_t k : asked) {
+      (*grad)[2 * k] += m * gbar[2 * k];
+      (*grad)[2 * k + 1] += m * gbar[2 * k + 1];
+    }
   }
   for (size_t k = 0; k < K; ++k) {
     (*grad)[2 * k] -= (md.a[k] - ITEM_PRIOR_MEAN_A) / (ITEM_PRIOR_SD_A * ITEM_PRIOR_SD_A);
@@ -313,19 +341,24 @@ IrtFit item_response_fit(const ItemMatrix& m) {
   md.a.assign(md.column.size(), 1.0);
   md.c = init_c;
   std::map<std::string, int> by_cells;
+  std::vector<std::string> keys(size_t(m.runs));
   for (int r = 0; r < m.runs; ++r) {
-    std::string key;
+    std::string& key = keys[size_t(r)];
     for (int q : md.column) key += char('1' + m.at(r, q));  // '0' not asked, '1' wrong, '2' right
     ++by_cells[key];
   }
+  std::map<std::string, int> pattern_of;
   for (const auto& [key, count] : by_cells) {
     Pattern pt;
     pt.cell.assign(size_t(m.questions), static_cast<signed char>(ITEM_NOT_ASKED));
     for (size_t k = 0; k < md.column.size(); ++k)
       pt.cell[size_t(md.column[k])] = static_cast<signed char>(key[k] - '1');
     pt.count = count;
+    pattern_of[key] = int(md.patterns.size());
     md.patterns.push_back(std::move(pt));
   }
+  std::vector<int> run_pattern(size_t(m.runs));
+  for (int r = 0; r < m.runs; ++r) run_pattern[size_t(r)] = pattern_of[keys[size_t(r)]];
 
   for (int it = 0; it < ITEM_EM_STEPS; ++it) {
     ++fit.steps;
@@ -367,15 +400,12 @@ IrtFit item_response_fit(const ItemMatrix& m) {
     }
   }
   // Abilities of the runs, with every question they were asked and
-  // without each one in turn: the log likelihood at each node, less the
-  // question's own term.
+  // without each one in turn: per pattern of cells, the log likelihood at
+  // each node less the question's own term. A question left out of the fit
+  // changes nothing: without it the ability is the whole one.
   std::vector<double> curve = curves(md);
-  size_t Q = size_t(m.questions);
-  fit.ability.assign(size_t(m.runs), 0);
-  fit.ability_sd.assign(size_t(m.runs), 1);
-  fit.rest_ability.assign(size_t(m.runs) * Q, 0);
-  std::vector<int> fitted_of(Q, -1);
-  for (size_t k = 0; k < md.column.size(); ++k) fitted_of[size_t(md.column[k])] = int(k);
+  size_t Q = size_t(m.questions), K = md.column.size(), P = md.patterns.size();
+  std::vector<double> pat_ability(P), pat_sd(P), pat_rest(P * K, 0);
   double like[ITEM_NODES];
   auto mean_of = [&](const double* term, double* sd) {
     double top = -1e300, w[ITEM_NODES], sum = 0, mean = 0, sq = 0;
@@ -391,22 +421,37 @@ IrtFit item_response_fit(const ItemMatrix& m) {
     if (sd) *sd = std::sqrt(std::max(sq - mean * mean, 0.0));
     return mean;
   };
-  std::vector<double> terms(Q * ITEM_NODES);
-  for (int r = 0; r < m.runs; ++r) {
+  std::vector<double> terms(K * ITEM_NODES);
+  for (size_t p = 0; p < P; ++p) {
+    const Pattern& pt = md.patterns[p];
     std::fill(like, like + ITEM_NODES, 0.0);
     std::fill(terms.begin(), terms.end(), 0.0);
-    for (size_t q = 0; q < Q; ++q) {
-      int v = m.at(r, int(q)), k = fitted_of[q];
-      if (v == ITEM_NOT_ASKED || k < 0) continue;
-      const double* p = &curve[size_t(k) * ITEM_NODES];
+    for (size_t k = 0; k < K; ++k) {
+      int v = pt.cell[size_t(md.column[k])];
+      if (v == ITEM_NOT_ASKED) continue;
+      const double* lp = &curve[(v ? 1 : 2) * K * ITEM_NODES + k * ITEM_NODES];
       for (int n = 0; n < ITEM_NODES; ++n) {
-        terms[q * ITEM_NODES + size_t(n)] = std::log(v ? p[n] : 1 - p[n]);
-        like[n] += terms[q * ITEM_NODES + size_t(n)];
+        terms[k * ITEM_NODES + size_t(n)] = lp[n];
+        like[n] += lp[n];
       }
     }
-    fit.ability[size_t(r)] = mean_of(nullptr, &fit.ability_sd[size_t(r)]);
-    for (size_t q = 0; q < Q; ++q)
-      if (m.at(r, int(q)) != ITEM_NOT_ASKED) fit.rest_ability[size_t(r) * Q + q] = mean_of(&terms[q * ITEM_NODES], nullptr);
+    pat_ability[p] = mean_of(nullptr, &pat_sd[p]);
+    for (size_t k = 0; k < K; ++k)
+      pat_rest[p * K + k] = pt.cell[size_t(md.column[k])] == ITEM_NOT_ASKED ? pat_ability[p] : mean_of(&terms[k * ITEM_NODES], nullptr);
+  }
+  std::vector<int> fitted_of(Q, -1);
+  for (size_t k = 0; k < K; ++k) fitted_of[size_t(md.column[k])] = int(k);
+  fit.ability.assign(size_t(m.runs), 0);
+  fit.ability_sd.assign(size_t(m.runs), 1);
+  fit.rest_ability.assign(size_t(m.runs) * Q, 0);
+  for (int r = 0; r < m.runs; ++r) {
+    size_t p = size_t(run_pattern[size_t(r)]);
+    fit.ability[size_t(r)] = pat_ability[p];
+    fit.ability_sd[size_t(r)] = pat_sd[p];
+    for (size_t q = 0; q < Q; ++q) {
+      if (m.at(r, int(q)) == ITEM_NOT_ASKED) continue;
+      fit.rest_ability[size_t(r) * Q + q] = fitted_of[q] < 0 ? pat_ability[p] : pat_rest[p * K + size_t(fitted_of[q])];
+    }
   }
   return fit;
 }

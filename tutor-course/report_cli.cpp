@@ -60,7 +60,7 @@ int course_report(const CliParse& args) {
   std::string csv = cli_value(args, "csv");
   char cwd[4096];
   if (!getcwd(cwd, sizeof cwd)) {
-    say(std::string("the current folder: ") + std::strerror(errno));
+    say(message_format(_("the current folder: %s"), std::strerror(errno)));
     return EXIT_FAILED;
   }
   std::string folder = ".";
@@ -87,7 +87,8 @@ int course_report(const CliParse& args) {
   for (std::string w : words) {
     if (w.size() > 4 && same_dos_name(w.substr(w.size() - 4), ".alb")) w.resize(w.size() - 4);
     if (w.empty() || w.find('/') != std::string::npos)
-      return course_usage_error("report", "'" + w + "' is no lesson name (a bare name as the catalogue has it)");
+      return course_usage_error(
+          "report", message_format(_("'%s' is no lesson name (a bare name as the catalogue has it)"), w.c_str()));
     wanted.push_back(utf8_to_cp866(w));
   }
   output = from_start(output, cwd);
@@ -116,7 +117,7 @@ int course_report(const CliParse& args) {
     std::string file = log.name + ".alb", bytes;
     int err = log.name.find('/') != std::string::npos ? ENOENT : read_whole_file(file, &bytes);
     if (err) {
-      say(msg_text(file) + ": " + std::strerror(err) + "; its answers are not judged");
+      say(message_format(_("%s: %s; its answers are not judged"), msg_text(file).c_str(), std::strerror(err)));
       status = EXIT_FAILED;
     }
     page.lessons.push_back(report_lesson(log, msg_text(dos_resolve(file)), err ? nullptr : &bytes, err));
@@ -125,21 +126,21 @@ int course_report(const CliParse& args) {
     bool found = false;
     for (const LessonReport& l : page.lessons) found = found || same_dos_name(l.name, w);
     if (!found) {
-      say("no results file of the lesson " + msg_text(w));
+      say(message_format(_("no results file of the lesson %s"), msg_text(w).c_str()));
       status = EXIT_FAILED;
     }
   }
   if (page.lessons.empty()) {
-    if (wanted.empty()) say("no results files (*.stu) with a lesson in " + folder);
+    if (wanted.empty()) say(message_format(_("no results files (*.stu) with a lesson in %s"), folder.c_str()));
     return EXIT_FAILED;
   }
   if (int err = dos_replace(output, report_html(page))) {
-    say(output + ": " + std::strerror(err) + "; nothing was written");
+    say(message_format(_("%s: %s; nothing was written"), output.c_str(), std::strerror(err)));
     return EXIT_FAILED;
   }
   if (!csv.empty()) {
     if (int err = dos_replace(csv, report_csv(page.lessons))) {
-      say(csv + ": " + std::strerror(err) + "; nothing was written");
+      say(message_format(_("%s: %s; nothing was written"), csv.c_str(), std::strerror(err)));
       return EXIT_FAILED;
     }
   }

@@ -86,16 +86,18 @@ TodayQuestion today_question(const LessonFile& lf, const LessonIndex& index, int
 
 void report_thirds(const std::vector<double>& ability, std::vector<int>* third) {
   size_t n = ability.size();
-  std::vector<double> sorted = ability;
-  std::sort(sorted.begin(), sorted.end());
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ability[a] < ability[b]; });
   third->assign(n, 1);
-  for (size_t i = 0; i < n; ++i) {
-    size_t first = size_t(std::lower_bound(sorted.begin(), sorted.end(), ability[i]) - sorted.begin());
-    size_t last = size_t(std::upper_bound(sorted.begin(), sorted.end(), ability[i]) - sorted.begin()) - 1;
-    // Twice the 1-based mid-rank from below, and from above.
+  for (size_t first = 0; first < n;) {
+    size_t last = first;
+    while (last + 1 < n && ability[order[last + 1]] == ability[order[first]]) ++last;
+    // Twice the 1-based mid-rank of the tie from below, and from above.
     size_t below2 = first + last + 2, above2 = 2 * (n + 1) - below2;
-    if (3 * below2 <= 2 * n) (*third)[i] = 0;
-    else if (3 * above2 <= 2 * n) (*third)[i] = 2;
+    int t = 3 * below2 <= 2 * n ? 0 : 3 * above2 <= 2 * n ? 2 : 1;
+    for (size_t k = first; k <= last; ++k) (*third)[order[k]] = t;
+    first = last + 1;
   }
 }
 
@@ -191,12 +193,13 @@ Grade report_regrade(const std::vector<int>& questions, const std::vector<bool>&
     while (last + 1 < questions.size() && questions[last + 1] == questions[i]) ++last;
     int q = questions[i];
     i = last;
+    auto p = params.find(q);
+    RegradeQuestion rq = p != params.end() ? p->second : RegradeQuestion{};
+    if (rq.faulty) continue;
     if (right[last]) {
       lesson_score_right(&c);
       continue;
     }
-    auto p = params.find(q);
-    RegradeQuestion rq = p != params.end() ? p->second : RegradeQuestion{};
     bool next_is_n = last + 1 < questions.size() && rq.n != 0 && questions[last + 1] == rq.n;
     if (next_is_n && !visited.count(rq.n)) {
       visited.insert(rq.n);
@@ -224,13 +227,22 @@ AnswerFlag report_answer_flag(AnswerVerdict verdict, const Interval& difference)
 
 namespace {
 
-// What a run holds, as one string: the order of the finished runs, so that
-// no figure depends on the files' names or the order of listing.
-std::string run_content(const RunLog& r, const LessonLog& log) {
-  std::string key = r.surname + '\0' + r.grade + '\0';
-  key += std::to_string(r.right) + ' ' + std::to_string(r.self_assessed) + ' ' + std::to_string(r.wrong) + '\0';
-  for (const auto& [q, id] : r.answers) key += std::to_string(q) + ':' + log.texts.at(q)[size_t(id)] + '\n';
-  return key;
+// The order of the finished runs by what they hold (surname, grade,
+// totals, then the answers in turn), so that no figure depends on the
+// files' names or the order of listing.
+bool run_before(const RunLog& a, const RunLog& b, const LessonLog& log) {
+  if (a.surname != b.surname) return a.surname < b.surname;
+  if (a.grade != b.grade) return a.grade < b.grade;
+  if (a.right != b.right) return a.right < b.right;
+  if (a.self_assessed != b.self_assessed) return a.self_assessed < b.self_assessed;
+  if (a.wrong != b.wrong) return a.wrong < b.wrong;
+  for (size_t i = 0; i < a.answers.size() && i < b.answers.size(); ++i) {
+    auto [qa, ida] = a.answers[i];
+    auto [qb, idb] = b.answers[i];
+    if (qa != qb) return qa < qb;
+    if (ida != idb) return log.texts.at(qa)[size_t(ida)] < log.texts.at(qb)[size_t(idb)];
+  }
+  return a.answers.size() < b.answers.size();
 }
 
 // The answers of a regraded run whose verdict, turned the other way, gives
@@ -295,6 +307,8 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
   }
   std::map<int, RegradeQuestion> params;
   for (const auto& [q, t] : today) params[q] = t.params;
+  for (auto& [q, v] : verdicts)
+    params[q].faulty = !v.empty() && std::all_of(v.begin(), v.end(), [](const KeysResult& r) { return r.verdict == KEYS_FAULT; });
 
   // The finished runs in the order of what they hold; where the others
   // broke off.
@@ -313,10 +327,8 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
   }
   for (const auto& [q, n] : broken_at) rep.broken_at.emplace_back(q, n);
   {
-    std::vector<std::pair<std::string, const RunLog*>> keyed;
-    for (const RunLog* r : finished) keyed.emplace_back(run_content(*r, log), r);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < keyed.size(); ++i) finished[i] = keyed[i].second;
+    std::stable_sort(finished.begin(), finished.end(),
+                     [&log](const RunLog* a, const RunLog* b) { return run_before(*a, *b, log); });
   }
   rep.finished = int(finished.size());
   int k = int(columns.size());
@@ -407,16 +419,26 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
     }
     std::vector<int> third;
     report_thirds(ability, &third);
-    std::map<int, size_t> place;  // run -> index in `asked`
-    for (size_t i = 0; i < asked.size(); ++i) place[asked[i]] = i;
+    std::vector<size_t> place(size_t(rep.finished), 0);  // run -> index in `asked`
+    double verdict_sum[2] = {0, 0};  // abilities of the runs asked it, by their counted verdict (wrong, right)
+    int verdict_runs[2] = {0, 0};
+    for (size_t i = 0; i < asked.size(); ++i) {
+      place[size_t(asked[i])] = i;
+      int right_kind = rep.matrix.at(asked[i], c) == 1;
+      verdict_sum[right_kind] += ability[i];
+      ++verdict_runs[right_kind];
+    }
     Summary all = stats_summary(ability);
     rq.mean_ability = all.mean;
     bool flags_hold = rep.fit.fitted && all.has_sd && all.sd > 0 && int(asked.size()) >= STATS_MIN_RUNS;
-    std::vector<std::set<int>> runs_of(given.size());
+    // The runs that gave each answer: the tries come run by run, so a run
+    // already counted is the last one listed.
+    std::vector<std::vector<int>> runs_of(given.size());
     for (const Try* tr : tries_of[size_t(c)]) {
       ReportAnswer& a = answers[size_t(tr->id)];
       ++(tr->first ? a.first : a.later);
-      runs_of[size_t(tr->id)].insert(tr->run);
+      std::vector<int>& runs = runs_of[size_t(tr->id)];
+      if (runs.empty() || runs.back() != tr->run) runs.push_back(tr->run);
     }
     for (size_t id = 0; id < given.size(); ++id) {
       ReportAnswer& a = answers[id];
@@ -430,18 +452,23 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
         a.verdict = v.verdict == KEYS_RIGHT ? VERDICT_RIGHT : VERDICT_WRONG;
       }
       a.runs = int(runs_of[id].size());
-      for (int r : runs_of[id]) ++a.thirds[third[place.at(r)]];
-      // The givers against the other runs whose counted answer the keys
-      // judge the same way.
-      double mine = 0, others = 0;
-      int n_others = 0;
-      for (size_t i = 0; i < asked.size(); ++i) {
-        if (runs_of[id].count(asked[i])) mine += ability[i];
-        else if ((rep.matrix.at(asked[i], c) == 1) == (a.verdict == VERDICT_RIGHT)) others += ability[i], ++n_others;
+      // The givers against the midpoint between the runs judged right and
+      // those judged wrong (the givers themselves left out of both): which
+      // of the two they are like.
+      double mine = 0, sum[2] = {verdict_sum[0], verdict_sum[1]};
+      int n[2] = {verdict_runs[0], verdict_runs[1]};
+      for (int r : runs_of[id]) {
+        size_t i = place[size_t(r)];
+        ++a.thirds[third[i]];
+        mine += ability[i];
+        int kind = rep.matrix.at(r, c) == 1;
+        sum[kind] -= ability[i];
+        --n[kind];
       }
-      if (a.runs > 0 && n_others > 0 && rep.fit.fitted && all.has_sd && a.verdict != VERDICT_FAULT) {
-        double d = mine / a.runs - others / n_others;
-        double half = ANSWER_FLAG_Z * all.sd * std::sqrt(1.0 / a.runs + 1.0 / n_others);
+      if (a.runs > 0 && n[0] > 0 && n[1] > 0 && rep.fit.fitted && all.has_sd && a.verdict != VERDICT_FAULT) {
+        double mid = (sum[0] / n[0] + sum[1] / n[1]) / 2;
+        double d = mine / a.runs - mid;
+        double half = ANSWER_FLAG_Z * all.sd * std::sqrt(1.0 / a.runs + (1.0 / n[0] + 1.0 / n[1]) / 4);
         a.ability = Interval{true, d - half, d + half};
       }
       if (flags_hold) a.flag = report_answer_flag(a.verdict, a.ability);

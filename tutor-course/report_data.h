@@ -60,12 +60,14 @@ void report_log_folder(ReportLogs* logs, std::vector<ReadFailure>* failures);
 
 enum AnswerFlag { ANSWER_FLAG_NONE, ANSWER_KEY_TOO_STRICT, ANSWER_KEY_TOO_LENIENT };
 
-// The key flags: an answer judged wrong whose runs are stronger than the
-// other runs judged wrong on the question (the 95 % interval of the
-// difference of their mean abilities, from the other questions, lies wholly
-// above 0), or one judged right whose runs are weaker than the other runs
-// judged right (wholly below 0). Like every flag, only for a question asked
-// in at least STATS_MIN_RUNS finished runs.
+// The key flags: an answer judged wrong whose runs are like those judged
+// right, or one judged right whose runs are like those judged wrong. Their
+// mean ability (from the other questions) is set against the midpoint
+// between the mean of the runs judged right and that of the runs judged
+// wrong, the answer's own runs left out of both: "too strict" when the 95 %
+// interval of the difference lies wholly above 0, "too lenient" when wholly
+// below. Like every flag, only for a question asked in at least
+// STATS_MIN_RUNS finished runs.
 AnswerFlag report_answer_flag(AnswerVerdict verdict, const Interval& difference);
 constexpr double ANSWER_FLAG_Z = STATS_Z95;
 
@@ -85,8 +87,8 @@ struct ReportAnswer {
   AnswerVerdict verdict = VERDICT_NO_QUESTION;
   std::string message;       // CP866 keys message for VERDICT_FAULT
   int thirds[3] = {0, 0, 0};  // of `runs`: lower, middle, upper third by ability from the other questions
-  // 95 % interval of the mean ability of `runs` less that of the other runs
-  // judged the same way (none without a fit)
+  // 95 % interval of the mean ability of `runs` less the midpoint of the
+  // others judged right and judged wrong (none without a fit)
   Interval ability;
   AnswerFlag flag = ANSWER_FLAG_NONE;
 };
@@ -152,10 +154,13 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
 // when the keys forbid self-assessment ("&"), none when a wrong-answer
 // branch (N) led on to the next question; the recorded self-assessment
 // credits (1 point, one counted answer each) go to the first wrong visits
-// that allowed self-assessment. `verdict(i)` is today's verdict of answer i.
+// that allowed self-assessment; a question whose keys end in a message
+// counts nothing, as the runner judges nothing there. `right[i]` is today's
+// verdict of answer i.
 struct RegradeQuestion {
   int n = 0;               // its N branch
   bool self_allowed = true;
+  bool faulty = false;     // its keys give a message whatever the answer
 };
 Grade report_regrade(const std::vector<int>& questions, const std::vector<bool>& right,
                      const std::map<int, RegradeQuestion>& params, int self_assessed);

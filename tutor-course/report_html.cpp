@@ -16,9 +16,10 @@
 
 namespace {
 
-// Rows of runs graded otherwise, and answers given in one run only shown
-// per question (the rest summed up).
-enum { REGRADED_SHOWN = 50, SINGLE_ANSWERS_SHOWN = 20 };
+// Rows of runs graded otherwise, answers given in one run only shown per
+// question (the rest summed up), and bytes (UTF-8, about 80 letters) of a
+// question's text in "С чего начать".
+enum { REGRADED_SHOWN = 50, SINGLE_ANSWERS_SHOWN = 20, LEAD_NAME_BYTES = 160 };
 
 const char STYLE[] =
     "body{font-family:'DejaVu Sans',Arial,sans-serif;font-size:14px;color:#111;margin:24px;max-width:1000px}"
@@ -34,9 +35,9 @@ const char STYLE[] =
     "svg .bar{fill:#5b7fa6}svg .axis,svg .zero{stroke:#777;stroke-width:1}svg .frame{fill:none;stroke:#777}"
     "svg .band{fill:#f6e3dc}svg .point{fill:#1f4e79}svg .box{fill:#eef1f4;stroke:#345}"
     "svg .edge{fill:none;stroke:#5b7fa6}svg .head{fill:#5b7fa6}"
-    ".answers td+td{text-align:right}.answers td:nth-child(3),.answers td:nth-child(7){text-align:left}"
+    ".answers td+td{text-align:right}.answers td:nth-child(3),.answers td:nth-child(9){text-align:left}"
     ".answers td.r{color:#060}.answers td.w{color:#a00}.answers td.f{color:#a30}"
-    "nav ul{columns:3}"
+    "nav ul{columns:3}td.q{min-width:20em}"
     "@page{size:A4;margin:14mm}"
     "@media print{body{margin:0;max-width:none;font-size:11px}nav{display:none}"
     "section.lesson+section.lesson,section.methods{break-before:page}"
@@ -84,8 +85,26 @@ void td(std::string* out, const std::string& html, const char* cls = nullptr) {
 
 const char* const GRADE_LABELS[] = {"отлично", "хорошо", "удовлетворительно", "плохо"};
 
+// A question's text cut at a word to about LEAD_NAME_BYTES, for a line
+// that names it in passing.
+std::string short_text(const ReportQuestion& q) {
+  std::string t = u8(q.heading);
+  if (t.size() <= LEAD_NAME_BYTES) return html_escape(t);
+  size_t cut = t.rfind(' ', LEAD_NAME_BYTES);
+  if (cut == std::string::npos || cut < LEAD_NAME_BYTES / 2) {
+    cut = LEAD_NAME_BYTES;
+    while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
+  }
+  return html_escape(t.substr(0, cut)) + "…";
+}
+
 std::string question_name(const ReportQuestion& q) {
   return "Вопрос " + std::to_string(q.number) + ". " + esc(q.heading);
+}
+
+// The same, its text cut for a table row.
+std::string question_short_name(const ReportQuestion& q) {
+  return "Вопрос " + std::to_string(q.number) + ". " + short_text(q);
 }
 
 // ---------------------------------------------------------------------------
@@ -109,7 +128,7 @@ void lesson_leads(std::string* out, const LessonReport& l) {
     for (const ReportQuestion& rq : l.questions)
       if (rq.number == lead.question) q = &rq;
     *out += "<li><b>Вопрос " + std::to_string(lead.question) + "</b>";
-    if (q) *out += " («" + esc(q->heading) + "»)";
+    if (q) *out += " («" + short_text(*q) + "»)";
     if (!lead.answer.empty()) *out += ", ответ <code>" + esc(lead.answer) + "</code>";
     *out += ": " + html_escape(lead.why) + "</li>";
   }
@@ -224,7 +243,7 @@ void lesson_breaks(std::string* out, const LessonReport& l) {
   for (const auto& [q, n] : l.broken_at) {
     std::string name = "Вопрос " + std::to_string(q);
     for (const ReportQuestion& rq : l.questions)
-      if (rq.number == q) name = question_name(rq);
+      if (rq.number == q) name = question_short_name(rq);
     *out += "<tr><td>" + name + "</td><td class=\"n\">" + std::to_string(n) + "</td></tr>";
   }
   *out += "</tbody></table>";
@@ -252,28 +271,26 @@ void lesson_questions(std::string* out, const LessonReport& l) {
     *out += ".";
   }
   *out += "</figcaption></figure>";
-  *out += "<table class=\"items\"><thead><tr><th>Вопрос<th>Задан<th>Верно<th>Лёгкость<th>95 %"
-          "<th>Различение<th>95 %<th>Трудность<th>95 %";
-  if (l.same_questions) *out += "<th>r с остальными<th>95 %";
+  *out += "<table class=\"items\"><thead><tr><th>Вопрос<th>Задан<th>Верно<th>Лёгкость (95 %)"
+          "<th>Различение (95 %)<th>Трудность (95 %)";
+  if (l.same_questions) *out += "<th>r с остальными (95 %)";
   *out += "<th>Отметки</thead><tbody>";
+  // A figure with its interval under it, or a dash.
+  auto figure = [](bool has, double v, const Interval& i) {
+    return has ? ru_number(v, 2) + "<br><span class=\"note\">" + interval(i, 2) + "</span>" : std::string("—");
+  };
   for (size_t c = 0; c < l.questions.size(); ++c) {
     const ItemFigures& f = l.items[c];
     const IrtItem* it = c < l.fit.items.size() ? &l.fit.items[c] : nullptr;
     bool fitted = it && it->fitted;
     *out += "<tr>";
-    td(out, question_name(l.questions[c]));
+    td(out, question_short_name(l.questions[c]), "q");
     td(out, std::to_string(f.n), "n");
     td(out, std::to_string(f.right), "n");
-    td(out, ru_number(f.facility, 2), "n");
-    td(out, interval(f.facility_ci, 2), "n");
-    td(out, fitted ? ru_number(it->a, 2) : "—", "n");
-    td(out, fitted ? interval(it->a_ci, 2) : "—", "n");
-    td(out, fitted && it->has_b ? ru_number(it->b, 2) : "—", "n");
-    td(out, fitted && it->has_b ? interval(it->b_ci, 2) : "—", "n");
-    if (l.same_questions) {
-      td(out, f.has_r ? ru_number(f.r, 2) : "—", "n");
-      td(out, f.has_r ? interval(f.r_ci, 2) : "—", "n");
-    }
+    td(out, figure(f.n > 0, f.facility, f.facility_ci), "n");
+    td(out, figure(fitted, fitted ? it->a : 0, fitted ? it->a_ci : Interval{}), "n");
+    td(out, figure(fitted && it->has_b, fitted ? it->b : 0, fitted ? it->b_ci : Interval{}), "n");
+    if (l.same_questions) td(out, figure(f.has_r, f.r, f.r_ci), "n");
     std::string flags;
     for (const std::string& t : report_question_flags(l, c))
       flags += (flags.empty() ? "" : "<br>") + std::string("<span class=\"flag\">") + html_escape(t) + "</span>";
@@ -406,11 +423,11 @@ const char METHODS[] =
     "<li><b>Трети</b>: студенты, которым задан вопрос, упорядочены по подготовке, оценённой по остальным "
     "вопросам; у равных — общий средний ранг, так что равные всегда в одной трети. Слабая треть — средний ранг "
     "не больше n/3 снизу, сильная — не больше n/3 сверху, остальные — средняя.</li>"
-    "<li><b>Отметки ключей</b> (при том же минимуме в 20 прохождений): «ключ, возможно, слишком строгий» — "
-    "ответ, оценённый неверным, у давших его студентов 95 % интервал средней подготовки (по остальным "
-    "вопросам; среднее ± 1,96·s/√m, s — разброс подготовки всех, кому задан вопрос, m — сколько дали ответ) "
-    "целиком выше средней подготовки всех, кому задан вопрос; «слишком мягкий» — ответ, оценённый верным, "
-    "интервал целиком ниже.</li>"
+    "<li><b>Отметки ключей</b> (при том же минимуме в 20 прохождений): средняя подготовка давших ответ студентов "
+    "(по остальным вопросам) сравнивается с серединой между средней подготовкой оценённых верно и оценённых "
+    "неверно (давшие ответ в обе группы не входят). «Ключ, возможно, слишком строгий» — ответ оценён неверным, "
+    "а 95 % интервал разности целиком выше 0: давшие его похожи на ответивших верно; «слишком мягкий» — ответ "
+    "оценён верным, а интервал целиком ниже 0.</li>"
     "<li><b>С чего начать</b>: не больше 5 пунктов — сначала ключи с ошибкой, потом ответы с отметками ключей "
     "(больше студентов — выше), отрицательное различение, вопросы, на которые все или никто не ответили верно, "
     "слишком лёгкие и трудные, слабое различение; при равенстве — по номеру вопроса.</li>"

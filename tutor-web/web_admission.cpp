@@ -15,17 +15,21 @@
 #include "platform/base/messages.h"
 #include "tutor-web/web_bridge.h"
 #include "tutor-web/web_close_codes.h"
-#include "tutor-web/web_frame_guard.h"
 #include "tutor-web/web_origin.h"
 
 // ---------------------------------------------------------------------------
 // Records
 
+static void web_seat_freed(void* ctx);
+
 bool web_admission_alloc(WebAdmission* a, int pending_records) {
+  a->sessions->seat_freed = web_seat_freed;
+  a->sessions->seat_freed_ctx = a;
   a->peers = (WebPeerTable*)calloc(1, sizeof(WebPeerTable));
   if (!a->peers) return false;
   a->pending.assign(size_t(pending_records), WebPending{});
   a->pending_count = 0;
+  a->peers->reuse_after_us = (long long)(a->options->start_refill_s * 1e6);
   return true;
 }
 
@@ -102,7 +106,8 @@ void web_admit(WebAdmission* a, int fd, const char* tcp_peer) {
   WebPeer* peer = web_peer_get(a->peers, tcp_peer, now);
   if (!peer) {
     close(fd);
-    web_refused(a, WEB_LOG_DROPPED, _("dropped a connection of peer %s: too many addresses at once"), tcp_peer);
+    web_refused(a, WEB_LOG_LOCKOUT, _("dropped a connection of peer %s: no room for its address (%d addresses hold a connection)"),
+                tcp_peer, WEB_PEERS_MAX);
     return;
   }
   if (peer->pending >= WEB_PENDING_PER_PEER && !web_is_trusted_proxy(tcp_peer, a->options->trusted_proxies))
@@ -116,10 +121,10 @@ void web_admit(WebAdmission* a, int fd, const char* tcp_peer) {
     }
   if (!p) {  // every record is on its way out
     close(fd);
-    web_refused(a, WEB_LOG_DROPPED, _("dropped a connection of peer %s: too many connections closing"), tcp_peer);
+    web_refused(a, WEB_LOG_LOCKOUT, _("dropped a connection of peer %s: all %d connection records are closing"), tcp_peer,
+                int(a->pending.size()));
     return;
   }
-  web_frames_off(fd);
   p->in_use = true;
   p->dropping = false;
   p->active_us = now;
@@ -179,10 +184,7 @@ bool web_handshake_allowed(WebAdmission* a, struct lws* wsi, WebConn* conn) {
   socklen_t local_len = sizeof local;
   if (getsockname(lws_get_socket_fd(wsi), (struct sockaddr*)&local, &local_len) != 0) return false;
   std::vector<std::string> own = web_own_origins((struct sockaddr*)&local, a->port);
-  if (web_origin_allowed(origin, own, a->options->allow_origins)) {
-    web_frames_on(lws_get_socket_fd(wsi));
-    return true;
-  }
+  if (web_origin_allowed(origin, own, a->options->allow_origins)) return true;
   // The header is the peer's text: cleaned for the log.
   web_refused(a, WEB_LOG_REFUSED_ORIGIN, _("refused peer %s: page from origin \"%s\" (allowed: %s%s)"), conn->peer,
               web_log_clean(origin).c_str(), own.empty() ? "" : own[0].c_str(),
@@ -201,31 +203,170 @@ static void web_refuse(struct lws* wsi, WebConn* conn, int code) {
   lws_set_timeout(wsi, PENDING_TIMEOUT_USER_OK, WEB_CLOSE_GRACE_S);
 }
 
+// --start-burst, or the seats (at least WEB_START_BURST_MIN, so that a
+// small server lets a student open a tab again at once).
+static double web_start_burst(const WebAdmission* a) {
+  if (a->options->start_burst > 0) return a->options->start_burst;
+  return a->max_sessions > WEB_START_BURST_MIN ? a->max_sessions : WEB_START_BURST_MIN;
+}
+
+enum WebOpened { WEB_OPENED, WEB_NO_SLOT, WEB_OPEN_FAILED };
+
+// Tutor for the connection in a free slot.
+static WebOpened web_session_open(WebAdmission* a, struct lws* wsi, WebConn* conn) {
+  WebSession* s = web_session_take(a->sessions);
+  if (!s) return WEB_NO_SLOT;
+  snprintf(s->peer, sizeof s->peer, "%s", conn->peer);
+  if (!web_bridge_open(a->sessions, a->vhost, wsi, s, a->tutor_path)) {
+    web_refuse(wsi, conn, WEB_CLOSE_FAILED);
+    return WEB_OPEN_FAILED;
+  }
+  web_pending_forget(a, wsi);  // a session now, counted in its seat
+  long long now = web_mono_us();
+  if (WebPeer* peer = web_peer_get(a->peers, conn->peer, now)) ++peer->sessions;
+  s->started_us = now;
+  s->last_input_us = now;
+  conn->s = s;
+  conn->waiting = false;
+  web_log(_("start peer %s pid %d"), s->peer, int(s->pid));
+  web_idle_arm(a->sessions, s);
+  return WEB_OPENED;
+}
+
+static void web_wait_expired_cb(lws_sorted_usec_list_t* sul);
+
+static void web_wait_schedule(WebAdmission* a) {
+  long long next = -1;
+  for (struct lws* w : a->waiting) {
+    const WebConn* c = (const WebConn*)lws_wsi_user(w);
+    if (next < 0 || c->wait_until_us < next) next = c->wait_until_us;
+  }
+  if (next < 0 || a->sessions->stopping) return;
+  long long now = web_mono_us();
+  lws_sul_schedule(a->sessions->ctx, 0, &a->sul_wait, web_wait_expired_cb, lws_usec_t(next > now ? next - now : 1));
+}
+
+static void web_wait_drop(WebAdmission* a, struct lws* wsi) {
+  for (size_t i = 0; i < a->waiting.size(); ++i)
+    if (a->waiting[i] == wsi) {
+      a->waiting.erase(a->waiting.begin() + long(i));
+      break;
+    }
+}
+
+// A newcomer whose seat did not come free in time is told the seats are taken.
+static void web_wait_expired_cb(lws_sorted_usec_list_t* sul) {
+  WebAdmission* a = lws_container_of(sul, WebAdmission, sul_wait);
+  long long now = web_mono_us();
+  for (size_t i = 0; i < a->waiting.size();) {
+    struct lws* w = a->waiting[i];
+    WebConn* c = (WebConn*)lws_wsi_user(w);
+    if (c->wait_until_us > now) {
+      ++i;
+      continue;
+    }
+    a->waiting.erase(a->waiting.begin() + long(i));
+    c->waiting = false;
+    web_refused(a, WEB_LOG_REFUSED_BUSY, _("refused peer %s: all %d seats taken (the seat freed for it did not come free)"),
+                c->peer, a->max_sessions);
+    web_refuse(w, c, WEB_CLOSE_BUSY);
+  }
+  web_wait_schedule(a);
+}
+
+// A seat is free: the newcomers waiting take the free slots in turn.
+static void web_seat_freed_cb(lws_sorted_usec_list_t* sul) {
+  WebAdmission* a = lws_container_of(sul, WebAdmission, sul_seat);
+  while (!a->waiting.empty()) {
+    struct lws* w = a->waiting.front();
+    if (web_session_open(a, w, (WebConn*)lws_wsi_user(w)) == WEB_NO_SLOT) break;
+    a->waiting.erase(a->waiting.begin());
+  }
+}
+
+static void web_seat_freed(void* ctx) {
+  WebAdmission* a = (WebAdmission*)ctx;
+  if (!a->waiting.empty() && !a->sessions->stopping)
+    lws_sul_schedule(a->sessions->ctx, 0, &a->sul_seat, web_seat_freed_cb, 1);
+}
+
+static void web_wait_for_seat(WebAdmission* a, struct lws* wsi, WebConn* conn) {
+  web_pending_forget(a, wsi);  // as good as seated: never dropped to make room
+  conn->waiting = true;
+  conn->wait_until_us = web_mono_us() + WEB_SEAT_WAIT_US;
+  a->waiting.push_back(wsi);
+  web_wait_schedule(a);
+}
+
+// Every seat held, newcomers waiting included; the session to free for a
+// newcomer of `peer`, or null.
+static WebSession* web_seat_to_free(WebAdmission* a, const char* peer, long long now) {
+  std::vector<WebSeat> seats;
+  std::vector<WebSession*> of;
+  for (WebSession* s : a->sessions->slots) {
+    if (!web_session_seated(s)) continue;
+    bool signed_in = web_session_signed_in(s, now, false);
+    seats.push_back({s->peer, true, signed_in, s->last_input_us, s->key_us});
+    of.push_back(s);
+  }
+  for (struct lws* w : a->waiting) {
+    seats.push_back({((const WebConn*)lws_wsi_user(w))->peer, false, false, now, now});
+    of.push_back(nullptr);
+  }
+  WebSeatRules rules = {(long long)(a->options->seat_idle_minutes * 60e6), WEB_TYPING_GUARD_US};
+  int v = web_fair_victim(seats.data(), int(seats.size()), a->max_sessions, peer, rules, now);
+  return v < 0 ? nullptr : of[size_t(v)];
+}
+
+static int web_seats_held(const WebAdmission* a) {
+  int n = int(a->waiting.size());
+  for (const WebSession* s : a->sessions->slots) n += web_session_seated(s);
+  return n;
+}
+
 void web_session_start(WebAdmission* a, struct lws* wsi, WebConn* conn) {
   long long now = web_mono_us();
   WebPeer* peer = web_peer_get(a->peers, conn->peer, now);
-  if (!peer || !web_bucket_take_one(&peer->starts, WEB_START_PER_S, WEB_START_BURST, now)) {
-    web_refused(a, WEB_LOG_REFUSED_RATE,
-                _("refused peer %s: sessions started too fast (at most %g at once, then one in %g s)"), conn->peer,
-                WEB_START_BURST, 1 / WEB_START_PER_S);
-    return web_refuse(wsi, conn, WEB_CLOSE_RATE);
+  if (!peer) {
+    web_refused(a, WEB_LOG_LOCKOUT, _("refused peer %s: no room for its address (%d addresses hold a connection)"),
+                conn->peer, WEB_PEERS_MAX);
+    return web_refuse(wsi, conn, WEB_CLOSE_BUSY);
   }
-  if (web_sessions_of(a->sessions, conn->peer) >= a->options->max_per_peer) {
+  if (a->options->max_per_peer > 0 && web_sessions_of(a->sessions, conn->peer) >= a->options->max_per_peer) {
     web_refused(a, WEB_LOG_REFUSED_PEER, _("refused peer %s: it has %d sessions already (--max-per-peer)"), conn->peer,
                 a->options->max_per_peer);
     return web_refuse(wsi, conn, WEB_CLOSE_PEER);
   }
-  WebSession* s = web_session_take(a->sessions);
-  if (!s) {
+  bool free_seat = web_seats_held(a) < a->max_sessions;
+  WebSession* victim = free_seat ? nullptr : web_seat_to_free(a, conn->peer, now);
+  if (!free_seat && !victim) {
     web_refused(a, WEB_LOG_REFUSED_BUSY, _("refused peer %s: all %d seats taken"), conn->peer, a->max_sessions);
     return web_refuse(wsi, conn, WEB_CLOSE_BUSY);
   }
-  snprintf(s->peer, sizeof s->peer, "%s", conn->peer);
-  if (!web_bridge_open(a->sessions, a->vhost, wsi, s, a->tutor_path)) return web_refuse(wsi, conn, WEB_CLOSE_FAILED);
-  web_pending_forget(a, wsi);  // a session now, counted in its seat
-  ++peer->sessions;
-  s->last_input_us = now;
-  conn->s = s;
-  web_log(_("start peer %s pid %d"), s->peer, int(s->pid));
-  web_idle_arm(a->sessions, s);
+  // Only a start that would start tutor counts against the rate.
+  double burst = web_start_burst(a);
+  if (!web_bucket_take_one(&peer->starts, burst / a->options->start_refill_s, burst, now)) {
+    web_refused(a, WEB_LOG_REFUSED_RATE,
+                _("refused peer %s: sessions started too fast (at most %g at once, filled again in %g s; "
+                  "--start-burst, --start-refill)"),
+                conn->peer, burst, a->options->start_refill_s);
+    return web_refuse(wsi, conn, WEB_CLOSE_RATE);
+  }
+  if (free_seat) {
+    // Its slot may still be closing (a seat given up): then it waits.
+    if (web_session_open(a, wsi, conn) == WEB_NO_SLOT) web_wait_for_seat(a, wsi, conn);
+    return;
+  }
+  web_log(_("seat of peer %s pid %d (%s, idle %lld s) given to peer %s, which holds fewer"), victim->peer,
+          int(victim->pid), victim->signed_in ? _("signed in") : _("not signed in"),
+          (now - victim->last_input_us) / 1000000, conn->peer);
+  web_session_close_ws(victim, WEB_CLOSE_SEAT);
+  lws_set_timeout(victim->ws, PENDING_TIMEOUT_USER_OK, WEB_SEAT_CLOSE_S);
+  web_wait_for_seat(a, wsi, conn);
+}
+
+void web_admission_closed(WebAdmission* a, struct lws* wsi, WebConn* conn) {
+  if (!conn->waiting) return;
+  conn->waiting = false;
+  web_wait_drop(a, wsi);
 }

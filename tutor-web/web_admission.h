@@ -29,7 +29,14 @@ struct WebPending {
 struct WebConn {
   WebSession* s;
   int refuse_code;  // closing at once with this code (no session)
+  bool waiting;     // for the seat being freed for it
+  long long wait_until_us;
   char peer[WEB_PEER_MAX];  // the address the session counts under
+};
+
+enum {
+  WEB_SEAT_WAIT_US = 10000000,  // a newcomer waits so long for the seat freed for it
+  WEB_SEAT_CLOSE_S = 2,         // the session giving it up is cut after this
 };
 
 struct WebAdmission {
@@ -43,7 +50,10 @@ struct WebAdmission {
   std::vector<WebPending> pending;
   int pending_count;  // in use and not dropping
   WebPeerTable* peers;
+  std::vector<struct lws*> waiting;  // newcomers waiting for a seat, first come first
   lws_sorted_usec_list_t sul_log;
+  lws_sorted_usec_list_t sul_seat;  // a seat is free: the first waiting newcomer takes it
+  lws_sorted_usec_list_t sul_wait;  // a newcomer has waited too long
 };
 
 // The records for `pending_records` connections and the address table;
@@ -67,5 +77,9 @@ void web_pending_forget(WebAdmission* a, struct lws* wsi);
 
 // The WebSocket handshake at /ws from an allowed Origin; fills conn->peer.
 bool web_handshake_allowed(WebAdmission* a, struct lws* wsi, WebConn* conn);
-// The handshake is through: a seat and tutor, or the close that says why not.
+// The handshake is through: a seat and tutor, or the close that says why
+// not. When every seat is taken, a seat may be freed for it (fair seats):
+// it waits for that one.
 void web_session_start(WebAdmission* a, struct lws* wsi, WebConn* conn);
+// The browser's connection has closed: a newcomer waiting is no more.
+void web_admission_closed(WebAdmission* a, struct lws* wsi, WebConn* conn);

@@ -74,8 +74,8 @@ static void web_rx_resume_cb(lws_sorted_usec_list_t* sul) {
 void web_bridge_input(WebSession* s, const unsigned char* in, size_t len) {
   long long now = web_mono_us();
   s->last_input_us = now;
-  for (size_t i = 0; i < len && s->enters < WEB_SIGNIN_ENTERS; ++i)
-    if (in[i] == '\r') ++s->enters;
+  s->key_us = now;
+  web_session_signed_in(s, now, false);
   size_t room = sizeof s->in - s->in_len;
   if (len > room) {
     web_log(_("dropped %zu typed bytes of peer %s: the terminal's buffer is full"), len - room, s->peer);
@@ -173,9 +173,15 @@ void web_bridge_closed(WebSession* s) {
 }
 
 int web_close_with(struct lws* wsi, int code) {
-  static const char* const REASONS[] = {"tutor ended", "all seats taken", "idle", "tutor could not start",
-                                        "too many sessions from this address", "sessions started too fast"};
-  const char* why = code >= WEB_CLOSE_ENDED && code <= WEB_CLOSE_RATE ? REASONS[code - WEB_CLOSE_ENDED] : "";
+  static const char* const REASONS[] = {"tutor ended",
+                                        "all seats taken",
+                                        "idle",
+                                        "tutor could not start",
+                                        "too many sessions from this address",
+                                        "sessions started too fast",
+                                        "not signed in in time",
+                                        "the seat went to a student of another address"};
+  const char* why = code >= WEB_CLOSE_ENDED && code <= WEB_CLOSE_SEAT ? REASONS[code - WEB_CLOSE_ENDED] : "";
   lws_close_reason(wsi, (enum lws_close_status)code, (unsigned char*)why, strlen(why));
   // The close itself comes from the connection's timer (the server's
   // LWS_CALLBACK_TIMER returns -1), not from returning -1 here: on the libuv

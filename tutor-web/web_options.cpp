@@ -20,8 +20,8 @@ static bool web_parse_int(const std::string& text, int lo, int hi, int* out) {
   return true;
 }
 
-// Minutes as a plain decimal number above zero ("60", "0.5").
-static bool web_parse_minutes(const std::string& text, double* out) {
+// A plain decimal number above zero and at most `most` ("60", "0.5").
+static bool web_parse_number(const std::string& text, double most, double* out) {
   if (text.empty() || text.size() > 12) return false;
   int dots = 0;
   for (char c : text) {
@@ -31,10 +31,12 @@ static bool web_parse_minutes(const std::string& text, double* out) {
   if (dots > 1 || text == ".") return false;
   errno = 0;
   double v = std::strtod(text.c_str(), nullptr);
-  if (errno != 0 || !std::isfinite(v) || v <= 0 || v > 7 * 24 * 60) return false;
+  if (errno != 0 || !std::isfinite(v) || v <= 0 || v > most) return false;
   *out = v;
   return true;
 }
+
+static bool web_parse_minutes(const std::string& text, double* out) { return web_parse_number(text, 7 * 24 * 60, out); }
 
 bool web_canonical_address(const std::string& text, std::string* out) {
   unsigned char buf[sizeof(struct in6_addr)];
@@ -78,11 +80,21 @@ const CliProgram WEB_PROGRAM = {
        "                        0.0.0.0:8080 for every IPv4 address, [::1]:8080 for\n"
        "                        IPv6)\n"
        "  --max-sessions N      at most N tutors at once (default 40)\n"
-       "  --max-per-peer N      at most N of them from one address (default 4)\n"
+       "  --max-per-peer N      at most N of them from one address (default: no cap;\n"
+       "                        when every seat is taken, each address has its\n"
+       "                        fair share)\n"
+       "  --seat-idle-minutes M\n"
+       "                        a signed-in session idle for M minutes may give its\n"
+       "                        seat to a newcomer of an address holding fewer\n"
+       "                        (default 5; one that typed in the last 2 never does)\n"
+       "  --start-burst N       sessions one address may start at once (default:\n"
+       "                        --max-sessions, at least 10)\n"
+       "  --start-refill S      seconds in which a used-up burst is full again\n"
+       "                        (default 10)\n"
        "  --idle-minutes M      hang a session up after M minutes without a key\n"
        "                        (default 60)\n"
-       "  --signin-minutes M    the same before the student has signed in\n"
-       "                        (fewer than three Enter keys so far; default 3)\n"
+       "  --signin-minutes M    hang a session up that has not signed in M minutes\n"
+       "                        after its start (default 3)\n"
        "  --trusted-proxy ADDR  a reverse proxy at this address names the student's\n"
        "                        address in X-Forwarded-For (repeatable)\n"
        "  --allow-origin URL    also accept pages from this origin, e.g. the\n"
@@ -101,6 +113,9 @@ static const CliOption WEB_OPTIONS[] = {
     {"listen", 0, "ADDR:PORT", 0},
     {"max-sessions", 0, "N", 0},
     {"max-per-peer", 0, "N", 0},
+    {"seat-idle-minutes", 0, "M", 0},
+    {"start-burst", 0, "N", 0},
+    {"start-refill", 0, "S", 0},
     {"idle-minutes", 0, "M", 0},
     {"signin-minutes", 0, "M", 0},
     {"trusted-proxy", 0, "ADDR", CLI_REPEATS},
@@ -140,6 +155,14 @@ bool web_parse_args(int argc, char** argv, WebOptions* out, std::string* error) 
   if (cli_given(r, "max-per-peer") &&
       !web_parse_int(cli_value(r, "max-per-peer"), 1, WEB_MAX_SESSIONS_LIMIT, &out->max_per_peer))
     return web_bad_value(error, "max-per-peer", sessions_range, cli_value(r, "max-per-peer"));
+  if (cli_given(r, "start-burst") &&
+      !web_parse_int(cli_value(r, "start-burst"), 1, WEB_MAX_SESSIONS_LIMIT, &out->start_burst))
+    return web_bad_value(error, "start-burst", sessions_range, cli_value(r, "start-burst"));
+  if (cli_given(r, "start-refill") && !web_parse_number(cli_value(r, "start-refill"), 3600, &out->start_refill_s))
+    return web_bad_value(error, "start-refill", _("a number of seconds above 0 (at most 3600)"), cli_value(r, "start-refill"));
+  if (cli_given(r, "seat-idle-minutes") &&
+      !web_parse_minutes(cli_value(r, "seat-idle-minutes"), &out->seat_idle_minutes))
+    return web_bad_value(error, "seat-idle-minutes", minutes, cli_value(r, "seat-idle-minutes"));
   if (cli_given(r, "idle-minutes") && !web_parse_minutes(cli_value(r, "idle-minutes"), &out->idle_minutes))
     return web_bad_value(error, "idle-minutes", minutes, cli_value(r, "idle-minutes"));
   if (cli_given(r, "signin-minutes") && !web_parse_minutes(cli_value(r, "signin-minutes"), &out->signin_minutes))

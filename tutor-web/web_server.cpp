@@ -45,7 +45,6 @@
 #include "platform/base/messages.h"
 #include "tutor-web/web_admission.h"
 #include "tutor-web/web_bridge.h"
-#include "tutor-web/web_frame_guard.h"
 #include "tutor-web/web_labs.h"
 #include "tutor-web/web_limits.h"
 #include "tutor-web/web_log.h"
@@ -98,6 +97,7 @@ static int web_callback_tutor(struct lws* wsi, enum lws_callback_reasons reason,
     case LWS_CALLBACK_ESTABLISHED:
       conn->s = nullptr;
       conn->refuse_code = 0;
+      conn->waiting = false;
       web_session_start(&w->admission, wsi, conn);
       return 0;
     case LWS_CALLBACK_RECEIVE: {
@@ -110,6 +110,7 @@ static int web_callback_tutor(struct lws* wsi, enum lws_callback_reasons reason,
       return -1;  // the close that web_close_with asked for
     case LWS_CALLBACK_SERVER_WRITEABLE:
       if (conn->refuse_code) return web_close_with(wsi, conn->refuse_code);
+      if (conn->waiting) return 0;
       if (!conn->s) return -1;
       return web_bridge_writeable(wsi, conn->s);
     case LWS_CALLBACK_CLOSED: {
@@ -118,6 +119,7 @@ static int web_callback_tutor(struct lws* wsi, enum lws_callback_reasons reason,
       WebSession* s = conn->s;
       conn->s = nullptr;
       if (s) web_bridge_closed(s);
+      web_admission_closed(&w->admission, wsi, conn);
       return 0;
     }
     case LWS_CALLBACK_WSI_DESTROY:
@@ -308,10 +310,6 @@ static bool web_plan_descriptors(const WebOptions& options, WebAdmission* a) {
     if (setrlimit(RLIMIT_NOFILE, &raised) == 0) rl = raised;
   }
   long limit = rl.rlim_cur == RLIM_INFINITY || rl.rlim_cur > (1 << 20) ? (1 << 20) : long(rl.rlim_cur);
-  if (!web_frames_init(limit)) {
-    std::fprintf(stderr, _("tutor-web: out of memory for %ld file descriptors\n"), limit);
-    return false;
-  }
   WebFdPlan plan = web_fd_plan(limit, options.max_sessions);
   if (!plan.fits && (options.max_sessions_given || plan.max_sessions < 1)) {
     std::fprintf(stderr,

@@ -3,11 +3,15 @@
 // Sections: seats, process groups, reaping, closing, idle limits.
 #include "tutor-web/web_sessions.h"
 
+#include <dirent.h>
+#include <limits.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,6 +59,8 @@ int web_sessions_of(const WebSessions* t, const char* peer) {
   return n;
 }
 
+bool web_session_seated(const WebSession* s) { return s->in_use && s->ws && s->pty && s->close_code == 0; }
+
 void web_session_release_if_done(WebSession* s) {
   if (s->in_use && !s->ws && !s->pty && s->pid == 0) {
     lws_sul_cancel(&s->sul_ended);
@@ -63,7 +69,49 @@ void web_session_release_if_done(WebSession* s) {
     s->in_use = false;
     if (WebPeer* p = web_peer_get(s->table->peers, s->peer, web_mono_us()))
       if (p->sessions > 0) --p->sessions;
+    if (s->table->seat_freed) s->table->seat_freed(s->table->seat_freed_ctx);
   }
+}
+
+// ---------------------------------------------------------------------------
+// The sign-in: a descriptor of tutor's open on a *.stu file (any case) of
+// the course folder itself
+
+bool web_results_path(const std::string& folder, const char* path) {
+  size_t len = folder.size();
+  while (len > 0 && folder[len - 1] == '/') --len;  // "/" is a folder too
+  if (strncmp(path, folder.c_str(), len) != 0 || path[len] != '/') return false;
+  const char* name = path + len + 1;
+  size_t name_len = strlen(name);
+  return !strchr(name, '/') && name_len > 4 && strcasecmp(name + name_len - 4, ".stu") == 0;
+}
+
+static bool web_holds_results_file(pid_t pid, const std::string& folder) {
+  char dir[64];
+  snprintf(dir, sizeof dir, "/proc/%d/fd", int(pid));
+  DIR* d = opendir(dir);
+  if (!d) return false;
+  bool found = false;
+  while (!found) {
+    struct dirent* e = readdir(d);
+    if (!e) break;
+    if (e->d_name[0] == '.') continue;
+    char target[PATH_MAX];
+    ssize_t n = readlinkat(dirfd(d), e->d_name, target, sizeof target - 1);
+    if (n <= 0) continue;
+    target[n] = '\0';
+    found = web_results_path(folder, target);
+  }
+  closedir(d);
+  return found;
+}
+
+bool web_session_signed_in(WebSession* s, long long now_us, bool now) {
+  if (s->signed_in || s->pid <= 0) return s->signed_in;
+  if (!now && s->signin_looked_us != 0 && now_us - s->signin_looked_us < WEB_SIGNIN_LOOK_US) return false;
+  s->signin_looked_us = now_us;
+  s->signed_in = web_holds_results_file(s->pid, s->table->options->course_dir);
+  return s->signed_in;
 }
 
 // ---------------------------------------------------------------------------
@@ -186,13 +234,15 @@ void web_session_ended_later(WebSession* s) {
 // ---------------------------------------------------------------------------
 // Idle limits
 
-static long long web_idle_us(const WebSessions* t) { return (long long)(t->options->idle_minutes * 60.0 * 1e6); }
+static long long web_minutes_us(double minutes) { return (long long)(minutes * 60.0 * 1e6); }
 
-// A session that has not signed in yet has the shorter limit of the two.
-static long long web_session_idle_us(const WebSession* s) {
-  long long idle = web_idle_us(s->table);
-  if (s->enters >= WEB_SIGNIN_ENTERS) return idle;
-  long long signin = (long long)(s->table->options->signin_minutes * 60.0 * 1e6);
+// When the session is hung up if nothing changes: no key for
+// --idle-minutes, or no sign-in --signin-minutes after its start (keys do
+// not put that off).
+static long long web_session_due_us(const WebSession* s) {
+  long long idle = s->last_input_us + web_minutes_us(s->table->options->idle_minutes);
+  if (s->signed_in) return idle;
+  long long signin = s->started_us + web_minutes_us(s->table->options->signin_minutes);
   return signin < idle ? signin : idle;
 }
 
@@ -205,9 +255,11 @@ static void web_idle_sweep(lws_sorted_usec_list_t* sul) {
   long long next = -1;
   for (WebSession* s : t->slots) {
     if (!s->in_use || !s->ws || s->close_code != 0) continue;
-    long long due = s->last_input_us + web_session_idle_us(s);
+    long long due = web_session_due_us(s);
+    if (due <= now && !s->signed_in && web_session_signed_in(s, now, true)) due = web_session_due_us(s);
     if (due <= now) {
-      web_session_close_ws(s, WEB_CLOSE_IDLE);
+      bool idle = now >= s->last_input_us + web_minutes_us(t->options->idle_minutes);
+      web_session_close_ws(s, idle || s->signed_in ? WEB_CLOSE_IDLE : WEB_CLOSE_SIGNIN);
       continue;
     }
     if (next < 0 || due < next) next = due;
@@ -221,12 +273,12 @@ static void web_idle_sweep(lws_sorted_usec_list_t* sul) {
 // Armed for a new session, which may run idle before any other: the
 // sweep looks again at the earliest limit of all.
 void web_idle_arm(WebSessions* t, const WebSession* s) {
-  lws_usec_t at = lws_usec_t(web_session_idle_us(s));
+  long long now = web_mono_us();
+  lws_usec_t at = lws_usec_t(web_session_due_us(s) > now ? web_session_due_us(s) - now : 1);
   if (t->idle_scheduled) {
-    long long now = web_mono_us();
     for (WebSession* o : t->slots) {
       if (!o->in_use || !o->ws || o->close_code != 0 || o == s) continue;
-      long long due = o->last_input_us + web_session_idle_us(o) - now;
+      long long due = web_session_due_us(o) - now;
       if (due < (long long)at) at = lws_usec_t(due > 0 ? due : 1);
     }
   }

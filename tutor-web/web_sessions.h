@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "tutor-web/web_limits.h"
@@ -20,8 +21,11 @@ enum {
   WEB_REAP_TICK_US = 10000,       // how often a hung-up tutor is looked for
   WEB_HANGUP_GRACE_US = 3000000,  // then it is killed
   WEB_CLOSE_GRACE_S = 10,         // a closing connection that cannot send is cut
-  WEB_SIGNIN_ENTERS = 3,          // title key, menu item, surname: signed in
+  WEB_SIGNIN_LOOK_US = 500000,    // how often typing makes the sign-in be looked for
 };
+
+// A session that typed within this never gives its seat to a newcomer.
+constexpr long long WEB_TYPING_GUARD_US = 2LL * 60 * 1000000;
 
 struct WebSessions;
 
@@ -31,11 +35,14 @@ struct WebSession {
   struct lws* pty;  // the terminal's master side; null once closed
   pid_t pid;        // tutor; 0 once reaped
   char peer[WEB_PEER_MAX];
-  long long last_input_us;
+  long long started_us;
+  long long last_input_us;  // its last input, or its start
+  long long key_us;         // its last typed key; 0: none yet
+  bool signed_in;           // tutor has made the run's results file
+  long long signin_looked_us;
   long long hangup_us;  // when the terminal was closed
   bool killed;
   int close_code;  // sent when the connection closes; 0: none yet
-  int enters;      // Enter keys so far, up to WEB_SIGNIN_ENTERS
   WebBucket input;  // the session's share of the loop
   bool rx_paused_rate;  // typed faster than its share: read later
   bool rx_paused_full;  // tutor does not read: read later
@@ -66,6 +73,9 @@ struct WebSessions {
   lws_sorted_usec_list_t sul_idle;
   lws_sorted_usec_list_t sul_kill;
   bool idle_scheduled;
+  // Told when a seat is free again (from the event loop's turn that freed it).
+  void (*seat_freed)(void* ctx);
+  void* seat_freed_ctx;
 };
 
 // `count` seats; false when out of memory (nothing is kept then).
@@ -75,6 +85,14 @@ void web_sessions_free(WebSessions* t);
 // A free seat, cleared and in use; null when every seat is taken.
 WebSession* web_session_take(WebSessions* t);
 int web_sessions_of(const WebSessions* t, const char* peer);
+// The session holds its seat: neither closing nor closed.
+bool web_session_seated(const WebSession* s);
+// Whether `path` names a results file (*.stu, any case) of `folder` itself.
+bool web_results_path(const std::string& folder, const char* path);
+// Whether tutor has made the run's results file (tutor holds it open from
+// the sign-in to the lesson's end; once seen, the session stays signed in).
+// Looked for at most every WEB_SIGNIN_LOOK_US unless `now`.
+bool web_session_signed_in(WebSession* s, long long now_us, bool now);
 // A seat is free again once the connection is closed and tutor reaped.
 void web_session_release_if_done(WebSession* s);
 // Tutor of a new session has process group `pgid`: a kill still due for

@@ -116,11 +116,17 @@ static char dos_fold(char c) {
   return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
 
-static bool dos_same_name(std::string_view a, std::string_view b) {
+bool dos_same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (dos_fold(a[i]) != dos_fold(b[i])) return false;
   return true;
+}
+
+std::string dos_name_capitals(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = dos_fold(c);
+  return out;
 }
 
 // A name the system can hand to the OS: not empty, no NUL byte inside.
@@ -483,24 +489,32 @@ int dos_write_line(DosFile* f, std::string_view line) {
 // ---------------------------------------------------------------------------
 // Syncing
 
+// The one place that syncs: the system call, and its record only once the
+// disk has made it, so the crash model can never count on a sync that was
+// not made. fdatasync for a file's data (the data and the size that
+// reading it needs, not the times), fsync for a folder and a replacement's
+// whole file. 0 or errno.
+static int dos_disk_sync(int fd, bool data_only, DosCallKind kind, std::string_view folder = {}) {
+  if ((data_only ? fdatasync(fd) : fsync(fd)) != 0) return errno;
+  dos_rec(kind, kind == DOS_CALL_SYNC_FOLDER ? -1 : fd, folder);
+  return 0;
+}
+
 // fsync of a folder ("" is the current one).
 static int dos_sync_dir(const std::string& dir) {
   int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
-  int err = fsync(fd) == 0 ? 0 : errno;
+  int err = dos_disk_sync(fd, false, DOS_CALL_SYNC_FOLDER, dir);
   close(fd);
-  if (!err) dos_rec(DOS_CALL_SYNC_FOLDER, -1, dir);
   return err;
 }
 
 int dos_sync(DosFile* f) {
   if (int err = dos_flush(f)) return err;
-  // fdatasync: the data and the size that reading it needs, not the times.
-  if (fdatasync(f->fd) != 0) {
-    f->error = errno;
+  if (int err = dos_disk_sync(f->fd, true, DOS_CALL_SYNC)) {
+    f->error = err;
     return f->error;
   }
-  dos_rec(DOS_CALL_SYNC, f->fd);
   return 0;
 }
 
@@ -602,21 +616,35 @@ bool dos_name_matches(std::string_view pattern, std::string_view name) {
   return pattern.substr(p) == ".*" && name.find('.') == std::string_view::npos;
 }
 
-int dos_list_into(std::string_view pattern, std::vector<std::string>* names) {
+int dos_list_in(std::string_view dir, std::string_view pattern, std::vector<std::string>* names) {
   names->clear();
   if (int err = dos_op()) return err;
-  DIR* d = opendir(".");
-  if (!d) return errno;
+  if (dir.find('\0') != std::string_view::npos) return ENOENT;
+  std::string folder = dir.empty() ? std::string(".") : std::string(dir);
+  int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return errno;
+  DIR* d = fdopendir(dfd);
+  if (!d) {
+    int err = errno;
+    close(dfd);
+    return err;
+  }
   while (dirent* e = readdir(d)) {
     if (e->d_name[0] == '.') continue;
     if (!dos_name_matches(pattern, e->d_name)) continue;
+    // Through the folder's descriptor: the same folder however its path
+    // reads, and a file that a link leads elsewhere is followed as stat does.
     struct stat st;
-    if (stat(e->d_name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (fstatat(dfd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
     names->push_back(e->d_name);
   }
   closedir(d);
   std::sort(names->begin(), names->end());
   return 0;
+}
+
+int dos_list_into(std::string_view pattern, std::vector<std::string>* names) {
+  return dos_list_in("", pattern, names);
 }
 
 int dos_names_into(std::string_view pattern, std::vector<std::string>* names) {
@@ -794,8 +822,7 @@ static int dos_replace_with(std::string_view name, std::string_view contents, in
     }
   }
   if (!err) err = dos_op();
-  if (!err && fsync(fd) != 0) err = errno;
-  if (!err) dos_rec(DOS_CALL_SYNC, fd);
+  if (!err) err = dos_disk_sync(fd, false, DOS_CALL_SYNC);
   // The lock stays until the rename is done: a second descriptor of the
   // same open file keeps it while the first is closed (and its errors,
   // which a network file system reports there, are heard).

@@ -26,6 +26,8 @@ const std::string PACKAGE = PACKAGE_NAME_TEXT;
 const std::string DATA = "share/" + PACKAGE;
 const char* const PROGRAMS[] = {"tutor", "pathlab", "scanlab"};
 const char* const LABS[] = {"pathlab", "scanlab"};
+const char* const FILE_PAGES[] = {"tutor-catalogue", "tutor-lesson", "tutor-password", "tutor-results",
+                                  "tutor-settings"};
 const int ICON_SIZES[] = {32, 64, 128};
 
 bool is_file(const std::string& path, mode_t* mode = nullptr) {
@@ -174,6 +176,39 @@ TEST_F(Installed, ManPagesFormatWithoutWarnings) {
         &warnings);
     EXPECT_EQ(status, 0) << p;
     EXPECT_EQ(warnings, "") << p;
+  }
+  // The course folder's files, in section 5.
+  for (const char* p : FILE_PAGES) {
+    std::string found;
+    EXPECT_EQ(run_command({"man", "-M", at("share/man"), "-w", "5", p}, &found), 0) << p;
+    EXPECT_EQ(found, at("share/man/man5/" + std::string(p) + ".5.gz") + "\n");
+    std::string warnings;
+    int status = run_command(
+        {"sh", "-c", "MANWIDTH=80 man --warnings -E UTF-8 -l \"$1\" 2>&1 >/dev/null", "sh",
+         found.substr(0, found.size() - 1)},
+        &warnings);
+    EXPECT_EQ(status, 0) << p;
+    EXPECT_EQ(warnings, "") << p;
+  }
+}
+
+// tutor-course from the prefix finds the catalogue installed beside it
+// (share/locale of the prefix, not the build tree's): Russian under a
+// Russian locale, English under C.UTF-8.
+TEST_F(Installed, TutorCourseFromThePrefixSpeaksTheLocalesLanguage) {
+  EXPECT_TRUE(is_file(at("share/locale/ru/LC_MESSAGES/" + PACKAGE + ".mo")));
+  TempDir locales;
+  if (run_command({"sh", "-c", "test -e /usr/share/i18n/locales/ru_RU && localedef -c -i ru_RU -f UTF-8 \"$1\"",
+                   "sh", locales.file("ru_RU.UTF-8")}) != 0)
+    GTEST_SKIP() << "localedef or the ru_RU locale source (package locales) is missing";
+  for (const char* locale : {"ru_RU.UTF-8", "C.UTF-8"}) {
+    std::string out;
+    EXPECT_EQ(run_command({"env", "-u", "LANGUAGE", "LOCPATH=" + locales.path, std::string("LC_ALL=") + locale,
+                           at("bin/tutor-course"), "--help"},
+                          &out),
+              0);
+    bool russian = std::string(locale) == "ru_RU.UTF-8";
+    EXPECT_EQ(out.rfind(russian ? "Использование: tutor-course" : "Usage: tutor-course", 0), 0u) << locale << "\n" << out;
   }
 }
 

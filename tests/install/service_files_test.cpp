@@ -267,13 +267,17 @@ TEST(ServiceUnit, EverySandboxOptionKeepsWhatTutorNeeds) {
 // /proc/self.
 TEST(ServiceUnit, ProcReadsAreTheProcessOwnOnly) {
   std::string out;
-  ASSERT_EQ(run_command({"grep", "-rhoE", "--include=*.cpp", "--include=*.h", "\"/proc/[a-z_]*", source_path("platform"),
+  ASSERT_EQ(run_command({"grep", "-rhoE", "--include=*.cpp", "--include=*.h", "\"/proc/[a-z_%]*", source_path("platform"),
                          source_path("tutor"),
                          source_path("tutor-web")},
                         &out),
             0)
       << "no /proc read found at all: " << out;
-  for (const std::string& hit : text_lines(out)) EXPECT_EQ(hit, "\"/proc/self") << "read under ProcSubset=pid";
+  // The server's own folder, and its children's (tutor-web looks at its
+  // tutors' descriptors for the sign-in): both are process folders, which
+  // ProcSubset=pid keeps and ProtectProc=invisible shows to their user.
+  for (const std::string& hit : text_lines(out))
+    EXPECT_TRUE(hit == "\"/proc/self" || hit == "\"/proc/%d") << hit << ": read under ProcSubset=pid";
 }
 
 TEST(ServiceUnit, SystemdAnalyzeRatesItOK) {

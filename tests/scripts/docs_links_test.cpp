@@ -204,4 +204,40 @@ TEST(ManPages, SeeAlsoNamesEveryOtherProgramsPage) {
   }
 }
 
+// The pages of the course folder's files (section 5) are reached from
+// tutor(1) and tutor-course(1), and each leads back to both.
+TEST(ManPages, FilePagesAndTheTeachersProgramsNameEachOther) {
+  auto see_also = [](const std::string& file) {
+    std::string out;
+    bool in = false;
+    for (const std::string& line : text_lines(file_bytes(source_path("docs/man/" + file)))) {
+      if (line.rfind(".SH", 0) == 0) in = line.find("SEE ALSO") != std::string::npos;
+      else if (in) out += line + "\n";
+    }
+    return out;
+  };
+  std::vector<std::string> files;
+  DIR* d = opendir(source_path("docs/man").c_str());
+  ASSERT_NE(d, nullptr);
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n.size() > 2 && n.compare(n.size() - 2, 2, ".5") == 0) files.push_back(n.substr(0, n.size() - 2));
+  }
+  closedir(d);
+  ASSERT_GE(files.size(), 5u) << "the lesson, catalogue, results, password and settings files";
+  for (const char* program : {"tutor", "tutor-course"}) {
+    std::string refs = see_also(std::string(program) + ".1");
+    for (const std::string& f : files)
+      EXPECT_NE(refs.find(".BR " + f + " (5)"), std::string::npos) << program << "(1)'s SEE ALSO leaves out " << f << "(5)";
+  }
+  for (const std::string& f : files) {
+    std::string refs = see_also(f + ".5");
+    for (const char* program : {"tutor", "tutor-course"})
+      EXPECT_NE(refs.find(std::string(".BR ") + program + " (1)"), std::string::npos)
+          << f << "(5)'s SEE ALSO leaves out " << program << "(1)";
+    std::string page = file_bytes(source_path("docs/man/" + f + ".5"));
+    EXPECT_NE(page.find(".SH EXAMPLE"), std::string::npos) << f << "(5) has no example";
+  }
+}
+
 }  // namespace

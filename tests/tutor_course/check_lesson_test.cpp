@@ -258,11 +258,30 @@ TEST(KeysFaultPlace, FindingNamesLineColumnAndCharacter) {
       {"(\"а\" V \"б\"", 4, 1, ": this \"(\" has no \")\" after it"},
       {"\"а\" V\r\n\"б\")", 5, 4, ": this \")\" closes no group"},
       {"\"а\" V", 4, 0, "\": no answer to this question can be judged"},
+      // A term is named whole up to 24 characters, cut after them.
+      {"\"а\" \"xxxxxxxxxxxxxxxxxxxxxxxx\" \"б\"", 4, 5, ": the term \"xxxxxxxxxxxxxxxxxxxxxxxx\" where"},
+      {"\"а\" \"xxxxxxxxxxxxxxxxxxxxxxxxy\" \"б\"", 4, 5, ": the term \"xxxxxxxxxxxxxxxxxxxxxxxx...\" where"},
+      // The other lookalikes, each with the sign it stands for.
+      {"\"а\" | \"б\"", 4, 5, ": \"|\" (U+007C): if the OR sign was meant, write the Latin \"V\""},
+      {"\"а\" , \"б\"", 4, 5, ": \",\" (U+002C): if the OR sign was meant"},
+      {"\"а\" V !\"б\"", 4, 7, ": \"!\" (U+0021): if NOT was meant, write \"-\""},
+      {"\"а\" V ~\"б\"", 4, 7, ": \"~\" (U+007E): if NOT was meant"},
+      {"\"а\" V [\"б\" V \"в\")", 4, 7, ": \"[\" (U+005B): if a group was meant, write \"(\""},
+      {"\"а\" V (\"б\" V \"в\"]", 4, 17, ": \"]\" (U+005D): if the end of a group was meant, write \")\""},
+      {"\"а\" V 'б'", 4, 7, ": \"'\" (U+0027): a term is written between double quotes"},
+      {"\"а\" V l", 4, 7, ": \"l\" (U+006C): if true was meant, write the digit \"1\""},
+      // DEL is a control byte, named by its code.
+      {"\"а\" V \x7F", 4, 7, ": byte 7Fh (U+007F): outside the terms"},
+      // "after an operator" only where one stands before it.
+      {"\"а\" V V", 4, 7, ": \"V\" (U+0056) after an operator, where a term, 1 or 0 must stand"},
+      {"V \"а\" V", 4, 1, ": \"V\" (U+0056) where a term, 1 or 0 must stand"},
   };
   for (const Case& c : cases) {
     Findings f;
     check_lesson("L.alb", utf8_to_cp866("[1]\r\nQ $\r\nA #\r\n" + std::string(c.keys) + "\r\n"), &f);
-    ASSERT_EQ(f.list.size(), 1u + (std::string(c.keys).find('\t') != std::string::npos)) << describe(f);
+    // A Tab or a DEL is also a warning of its own, before the error.
+    const std::string keys = c.keys;
+    ASSERT_EQ(f.list.size(), 1u + (keys.find('\t') != keys.npos) + (keys.find('\x7F') != keys.npos)) << describe(f);
     const Finding& got = f.list.back();
     EXPECT_EQ(got.line, c.line) << c.keys << "\n" << describe(f);
     EXPECT_EQ(got.column, c.column) << c.keys << "\n" << describe(f);

@@ -124,12 +124,11 @@ TEST_F(ReportBrowser, PrintsEachLessonFromANewPage) {
   std::string pdf_one = file_bytes(one.file("r.pdf")), pdf_two = file_bytes(two.file("r.pdf"));
   ASSERT_EQ(pdf_one.rfind("%PDF-", 0), 0u);
   ASSERT_EQ(pdf_two.rfind("%PDF-", 0), 0u);
-  // One lesson of nine questions: seven pages of figures and tables, the
-  // computations on a page of their own. A second lesson of the same runs
-  // starts on a new page and takes as many pages again.
-  int lesson_pages = pdf_pages(pdf_one) - 1;
-  EXPECT_EQ(lesson_pages, 7) << "pages of one lesson";
-  EXPECT_EQ(pdf_pages(pdf_two), 2 * lesson_pages + 1);
+  // One lesson of nine questions: six pages of figures and tables, then the
+  // computations on two pages of their own. A second lesson of the same
+  // runs starts on a new page and takes as many pages again.
+  EXPECT_EQ(pdf_pages(pdf_one), 6 + 2);
+  EXPECT_EQ(pdf_pages(pdf_two), 2 * 6 + 2);
 }
 
 // Needs no browser.

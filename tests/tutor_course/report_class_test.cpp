@@ -101,7 +101,7 @@ const ReportAnswer* answer_of(const LessonReport& r, int q, const char* utf8) {
 // a key flag by chance about once a class at most (a 95 % rule over some 30
 // answers).
 TEST_F(ReportClass, FlagsAndTheFirstSectionFollowTheTruth) {
-  enum { CLASSES = 8, FOUND_AT_LEAST = 6 };
+  enum { CLASSES = 8, FOUND_AT_LEAST = 6, ACCEPTED_AT_LEAST = 5 };
   int negative_found = 0, refused_found = 0, refused_leads = 0, accepted_found = 0, chance = 0;
   for (unsigned seed = 1; seed <= CLASSES; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -131,7 +131,7 @@ TEST_F(ReportClass, FlagsAndTheFirstSectionFollowTheTruth) {
     accepted_found += accepted->flag == ANSWER_KEY_TOO_LENIENT;
     for (const ReportLead& l : first) refused_leads += l.answer == utf8_to_cp866("двенадцать");
     // The answers of the question of negative discrimination are left out:
-    // its strong students' answers are the refused ones, and meant to show.
+    // its strong students' answers are the refused ones, and may show.
     for (const ReportQuestion& rq : r.questions)
       for (const ReportAnswer& a : rq.answers)
         chance += a.flag != ANSWER_FLAG_NONE && rq.number != NEGATIVE_QUESTION && &a != refused && &a != accepted;
@@ -139,8 +139,10 @@ TEST_F(ReportClass, FlagsAndTheFirstSectionFollowTheTruth) {
   EXPECT_GE(negative_found, FOUND_AT_LEAST);
   EXPECT_GE(refused_found, FOUND_AT_LEAST);
   EXPECT_EQ(refused_leads, refused_found);  // found, it is among the first things to look at
-  EXPECT_GE(accepted_found, FOUND_AT_LEAST);
-  EXPECT_LE(chance, CLASSES);
+  // The accepted wrong answer shows less often: its students make up much
+  // of those judged right, and so pull that group towards themselves.
+  EXPECT_GE(accepted_found, ACCEPTED_AT_LEAST);
+  EXPECT_LE(chance, 1);
   printf("of %d classes: negative question found %d, refused answer %d, accepted answer %d; chance flags %d\n", CLASSES,
          negative_found, refused_found, accepted_found, chance);
 }

@@ -8,8 +8,10 @@
 
 namespace {
 
+using namespace std::literals;
+
 struct SettingsCase {
-  const char* text;
+  std::string_view text;
   bool any_case, yo_as_e;
   int problems;
   CourseSettingsProblemKind first_kind;
@@ -17,36 +19,35 @@ struct SettingsCase {
 };
 
 const SettingsCase SETTINGS_CASES[] = {
-    {"", false, false, 0, SETTINGS_NOT_A_SETTING, 0},
-    {"keys-case = any\r\n", true, false, 0, SETTINGS_NOT_A_SETTING, 0},
-    {"keys-yo = e", false, true, 0, SETTINGS_NOT_A_SETTING, 0},
-    {"; comment\r\n# another\r\n\r\n  KEYS-CASE=Any  \r\n\tkeys-yo\t=\tE\r\n", true, true, 0, SETTINGS_NOT_A_SETTING, 0},
-    {"keys-case = exact\r\n", false, false, 0, SETTINGS_NOT_A_SETTING, 0},
+    {""sv, false, false, 0, SETTINGS_NOT_A_SETTING, 0},
+    {"keys-case = any\r\n"sv, true, false, 0, SETTINGS_NOT_A_SETTING, 0},
+    {"keys-yo = e"sv, false, true, 0, SETTINGS_NOT_A_SETTING, 0},
+    {"; comment\r\n# another\r\n\r\n  KEYS-CASE=Any  \r\n\tkeys-yo\t=\tE\r\n"sv, true, true, 0, SETTINGS_NOT_A_SETTING, 0},
+    {"keys-case = exact\r\n"sv, false, false, 0, SETTINGS_NOT_A_SETTING, 0},
     // Lines that set nothing leave the rest standing.
-    {"keys-case = any\r\nkeys-cse = any\r\n", true, false, 1, SETTINGS_UNKNOWN_NAME, 2},
-    {"keys-case = yes\r\nkeys-yo = e\r\n", false, true, 1, SETTINGS_UNKNOWN_VALUE, 1},
-    {"keys-case any\r\n", false, false, 1, SETTINGS_NOT_A_SETTING, 1},
-    {"= any\r\n", false, false, 1, SETTINGS_NOT_A_SETTING, 1},
-    {"[keys]\r\nkeys-case = any\r\n", true, false, 1, SETTINGS_NOT_A_SETTING, 1},
-    {"keys-case = any\r\nkeys-case = exact\r\n", false, false, 1, SETTINGS_TWICE, 2},
+    {"keys-case = any\r\nkeys-cse = any\r\n"sv, true, false, 1, SETTINGS_UNKNOWN_NAME, 2},
+    {"keys-case = yes\r\nkeys-yo = e\r\n"sv, false, true, 1, SETTINGS_UNKNOWN_VALUE, 1},
+    {"keys-case any\r\n"sv, false, false, 1, SETTINGS_NOT_A_SETTING, 1},
+    {"= any\r\n"sv, false, false, 1, SETTINGS_NOT_A_SETTING, 1},
+    {"[keys]\r\nkeys-case = any\r\n"sv, true, false, 1, SETTINGS_NOT_A_SETTING, 1},
+    {"keys-case = any\r\nkeys-case = exact\r\n"sv, false, false, 1, SETTINGS_TWICE, 2},
     // Byte 1Ah ends the text, as in every text file of the course.
-    {"keys-yo = e\r\n\x1akeys-case = any\r\n", false, true, 0, SETTINGS_NOT_A_SETTING, 0},
+    {"keys-yo = e\r\n\x1akeys-case = any\r\n"sv, false, true, 0, SETTINGS_NOT_A_SETTING, 0},
     // Bytes that are no text at all are only problems, never a crash.
-    {"\xff\xfe=\x01\r\n\0\0", false, false, 2, SETTINGS_UNKNOWN_NAME, 1},
+    {"\xff\xfe=\x01\r\n\0\0"sv, false, false, 2, SETTINGS_UNKNOWN_NAME, 1},
 };
 
 TEST(CourseSettings, EachLineSetsOrIsNamed) {
   for (const SettingsCase& c : SETTINGS_CASES) {
-    std::string text(c.text, c.text + std::char_traits<char>::length(c.text));
-    if (c.problems == 2) text.append(2, '\0');
+    std::string text(c.text);
     std::vector<CourseSettingsProblem> problems;
     CourseSettings s = course_settings_parse(text, &problems);
-    EXPECT_EQ(s.keys.any_case, c.any_case) << c.text;
-    EXPECT_EQ(s.keys.yo_as_e, c.yo_as_e) << c.text;
-    ASSERT_EQ(int(problems.size()), c.problems) << c.text;
+    EXPECT_EQ(s.keys.any_case, c.any_case) << text;
+    EXPECT_EQ(s.keys.yo_as_e, c.yo_as_e) << text;
+    ASSERT_EQ(int(problems.size()), c.problems) << text;
     if (c.problems > 0) {
-      EXPECT_EQ(problems[0].kind, c.first_kind) << c.text;
-      EXPECT_EQ(problems[0].line, c.first_line) << c.text;
+      EXPECT_EQ(problems[0].kind, c.first_kind) << text;
+      EXPECT_EQ(problems[0].line, c.first_line) << text;
     }
   }
 }
