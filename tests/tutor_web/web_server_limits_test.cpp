@@ -239,6 +239,28 @@ TEST(WebProtocol, UnmaskedFrameIsTakenHttp2UpgradeRefused) {
   EXPECT_EQ(std::string(buf, n > 0 ? size_t(n) : 0).find("101"), std::string::npos) << buf;
 }
 
+// Keys of a browser habit: Ctrl+S reaches tutor as a key (no flow control
+// on its terminal), and Ctrl+\ leaves no core file (tutor has no core limit
+// above 0).
+TEST(WebTerminal, NoFlowControlAndNoCoreFiles) {
+  WebTestServer server;
+  ASSERT_TRUE(server.root.write_file("course/show-terminal", ""));
+  // The server itself may write core files: its tutors still must not.
+  struct rlimit core;
+  ASSERT_EQ(getrlimit(RLIMIT_CORE, &core), 0);
+  struct rlimit with_core = {core.rlim_max, core.rlim_max};
+  if (with_core.rlim_cur == 0) GTEST_SKIP() << "core files cannot be allowed here (hard limit 0)";
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &with_core), 0);
+  bool started = server.start({});
+  setrlimit(RLIMIT_CORE, &core);
+  ASSERT_TRUE(started) << server.log;
+  WsTestClient c;
+  ASSERT_TRUE(session_ready(&c, server.port));
+  EXPECT_NE(c.in.find("-ixon"), std::string::npos) << c.in;
+  EXPECT_NE(c.in.find("-ixoff"), std::string::npos) << c.in;
+  EXPECT_NE(c.in.find(" core 0"), std::string::npos) << c.in;
+}
+
 // A hung-up session's group is killed after the grace, not only tutor.
 TEST(WebHangUp, WholeProcessGroupIsKilledAfterTheGrace) {
   WebTestServer server;
