@@ -21,6 +21,7 @@
 namespace {
 
 const char OPENED[] = "HTTP/1.1 101 Switching Protocols";
+const int WEB_TEST_PENDING_PER_PEER = 16;  // the server's cap of one address's connections not sessions yet
 
 int open_fds(pid_t pid) {
   int n = 0;
@@ -146,6 +147,42 @@ TEST(WebPeers, ForwardedForOnlyFromATrustedProxy) {
   EXPECT_EQ(direct2.close_code, 4004);  // both are 127.0.0.2
   EXPECT_TRUE(server.log_has("start peer 10.0.0.2 pid", 1000));
   EXPECT_TRUE(server.log_has("start peer 127.0.0.2 pid", 1000));
+
+  // A long chain (over 511 bytes) is read whole: the student's address is
+  // still its last entry, not the proxy's.
+  std::string chain;
+  for (int i = 0; i < 60; ++i) chain += "10.9.9." + std::to_string(i) + ", ";
+  WsTestClient long_chain;
+  EXPECT_TRUE(session_ready(&long_chain, server.port, "127.0.0.1", "X-Forwarded-For: " + chain + "10.0.0.7\r\n"));
+  EXPECT_TRUE(server.log_has("start peer 10.0.0.7 pid", 1000)) << server.log;
+}
+
+// The cap of connections that are not sessions yet holds for one address
+// as for any (its oldest idle ones go, and the line names that cap); the
+// connections of another address are not touched.
+TEST(WebDescriptors, EveryAddressHasItsCapOfConnectionsNotSessions) {
+  WebTestServer server;
+  ASSERT_TRUE(server.start({})) << server.log;
+  std::vector<int> many, few;
+  for (int i = 0; i < WEB_TEST_PENDING_PER_PEER + 4; ++i) many.push_back(web_test_idle_connection(server.port, "127.0.0.3"));
+  for (int i = 0; i < 3; ++i) few.push_back(web_test_idle_connection(server.port, "127.0.0.4"));
+  auto closed = [](int fd) {
+    pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, 2000) <= 0) return false;
+    char c;
+    return read(fd, &c, 1) <= 0;
+  };
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(closed(many[size_t(i)])) << i;
+  for (int fd : few) {
+    pollfd p = {fd, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 200), 0) << "another address's connection was dropped";
+  }
+  EXPECT_TRUE(server.log_has("dropped an idle connection of peer 127.0.0.3 to make room (at most 16 connections not "
+                             "sessions from one address)",
+                             1000))
+      << server.log;
+  for (int fd : many) close(fd);
+  for (int fd : few) close(fd);
 }
 
 // Signed in means tutor has made the run's results file: a session whose
