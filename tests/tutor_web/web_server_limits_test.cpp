@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <signal.h>
@@ -252,6 +253,26 @@ TEST(WebFairShare, FloodIsReadLaterNotDropped) {
   EXPECT_EQ(student.in, "READYq");
   flooder.read_for(10000, "READY" + expected);
   EXPECT_EQ(flooder.in, "READY" + expected) << "typed keys were lost";
+}
+
+// A client that sends far more than its share and goes away holds no
+// ghost seat: its unread input is dropped and the hang-up begins at once
+// (read at its share, what it sent would keep tutor for a minute or more).
+TEST(WebFairShare, GoneClientsUnreadInputIsDropped) {
+  WebTestServer server;
+  ASSERT_TRUE(server.start({"--max-sessions", "1"})) << server.log;
+  WsTestClient ghost;
+  ASSERT_TRUE(session_ready(&ghost, server.port));
+  fcntl(ghost.fd, F_SETFL, fcntl(ghost.fd, F_GETFL) | O_NONBLOCK);
+  size_t queued = 0;
+  const std::string chunk(2000, 'g');
+  while (queued < 400000 && ghost.send(chunk)) queued += chunk.size();  // until the socket takes no more
+  ASSERT_GT(queued, 100000u) << "the share would read this in under a minute";
+  close(ghost.fd);
+  ghost.fd = -1;
+  EXPECT_TRUE(server.log_has("end peer 127.0.0.1 pid", 10000)) << "the seat is held by a client that is gone";
+  WsTestClient next;
+  EXPECT_TRUE(session_ready(&next, server.port, "127.0.0.2")) << server.log;
 }
 
 // A client frame without a mask is taken as a masked one is (the docs say
