@@ -43,6 +43,20 @@ bool web_bridge_open(WebSessions* t, struct lws_vhost* vhost, struct lws* ws, We
   return true;
 }
 
+// A client that has closed its side while its input is still being read
+// at its share (a flood sent, then gone) would hold its seat and tutor for
+// as long as that takes: its unread input is dropped and the hang-up
+// begins at once. The kernel tells a peer's close (POLLRDHUP) before the
+// data in front of it has been read.
+static bool web_bridge_peer_gone(WebSession* s) {
+  if (!s->ws) return false;
+  struct pollfd p = {lws_get_socket_fd(s->ws), POLLRDHUP, 0};
+  if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLRDHUP | POLLHUP | POLLERR))) return false;
+  s->in_len = 0;
+  lws_set_timeout(s->ws, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
+  return true;
+}
+
 static void web_pty_flush_input(WebSession* s) {
   size_t done = 0;
   while (done < s->in_len) {
@@ -59,22 +73,9 @@ static void web_pty_flush_input(WebSession* s) {
   if (s->in_len > 0) lws_callback_on_writable(s->pty);
   if (s->rx_paused_full && s->in_len <= WEB_IN_MAX / 2) {
     s->rx_paused_full = false;
+    if (web_bridge_peer_gone(s)) return;
     if (s->ws && !s->rx_paused_rate) lws_rx_flow_control(s->ws, 1);
   }
-}
-
-// A client that has closed its side while its input is still being read
-// at its share (a flood sent, then gone) would hold its seat and tutor for
-// as long as that takes: its unread input is dropped and the hang-up
-// begins at once. The kernel tells a peer's close (POLLRDHUP) before the
-// data in front of it has been read.
-static bool web_bridge_peer_gone(WebSession* s) {
-  if (!s->ws) return false;
-  struct pollfd p = {lws_get_socket_fd(s->ws), POLLRDHUP, 0};
-  if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLRDHUP | POLLHUP | POLLERR))) return false;
-  s->in_len = 0;
-  lws_set_timeout(s->ws, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
-  return true;
 }
 
 static void web_rx_resume_cb(lws_sorted_usec_list_t* sul) {

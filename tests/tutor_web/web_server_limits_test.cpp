@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -256,21 +257,20 @@ TEST(WebFairShare, FloodIsReadLaterNotDropped) {
 }
 
 // A client that sends far more than its share and goes away holds no
-// ghost seat: its unread input is dropped and the hang-up begins at once
-// (read at its share, what it sent would keep tutor for a minute or more).
+// ghost seat: once its close has reached the server, its unread input is
+// dropped and the hang-up begins at once (read at its share, the 60 KB
+// here would keep tutor for half a minute).
 TEST(WebFairShare, GoneClientsUnreadInputIsDropped) {
   WebTestServer server;
   ASSERT_TRUE(server.start({"--max-sessions", "1"})) << server.log;
   WsTestClient ghost;
   ASSERT_TRUE(session_ready(&ghost, server.port));
-  fcntl(ghost.fd, F_SETFL, fcntl(ghost.fd, F_GETFL) | O_NONBLOCK);
-  size_t queued = 0;
   const std::string chunk(2000, 'g');
-  while (queued < 400000 && ghost.send(chunk)) queued += chunk.size();  // until the socket takes no more
-  ASSERT_GT(queued, 100000u) << "the share would read this in under a minute";
-  close(ghost.fd);
-  ghost.fd = -1;
-  EXPECT_TRUE(server.log_has("end peer 127.0.0.1 pid", 10000)) << "the seat is held by a client that is gone";
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(ghost.send(chunk));
+  // Gone as a closed tab goes: its side closed, what the server sent read.
+  ASSERT_EQ(shutdown(ghost.fd, SHUT_WR), 0);
+  ghost.read_for(10000);
+  EXPECT_TRUE(server.log_has("end peer 127.0.0.1 pid", 1000)) << "the seat is held by a client that is gone";
   WsTestClient next;
   EXPECT_TRUE(session_ready(&next, server.port, "127.0.0.2")) << server.log;
 }
