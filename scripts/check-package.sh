@@ -434,7 +434,8 @@ one_round systemd-sysusers
 # maintainer scripts), a remove (stopped) and a purge (its link gone).
 in_box() {
   local leader
-  leader=$(pgrep -P "$box_pid" | head -n 1)
+  # nspawn's child is the container's PID 1 (no pgrep needed).
+  leader=$(awk '{print $1}' "/proc/$box_pid/task/$box_pid/children" 2>/dev/null)
   [ -n "$leader" ] || return 1
   nsenter -t "$leader" -a env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
 }
