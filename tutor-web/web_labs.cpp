@@ -6,8 +6,11 @@
 
 #include "platform/base/dosfile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 static const char WEB_LABS_SPLASH[] = "zaklep.bmp";
@@ -22,11 +25,20 @@ struct WebLabs {
 static WebLabs g_labs;
 
 // The course folder's zaklep.bmp, in any case of its name as DOS names
-// go; "" when it has none.
-static std::string web_labs_splash_path() {
+// go, opened: only a regular file, and never through a link (one in the
+// course folder could lead to /etc/passwd or another course's PAROL.AOS).
+// A FIFO of that name opens at once (non-blocking) and is refused as well.
+// -1 when there is none.
+static int web_labs_splash_open() {
   std::string path = dos_resolve(g_labs.course_dir + "/" + WEB_LABS_SPLASH);
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? path : "";
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 // The mount's own address and nothing below it: the request's path (`in`)
@@ -37,13 +49,19 @@ int web_labs_callback(struct lws* wsi, enum lws_callback_reasons reason, void* u
   if (reason != LWS_CALLBACK_HTTP) return lws_callback_http_dummy(wsi, reason, user, in, len);
   const char* url = static_cast<const char*>(in);
   bool exact = url && len == sizeof WEB_LABS_SPLASH_URL - 1 && std::memcmp(url, WEB_LABS_SPLASH_URL, len) == 0;
-  std::string path = exact ? web_labs_splash_path() : "";
-  if (path.empty()) {
+  int fd = exact ? web_labs_splash_open() : -1;
+  if (fd < 0) {
     lws_return_http_status(wsi, HTTP_STATUS_NOT_FOUND, nullptr);
     return -1;
   }
+  // The library opens files by name: it is given the one opened here, by
+  // this process's own name for that descriptor, so nothing can be put in
+  // its place between the check and the open.
+  char opened[64];
+  snprintf(opened, sizeof opened, "/proc/self/fd/%d", fd);
   static const char headers[] = "Cache-Control: no-cache\x0d\x0a";  // a teacher may change the picture
-  int n = lws_serve_http_file(wsi, path.c_str(), "image/bmp", headers, int(sizeof headers - 1));
+  int n = lws_serve_http_file(wsi, opened, "image/bmp", headers, int(sizeof headers - 1));
+  close(fd);
   if (n < 0 || (n > 0 && lws_http_transaction_completed(wsi))) return -1;
   return 0;
 }
