@@ -19,7 +19,7 @@ bool web_bridge_open(WebSessions* t, struct lws_vhost* vhost, struct lws* ws, We
   pid_t pid = 0;
   int fd = web_pty_spawn(tutor_path, t->options->course_dir, &pid, &error);
   if (fd < 0) {
-    web_log(_("failed peer %s: %s"), s->peer, error.c_str());
+    web_sessions_log(t, _("failed peer %s: %s"), s->peer, error.c_str());
     s->in_use = false;
     return false;
   }
@@ -29,7 +29,7 @@ bool web_bridge_open(WebSessions* t, struct lws_vhost* vhost, struct lws* ws, We
   desc.filefd = fd;
   struct lws* pty = lws_adopt_descriptor_vhost(vhost, LWS_ADOPT_RAW_FILE_DESC, desc, "tutor-pty", ws);
   if (!pty) {  // the library has closed the terminal
-    web_log(_("failed peer %s: the terminal could not join the event loop"), s->peer);
+    web_sessions_log(t, _("failed peer %s: the terminal could not join the event loop"), s->peer);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     s->in_use = false;

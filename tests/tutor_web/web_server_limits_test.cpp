@@ -112,7 +112,7 @@ TEST(WebDescriptors, FailedAcceptRestsAndRecovers) {
   WsTestClient student;
   EXPECT_TRUE(session_ready(&student, server.port, "127.0.0.2")) << server.log;
   EXPECT_EQ(server.stop(), 0);
-  EXPECT_NE(server.log.find("more like this in the last minute, the last: cannot accept"), std::string::npos)
+  EXPECT_NE(server.log.find("more like this in the last minute: cannot accept"), std::string::npos)
       << server.log;
 }
 
@@ -264,9 +264,9 @@ TEST(WebTerminal, NoFlowControlAndNoCoreFiles) {
 }
 
 // What a plain GET of `path` answers: the status line and the body.
-std::string http_get(int port, const std::string& path, std::string* body) {
+std::string http_get(int port, const std::string& path, std::string* body, const std::string& extra = "") {
   int fd = web_test_idle_connection(port);
-  std::string req = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  std::string req = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extra + "\r\n";
   if (fd < 0 || write(fd, req.data(), req.size()) != ssize_t(req.size())) return "";
   std::string got;
   char buf[4096];
@@ -304,6 +304,22 @@ TEST(WebLabs, SplashIsARegularFileNeverALink) {
   ASSERT_TRUE(server.root.write_file("course/Zaklep.bmp", "BM picture"));
   EXPECT_EQ(http_get(server.port, "/labs/pathlab/zaklep.bmp", &body), "HTTP/1.1 200 OK");
   EXPECT_EQ(body, "BM picture");
+}
+
+// A school site's large cookie comes along: headers up to 16 KB are
+// taken, more are answered with 431, for the page and the WebSocket alike.
+TEST(WebProtocol, HeadersUpTo16KBAreTakenMoreGet431) {
+  WebTestServer server;
+  ASSERT_TRUE(server.start({})) << server.log;
+  const std::string fits = "Cookie: " + std::string(16000, 'c') + "\r\n";
+  const std::string over = "Cookie: " + std::string(16500, 'c') + "\r\n";
+  std::string body;
+  EXPECT_EQ(http_get(server.port, "/", &body, fits), "HTTP/1.1 200 OK");
+  EXPECT_EQ(http_get(server.port, "/", &body, over).substr(0, 12), "HTTP/1.1 431");
+  WsTestClient taken, refused;
+  EXPECT_EQ(taken.open(server.port, "127.0.0.1", fits), OPENED);
+  EXPECT_NE(refused.open(server.port, "127.0.0.1", over).find(" 431"), std::string::npos);
+  EXPECT_TRUE(server.log_has("refused peer 127.0.0.1: request headers over 16384 bytes", 1000)) << server.log;
 }
 
 // A hung-up session's group is killed after the grace, not only tutor.
