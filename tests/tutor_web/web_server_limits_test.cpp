@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,6 +23,7 @@
 namespace {
 
 const char OPENED[] = "HTTP/1.1 101 Switching Protocols";
+const int WEB_TEST_PENDING_PER_PEER = 16;  // the server's cap of one address's connections not sessions yet
 
 int open_fds(pid_t pid) {
   int n = 0;
@@ -146,6 +149,42 @@ TEST(WebPeers, ForwardedForOnlyFromATrustedProxy) {
   EXPECT_EQ(direct2.close_code, 4004);  // both are 127.0.0.2
   EXPECT_TRUE(server.log_has("start peer 10.0.0.2 pid", 1000));
   EXPECT_TRUE(server.log_has("start peer 127.0.0.2 pid", 1000));
+
+  // A long chain (over 511 bytes) is read whole: the student's address is
+  // still its last entry, not the proxy's.
+  std::string chain;
+  for (int i = 0; i < 60; ++i) chain += "10.9.9." + std::to_string(i) + ", ";
+  WsTestClient long_chain;
+  EXPECT_TRUE(session_ready(&long_chain, server.port, "127.0.0.1", "X-Forwarded-For: " + chain + "10.0.0.7\r\n"));
+  EXPECT_TRUE(server.log_has("start peer 10.0.0.7 pid", 1000)) << server.log;
+}
+
+// The cap of connections that are not sessions yet holds for one address
+// as for any (its oldest idle ones go, and the line names that cap); the
+// connections of another address are not touched.
+TEST(WebDescriptors, EveryAddressHasItsCapOfConnectionsNotSessions) {
+  WebTestServer server;
+  ASSERT_TRUE(server.start({})) << server.log;
+  std::vector<int> many, few;
+  for (int i = 0; i < WEB_TEST_PENDING_PER_PEER + 4; ++i) many.push_back(web_test_idle_connection(server.port, "127.0.0.3"));
+  for (int i = 0; i < 3; ++i) few.push_back(web_test_idle_connection(server.port, "127.0.0.4"));
+  auto closed = [](int fd) {
+    pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, 2000) <= 0) return false;
+    char c;
+    return read(fd, &c, 1) <= 0;
+  };
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(closed(many[size_t(i)])) << i;
+  for (int fd : few) {
+    pollfd p = {fd, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 200), 0) << "another address's connection was dropped";
+  }
+  EXPECT_TRUE(server.log_has("dropped an idle connection of peer 127.0.0.3 to make room (at most 16 connections not "
+                             "sessions from one address)",
+                             1000))
+      << server.log;
+  for (int fd : many) close(fd);
+  for (int fd : few) close(fd);
 }
 
 // Signed in means tutor has made the run's results file: a session whose
@@ -215,6 +254,25 @@ TEST(WebFairShare, FloodIsReadLaterNotDropped) {
   EXPECT_EQ(student.in, "READYq");
   flooder.read_for(10000, "READY" + expected);
   EXPECT_EQ(flooder.in, "READY" + expected) << "typed keys were lost";
+}
+
+// A client that sends far more than its share and goes away holds no
+// ghost seat: once its close has reached the server, its unread input is
+// dropped and the hang-up begins at once (read at its share, the 60 KB
+// here would keep tutor for half a minute).
+TEST(WebFairShare, GoneClientsUnreadInputIsDropped) {
+  WebTestServer server;
+  ASSERT_TRUE(server.start({"--max-sessions", "1"})) << server.log;
+  WsTestClient ghost;
+  ASSERT_TRUE(session_ready(&ghost, server.port));
+  const std::string chunk(2000, 'g');
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(ghost.send(chunk));
+  // Gone as a closed tab goes: its side closed, what the server sent read.
+  ASSERT_EQ(shutdown(ghost.fd, SHUT_WR), 0);
+  ghost.read_for(10000);
+  EXPECT_TRUE(server.log_has("end peer 127.0.0.1 pid", 1000)) << "the seat is held by a client that is gone";
+  WsTestClient next;
+  EXPECT_TRUE(session_ready(&next, server.port, "127.0.0.2")) << server.log;
 }
 
 // A client frame without a mask is taken as a masked one is (the docs say
