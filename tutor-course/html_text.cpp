@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+
+#include "platform/base/messages.h"
 
 std::string html_escape(const std::string& s) {
   std::string out;
@@ -26,8 +29,13 @@ std::string ru_number(double v, int decimals) {
   if (r == 0) r = 0;
   auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, decimals);
   std::string s(buf, res.ptr);
-  for (char& c : s)
-    if (c == '.') c = ',';
+  // TRANSLATORS: the decimal separator of the numbers on the report page.
+  const char* point = _(".");
+  for (size_t i = 0; i < s.size(); ++i)
+    if (s[i] == '.') {
+      s.replace(i, 1, point);
+      i += std::strlen(point) - 1;
+    }
   if (!s.empty() && s[0] == '-') s = "\u2212" + s.substr(1);  // the minus sign, not a hyphen
   return s;
 }

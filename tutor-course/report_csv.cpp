@@ -3,13 +3,17 @@
 
 #include <charconv>
 
+#include "platform/base/messages.h"
 #include "tutor-course/csv_field.h"
 #include "tutor-course/msg_text.h"
 #include "tutor-course/report_flags.h"
 
 std::string report_csv(const std::vector<LessonReport>& lessons) {
-  std::string out = "Занятие,Вопрос,n,Верных,Лёгкость,Лёгкость от,Лёгкость до,r,r от,r до,Различение,"
-                    "Различение от,Различение до,Трудность,Трудность от,Трудность до,Отметки\r\n";
+  // TRANSLATORS: the header row of the report's CSV, commas between the columns.
+  std::string out = _("Lesson,Question,n,Right answers,Facility,Facility from,Facility to,r,r from,r to,"
+                      "Discrimination,Discrimination from,Discrimination to,Difficulty,Difficulty from,"
+                      "Difficulty to,Flags");
+  out += "\r\n";
   auto num = [](bool has, double v) {
     if (!has) return std::string();
     char buf[32];
