@@ -45,6 +45,10 @@ async function wholeExercise(page, url, ref) {
   assert.equal(first, -1, `key ${first} of ${want.length}: the lab read ${describeKey(got[first])}, ` +
     `the keyboard gave ${describeKey(want[first])}`);
   assert.equal(got.length, want.length, 'the lab read more keys than were typed');
+  // What the canvas showed at each key read is what the headless run showed.
+  const screens = await page.evaluate(() => window.labTest.screens);
+  const step = ref.screens.findIndex((h, i) => screens[i] !== h);
+  assert.equal(step, -1, `at key ${step} the canvas differs from the headless run's screen`);
   assert.equal(await page.evaluate(() => window.labTest.ended), ref.status, 'the end status');
   const pixels = Buffer.from(await page.evaluate(() => {
     const c = document.getElementById('lab-screen');
@@ -171,18 +175,41 @@ test("pathlab's splash is the course folder's own zaklep.bmp, else the built-in 
   }
 });
 
-test('the page scales by whole numbers, keeps the focus and keeps the browser from the keys', async () => {
+// Where the canvas is and how it is drawn.
+async function canvasBox(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('lab-screen'), r = c.getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height,
+      vw: innerWidth, vh: innerHeight, rendering: getComputedStyle(c).imageRendering };
+  });
+}
+
+function assertFits(b, what) {
+  assert.ok(b.left >= 0 && b.top >= 0 && b.right <= b.vw && b.bottom <= b.vh, `${what}: off the tab ${JSON.stringify(b)}`);
+  assert.ok(Math.abs(b.width * 3 - b.height * 4) <= 4, `${what}: not 4:3 ${JSON.stringify(b)}`);
+  // As large as fits: it meets the tab's width or its height (less the
+  // page's bar).
+  assert.ok(b.width >= b.vw - 60 || b.height >= b.vh - 60, `${what}: smaller than it could be ${JSON.stringify(b)}`);
+  assert.equal(b.rendering, 'pixelated', `${what}: drawn blurred`);
+}
+
+test('the page scales to fit the tab, by fractions too, keeps the focus and keeps the browser from the keys', async () => {
   const page = await browser.context.newPage();
-  const width = async () => page.evaluate(() => document.getElementById('lab-screen').getBoundingClientRect().width);
-  await page.setViewportSize({ width: 1400, height: 1000 });
+  await page.setViewportSize({ width: 1600, height: 1000 });
   await page.goto(`${server.url}labs/pathlab/?test=1`);
   await page.waitForFunction(() => window.labTest.frames.length > 1);
-  assert.equal(await width(), 1280);
-  await page.setViewportSize({ width: 1279, height: 1000 });
-  await page.waitForFunction(() => document.getElementById('lab-screen').getBoundingClientRect().width === 640);
-  await page.setViewportSize({ width: 500, height: 300 });  // smaller than the screen: still 640x480
-  await page.waitForFunction(() => document.getElementById('lab-screen').getBoundingClientRect().width === 640);
+  let b = await canvasBox(page);
+  assertFits(b, '1600x1000');
+  assert.notEqual(b.width % 640, 0, 'a fractional scale');
+  for (const [width, height] of [[1279, 1000], [500, 300], [360, 640], [640, 360]]) {
+    await page.setViewportSize({ width, height });
+    await page.waitForFunction((w) => innerWidth === w, width);
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    assertFits(await canvasBox(page), `${width}x${height}`);
+  }
   assert.equal(await page.evaluate(() => document.activeElement.id), 'lab-screen');
+  // A desktop has its keyboard: no on-screen keys until asked for.
+  assert.equal(await page.evaluate(() => document.getElementById('lab-keys').hidden), true);
   // Keys a page would scroll, go back or move the focus with: the lab reads
   // them (pathlab's title window reads keys until Enter) and the page stays.
   const keys = ['ArrowDown', 'PageDown', 'Space', 'End', 'Tab', 'Backspace', 'F1', 'ArrowRight'];
@@ -196,7 +223,37 @@ test('the page scales by whole numbers, keeps the focus and keeps the browser fr
   await page.evaluate(() => document.activeElement.blur());
   await page.mouse.click(5, 5);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'lab-screen');
+  // The toggle shows the keys beside the canvas, which still fits; a click
+  // on a key sends that key once and leaves the keyboard to the lab.
+  await page.setViewportSize({ width: 1366, height: 657 });
+  await page.click('#lab-keys-toggle');
+  assert.equal(await page.evaluate(() => document.getElementById('lab-keys').hidden), false);
+  assertFits(await canvasBox(page), 'with the keys');
+  await page.click('#lab-keys button[data-key="ArrowUp"]');
+  await page.waitForFunction((n) => window.labTest.keys.length === n + 1, keys.length);
+  await page.keyboard.press('ArrowLeft');
+  await page.waitForFunction((n) => window.labTest.keys.length === n + 2, keys.length);
+  assert.deepEqual((await page.evaluate(() => window.labTest.keys)).slice(keys.length), [[0, 0x48], [0, 0x4B]]);
+  await page.click('#lab-keys-toggle');
+  assert.equal(await page.evaluate(() => document.getElementById('lab-keys').hidden), true);
   await page.close();
+});
+
+test('leaving or reloading asks first while the exercise is under way', async () => {
+  const page = await browser.context.newPage();
+  const asked = [];
+  page.on('dialog', (d) => { asked.push(d.type()); d.accept(); });
+  await page.goto(`${server.url}labs/pathlab/?test=1`);
+  await page.waitForFunction(() => window.labTest.frames.length > 1);
+  await page.reload();  // nothing done yet: no question
+  await page.waitForFunction(() => window.labTest.frames.length > 1);
+  assert.deepEqual(asked, []);
+  await page.keyboard.press('ArrowDown');
+  await page.waitForFunction(() => window.labTest.keys.length === 1);
+  await page.reload();
+  await page.waitForFunction(() => window.labTest.frames.length > 1);
+  assert.deepEqual(asked, ['beforeunload']);
+  await page.close({ runBeforeUnload: false });
 });
 
 test('a browser without WebAssembly gets one line saying so', async () => {
