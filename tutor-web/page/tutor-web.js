@@ -190,7 +190,6 @@
   // The on-screen keys never take the focus: the soft keyboard stays open
   // and a keyboard's Enter cannot press a button as well.
   keysEl.addEventListener('pointerdown', function (e) { e.preventDefault(); });
-  keysEl.addEventListener('mousedown', function (e) { e.preventDefault(); });
   keysEl.addEventListener('click', function (e) {
     const b = e.target.closest('button[data-key]');
     if (!b) return;

@@ -340,7 +340,6 @@
   // The on-screen keys never take the focus: the soft keyboard stays open
   // and a keyboard's Enter cannot press a button as well.
   keysPanel.addEventListener('pointerdown', function (e) { e.preventDefault(); });
-  keysPanel.addEventListener('mousedown', function (e) { e.preventDefault(); });
   keysPanel.addEventListener('click', function (e) {
     var b = e.target.closest('button[data-key]');
     if (b && running()) tapKey(b.dataset.key);
