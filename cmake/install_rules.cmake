@@ -1,22 +1,50 @@
 # What `cmake --install` puts where (GNUInstallDirs), and the lab icons.
 # The programs install themselves from their own folders with
-# install(TARGETS ... RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}); this file
-# adds the shared data, the documents, the man pages and the desktop entries.
+# install(TARGETS ... RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT c);
+# this file adds the shared data, the documents, the man pages and the
+# desktop entries.
+#
+# Every file belongs to one install component, and each component is one
+# Debian package (cmake/package_deb.cmake), split as Debian splits a server
+# from a desktop:
+#   tutor  switching-course-tutor  tutor, tutor-course, the sample course,
+#                                  the guides, man pages of section 5 and
+#                                  message catalogues (no SDL, no libwebsockets)
+#   labs   switching-course-labs   pathlab, scanlab, menu entries, icons (SDL)
+#   web    switching-course-web    tutor-web, its unit and user, the page and
+#                                  the labs' browser files (no SDL)
+#   meta   switching-course        depends on the three, holds only its notes
+# A rule that names no component (one added later, say a message catalogue)
+# lands in tutor, the package every other one depends on.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME tutor)
+set(PACKAGE_COMPONENTS tutor labs web meta)
+# component_package(component out_var): the Debian package of a component.
+function(component_package component out_var)
+  if(component STREQUAL "meta")
+    set(${out_var} ${PACKAGE_NAME} PARENT_SCOPE)
+  else()
+    set(${out_var} ${PACKAGE_NAME}-${component} PARENT_SCOPE)
+  endif()
+endfunction()
+# The programs of the labs and of the web package; every other man page
+# (tutor's, tutor-course's, the course files' of section 5) is tutor's.
+set(LABS_PROGRAMS pathlab scanlab)
+set(WEB_PROGRAMS tutor-web)
 set(PACKAGE_DATA_DIR ${CMAKE_INSTALL_DATADIR}/${PACKAGE_NAME})
-set(PACKAGE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${PACKAGE_NAME})
+component_package(tutor tutor_package)
+set(PACKAGE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${tutor_package})
 
 # The sample course: tutor --new-course copies it and pathlab falls back on
 # its zaklep.bmp. Results files and the editor's work file, left by a run of
 # tutor in the source folder, are not part of it.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/course/ DESTINATION ${PACKAGE_DATA_DIR}/course
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/course/ DESTINATION ${PACKAGE_DATA_DIR}/course COMPONENT tutor
   PATTERN "OT*.stu" EXCLUDE PATTERN "OT*.STU" EXCLUDE PATTERN "GOS.ISP" EXCLUDE)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/copyright
-  DESTINATION ${PACKAGE_DOC_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${PACKAGE_DOC_DIR} COMPONENT tutor)
 # The guides and the pictures they and the README show (tutor-course(1)
 # points to report.png), in docs/ beside the README as in the source tree,
 # so every relative link works in the installed copy too.
 file(GLOB doc_guides CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.png)
-install(FILES ${doc_guides} DESTINATION ${PACKAGE_DOC_DIR}/docs)
+install(FILES ${doc_guides} DESTINATION ${PACKAGE_DOC_DIR}/docs COMPONENT tutor)
 
 # gzip_for_install(source folder out_var): the file compressed into
 # build/<folder>/<name>.gz as Debian keeps man pages and changelogs (gzip -n:
@@ -33,19 +61,35 @@ function(gzip_for_install source folder out_var)
   set(${out_var} ${out} PARENT_SCOPE)
 endfunction()
 
+# Every package carries the copyright note and the changelog in a doc
+# folder of its own name, as Debian asks of each package.
 gzip_for_install(${PROJECT_SOURCE_DIR}/docs/changelog doc changelog_gz)
-install(FILES ${changelog_gz} DESTINATION ${PACKAGE_DOC_DIR})
-# Every page in docs/man, so each program's page is picked up once written.
-file(GLOB man_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/*.1)
+foreach(component ${PACKAGE_COMPONENTS})
+  component_package(${component} package)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright ${changelog_gz}
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+endforeach()
+# Every page in docs/man of sections 1 and 5, so each page is picked up once
+# written; a program's page goes with the program's package.
+file(GLOB man_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/*.1 ${PROJECT_SOURCE_DIR}/docs/man/*.5)
 set(man_outputs)
 foreach(page ${man_pages})
   gzip_for_install(${page} man out)
   list(APPEND man_outputs ${out})
+  get_filename_component(page_name ${page} NAME_WE)
+  get_filename_component(page_section ${page} LAST_EXT)
+  string(SUBSTRING ${page_section} 1 -1 page_section)
+  set(component tutor)
+  if(page_name IN_LIST LABS_PROGRAMS)
+    set(component labs)
+  elseif(page_name IN_LIST WEB_PROGRAMS)
+    set(component web)
+  endif()
+  install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${page_section} COMPONENT ${component})
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${man_outputs} ${changelog_gz})
-install(FILES ${man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 file(GLOB desktop_entries CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/desktop/*.desktop)
-install(FILES ${desktop_entries} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${desktop_entries} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT labs)
 
 # add_lab_icon(lab tool.cpp): the tool's draw_icon() draws the lab's 32x32
 # icon with the graphics library (main() is platform/gfx/tools/icon_tool.cpp);
@@ -67,7 +111,7 @@ function(add_lab_icon lab tool_source)
       COMMENT "Drawing the ${px}x${px} icon of ${lab}"
       VERBATIM)
     list(APPEND outputs ${dir}/${lab}.png)
-    install(FILES ${dir}/${lab}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${px}x${px}/apps)
+    install(FILES ${dir}/${lab}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${px}x${px}/apps COMPONENT labs)
   endforeach()
   add_custom_target(${lab}_icons ALL DEPENDS ${outputs})
 endfunction()
@@ -75,4 +119,4 @@ endfunction()
 # The labs' pages for a browser tab, when this build made them
 # (cmake/web_labs.cmake: only with emscripten installed).
 install(DIRECTORY ${CMAKE_BINARY_DIR}/share/${PACKAGE_NAME}/web/labs OPTIONAL
-  DESTINATION ${PACKAGE_DATA_DIR}/web)
+  DESTINATION ${PACKAGE_DATA_DIR}/web COMPONENT web)

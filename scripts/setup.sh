@@ -10,6 +10,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
+. "$top/scripts/messages.sh"
 
 lists=("$top/deps/debian-packages.txt")
 [ -n "${BUILD_TARGETS:-}" ] || lists+=("$top/deps/debian-test-packages.txt")
@@ -25,8 +26,9 @@ for list in "${lists[@]}"; do
 done
 
 cannot_install() {
-  echo "These Debian packages are missing: ${missing[*]}" >&2
-  echo "Install them as root, then run this command again:" >&2
+  # xgettext:c-format
+  tell "These Debian packages are missing: %s" "${missing[*]}" >&2
+  tell "Install them as root, then run this command again:" >&2
   echo "  apt-get install -y ${missing[*]}" >&2
   exit 1
 }
@@ -43,7 +45,8 @@ choose_sudo() {
 }
 
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
+  # xgettext:c-format
+  tell "Installing: %s" "${missing[*]}"
   choose_sudo
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq || cannot_install
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" || cannot_install

@@ -11,19 +11,20 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
+. "$top/scripts/messages.sh"
 
 if [ "$(id -u)" -eq 0 ]; then
-  cat >&2 <<TEXT
-start-web.sh: refusing to run as root: tutor-web gives every browser tab a tutor
-with the rights of the user who started it, and a student's tab must not have root's.
-Start it as an ordinary user who owns the course folder, for example a user of its
-own, made as root with:
+  {
+    tell "start-web.sh: refusing to run as root: tutor-web gives every browser tab a tutor with the rights of the user who started it, and a student's tab must not have root's."
+    tell "Start it as an ordinary user who owns the course folder, for example a user of its own, made as root with:"
+    cat <<TEXT
     useradd -m -s /bin/bash tutorweb
     git clone '$top' /home/tutorweb/switching-course
     chown -R tutorweb: /home/tutorweb/switching-course
     su - tutorweb -c 'switching-course/scripts/start-web.sh'
-(Debian packages it lacks are named then, with the apt-get line to run as root.)
 TEXT
+    tell "(Debian packages it lacks are named then, with the apt-get line to run as root.)"
+  } >&2
   exit 1
 fi
 
@@ -40,7 +41,8 @@ if [ ! -d "$work" ]; then
 fi
 
 # tutor-web's standard error, passed on line by line; after its "listening
-# on" line, the address to open in a browser. Ctrl+C reaches this reader
+# on" line (in any language: the first http:// address of its first line
+# naming one), the address to open in a browser. Ctrl+C reaches this reader
 # too: it reads on to the end, so the lines of the hang-ups still come.
 show_address() {
   local line url port
@@ -48,16 +50,19 @@ show_address() {
   while IFS= read -r line; do
     printf '%s\n' "$line" >&2
     case $line in
-      *" listening on http://"*)
-        url=${line#* listening on }
+      "tutor-web: "*" http://"*)
+        [ -z "${url:-}" ] || continue
+        url=http://${line#* http://}
         url=${url%% *}
         case $url in
           http://0.0.0.0:* | http://\[::\]:*)
             port=${url##*:}
-            echo "Open http://THIS-SERVER'S-ADDRESS:$port in a browser (on this machine http://127.0.0.1:$port)." ;;
-          *) echo "Open $url in a browser." ;;
+            # xgettext:c-format
+            tell "Open http://THIS-SERVER'S-ADDRESS:%s in a browser (on this machine http://127.0.0.1:%s)." "$port" "$port" ;;
+          # xgettext:c-format
+          *) tell "Open %s in a browser." "$url" ;;
         esac
-        echo "Ctrl+C stops tutor-web and hangs up every session." ;;
+        tell "Ctrl+C stops tutor-web and hangs up every session." ;;
     esac
   done
 }

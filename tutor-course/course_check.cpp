@@ -16,9 +16,11 @@
 
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
+#include "platform/base/messages.h"
 #include "tutor-course/course_convert.h"
 #include "tutor-course/course_keys_hint.h"
 #include "tutor/files/answer_keys.h"
+#include "tutor/files/course_settings.h"
 #include "tutor/files/lesson_file.h"
 #include "tutor/files/lesson_reports.h"
 #include "tutor/files/number_text.h"
@@ -42,7 +44,7 @@ std::string runner_says(std::string_view report, int question, bool with_number 
   std::string s(report);
   if (with_number) s += number_text(question);
   while (!s.empty() && s.back() == ' ') s.pop_back();
-  return "the runner shows \"" + msg_text(s) + "\"";
+  return message_format(_("the runner shows \"%s\""), msg_text(s).c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -85,7 +87,7 @@ size_t text_end(std::string_view bytes) {
 const char* control_name(unsigned char b) {
   switch (b) {
     case 0: return "NUL";
-    case 9: return "Tab";
+    case 9: return _("Tab");
     case 13: return "CR";
     case DOS_EOF_BYTE: return "1Ah";
     case 0x7F: return "DEL";
@@ -111,8 +113,8 @@ void check_lines(std::string_view file, std::string_view bytes, bool tab_allowed
   auto line_done = [&](size_t content_end) {
     if (content_end - line_start > LINE_READ_MAX)
       finding_add(out, file, line, FINDING_WARNING,
-                  "line of " + std::to_string(content_end - line_start) +
-                      " bytes: text lines read back at most 255, the rest is lost");
+                  message_format(_("line of %zu bytes: text lines read back at most 255, the rest is lost"),
+                                 content_end - line_start));
   };
   for (size_t p = 0; p < n; ++p) {
     unsigned char b = static_cast<unsigned char>(data[p]);
@@ -142,7 +144,7 @@ void check_lines(std::string_view file, std::string_view bytes, bool tab_allowed
     if (b == DOS_EOF_BYTE) {
       if (!eof_reported)
         finding_add(out, file, line, FINDING_WARNING,
-                    "byte 1Ah before the end of the file: text readers stop there and lose the rest");
+                    _("byte 1Ah before the end of the file: text readers stop there and lose the rest"));
       eof_reported = true;
       continue;
     }
@@ -151,19 +153,23 @@ void check_lines(std::string_view file, std::string_view bytes, bool tab_allowed
     const char* name = control_name(b);
     std::string what = hex_byte(b) + (name ? std::string(" (") + name + ")" : std::string());
     finding_add(out, file, line, FINDING_WARNING,
-                "control byte " + what + " in column " + std::to_string(p - line_start + 1) +
-                    ": it shows as the PC glyph " + msg_text(std::string(1, char(b))));
+                message_format(_("control byte %s in column %zu: it shows as the PC glyph %s"), what.c_str(),
+                               p - line_start + 1, msg_text(std::string(1, char(b))).c_str()));
   }
   if (line_start < n) line_done(n);
   if (bare_lf)
     finding_add(out, file, first_lf, FINDING_WARNING,
-                "line ends in LF without CR" +
-                    (bare_lf > 1 ? " (" + std::to_string(bare_lf) + " lines)" : std::string()) +
-                    ": the files of the course end their lines in CR LF");
+                bare_lf > 1 ? message_format(_("line ends in LF without CR (%d lines): the files of the course "
+                                               "end their lines in CR LF"),
+                                             bare_lf)
+                            : std::string(_("line ends in LF without CR: the files of the course end their lines "
+                                            "in CR LF")));
   if (bare_cr)
     finding_add(out, file, first_cr, FINDING_WARNING,
-                "CR without LF" + (bare_cr > 1 ? " (" + std::to_string(bare_cr) + " times)" : std::string()) +
-                    ": the files of the course end their lines in CR LF");
+                bare_cr > 1 ? message_format(_("CR without LF (%d times): the files of the course end their lines "
+                                               "in CR LF"),
+                                             bare_cr)
+                            : std::string(_("CR without LF: the files of the course end their lines in CR LF")));
 }
 
 // ---------------------------------------------------------------------------
@@ -193,22 +199,26 @@ void check_number(std::string_view file, std::string_view bytes, const Header& h
   bool has_digit = std::any_of(text.begin(), text.end(), is_digit);
   if (!has_digit) {
     finding_add(out, file, h.line(), FINDING_ERROR,
-                "no question number between \"[\" and \"]\": it reads as 0" +
-                    std::string(first ? ", and " + runner_says(REPORT_FIRST_ZERO, 0, false)
-                                      : "; the runner's search for a question stops here, so no later "
-                                        "question can be asked"));
+                first ? message_format(_("no question number between \"[\" and \"]\": it reads as 0, and %s"),
+                                       runner_says(REPORT_FIRST_ZERO, 0, false).c_str())
+                      : std::string(_("no question number between \"[\" and \"]\": it reads as 0; the runner's "
+                                      "search for a question stops here, so no later question can be asked")));
     return;
   }
   if (h.number < 1 || h.number > LESSON_NUMBER_MAX) {
-    std::string why = "question number " + quoted(text) + " is outside 1-9999";
-    if (h.number == 0)
-      why += first ? ": " + runner_says(REPORT_FIRST_ZERO, 0, false)
-                   : ": it reads as 0, the runner's search for a question stops here, so no later "
-                     "question can be asked";
+    std::string why;
+    if (h.number == 0 && first)
+      why = message_format(_("question number %s is outside 1-9999: %s"), quoted(text).c_str(),
+                           runner_says(REPORT_FIRST_ZERO, 0, false).c_str());
+    else if (h.number == 0)
+      why = message_format(_("question number %s is outside 1-9999: it reads as 0, the runner's search for a "
+                             "question stops here, so no later question can be asked"),
+                           quoted(text).c_str());
     else if (h.number > LESSON_NUMBER_MAX)
-      why += ": the runner finds it as question " + std::to_string(h.number % NUMBER_SPACE);
+      why = message_format(_("question number %s is outside 1-9999: the runner finds it as question %d"),
+                           quoted(text).c_str(), h.number % NUMBER_SPACE);
     else
-      why += ": no branch can lead to it";
+      why = message_format(_("question number %s is outside 1-9999: no branch can lead to it"), quoted(text).c_str());
     finding_add(out, file, h.line(), FINDING_ERROR, why);
     return;
   }
@@ -216,7 +226,7 @@ void check_number(std::string_view file, std::string_view bytes, const Header& h
   while (plain.size() > 1 && plain[0] == '0') plain.erase(0, 1);
   if (plain != std::to_string(h.number))
     finding_add(out, file, h.line(), FINDING_WARNING,
-                "question number " + quoted(text) + " reads as " + std::to_string(h.number));
+                message_format(_("question number %s reads as %d"), quoted(text).c_str(), h.number));
 }
 
 struct ParamToken {
@@ -264,11 +274,32 @@ std::vector<ParamToken> param_tokens(std::string_view text) {
 void check_params(std::string_view file, const Header& h, std::string_view text, const BranchParams& p,
                   Findings* out) {
   std::vector<ParamToken> tokens = param_tokens(text);
-  for (const ParamToken& t : tokens)
-    if (t.param < 0)
+  int question = h.number % NUMBER_SPACE;
+  for (const ParamToken& t : tokens) {
+    if (t.param >= 0) continue;
+    // Digits and a Cyrillic letter that stands for a branch letter: the
+    // branch meant is lost, and the runner goes elsewhere (or nowhere).
+    size_t d = 0;
+    while (d < t.text.size() && is_digit(t.text[d])) ++d;
+    char meant = d > 0 && d + 1 == t.text.size() ? branch_lookalike(static_cast<unsigned char>(t.text[d])) : 0;
+    if (!meant) {
       finding_add(out, file, h.line(), FINDING_WARNING,
-                  quoted(t.text) + " is not a branch parameter (a number directly followed by its "
-                                   "letter, as in 4V)");
+                  message_format(_("%s is not a branch parameter (a number directly followed by its letter, as "
+                                   "in 4V)"),
+                                 quoted(t.text).c_str()));
+      continue;
+    }
+    int k = param_of_letter(meant);
+    std::string what = message_format(_("%s is not a branch parameter: %s: if the branch %c was meant, write the "
+                                        "Latin \"%c\""),
+                                      quoted(t.text).c_str(),
+                                      keys_character(static_cast<unsigned char>(t.text[d])).c_str(), meant, meant);
+    if (p.value[k] == 0)
+      what += "; " + (k == PARAM_V ? message_format(_("after question %d the lesson ends: no V"), question)
+                                   : message_format(_("question %d has no %c for the runner"), question, meant));
+    size_t at = size_t(t.text.data() - h.lines->bytes.data()) + d;
+    finding_add_at(out, file, h.line(), h.lines->column_of(at), FINDING_ERROR, what);
+  }
   for (int k = 0; k < PARAM_COUNT; ++k) {
     const ParamToken* first = nullptr;
     int written = 0;
@@ -279,7 +310,7 @@ void check_params(std::string_view file, const Header& h, std::string_view text,
     std::string name(1, param_name(k));
     if (written > 1) {
       finding_add(out, file, h.line(), FINDING_WARNING,
-                  name + " is written more than once: the runner reads " + std::to_string(read));
+                  message_format(_("%s is written more than once: the runner reads %d"), name.c_str(), read));
       continue;
     }
     // The runner takes the first lower-case letter, else the first capital.
@@ -288,13 +319,15 @@ void check_params(std::string_view file, const Header& h, std::string_view text,
     bool same_token = at != NPOS && text.data() + at == first->text.data() + first->text.size() - 1;
     if (same_token)
       finding_add(out, file, h.line(), FINDING_ERROR,
-                  name + " " + std::string(first->text.substr(0, first->text.size() - 1)) +
-                      " is beyond what the runner keeps: it reads " + std::to_string(read));
+                  message_format(_("%s %s is beyond what the runner keeps: it reads %d"), name.c_str(),
+                                 std::string(first->text.substr(0, first->text.size() - 1)).c_str(), read));
     else
       finding_add(out, file, h.line(), FINDING_ERROR,
-                  name + " reads as " + std::to_string(read) + ", not " + std::to_string(first->value) +
-                      ": the runner takes the letter \"" + std::string(1, text[at]) +
-                      "\" that comes first" + (read == 0 ? " (no digits before it)" : ""));
+                  message_format(read == 0 ? _("%s reads as %d, not %lld: the runner takes the letter \"%c\" that "
+                                               "comes first (no digits before it)")
+                                           : _("%s reads as %d, not %lld: the runner takes the letter \"%c\" that "
+                                               "comes first"),
+                                 name.c_str(), read, first->value, text[at]));
   }
 }
 
@@ -322,17 +355,19 @@ void check_block(std::string_view file, const LessonFile& lf, const LineMap& lin
   if (!lesson_question_text(lf, h.close, &text, &answer_start)) {
     size_t lf_at = bytes.find('\n', h.close);
     std::string why;
-    if (lf_at == NPOS) why = "no line break after the header line";
+    if (lf_at == NPOS) why = _("no line break after the header line: %s");
     else if (lesson_find_end_mark(bytes, lf_at + 1, '$') == NPOS)
-      why = "no \"$\" end mark of the question text before the next header line or the end of the file";
-    else why = "no line break after the line with the \"$\" end mark";
-    finding_add(out, file, h.line(), FINDING_ERROR, why + ": " + runner_says(REPORT_NO_DOLLAR, question));
+      why = _("no \"$\" end mark of the question text before the next header line or the end of the file: %s");
+    else why = _("no line break after the line with the \"$\" end mark: %s");
+    finding_add(out, file, h.line(), FINDING_ERROR,
+                message_format(why.c_str(), runner_says(REPORT_NO_DOLLAR, question).c_str()));
     return;
   }
   if (!lesson_model_answer(lf, answer_start, &answer, &keys)) {
     finding_add(out, file, lines.line_of(answer_start), FINDING_ERROR,
-                "no \"#\" end mark of the model answer before the next header line or the end of the file: " +
-                    runner_says(REPORT_NO_HASH, question));
+                message_format(_("no \"#\" end mark of the model answer before the next header line or the end "
+                                 "of the file: %s"),
+                               runner_says(REPORT_NO_HASH, question).c_str()));
     return;
   }
   bool self_assessment;
@@ -342,9 +377,8 @@ void check_block(std::string_view file, const LessonFile& lf, const LineMap& lin
   // become one digit each. Any answer shows it.
   KeysResult r = keys_evaluate(key_text, "");
   if (r.verdict == KEYS_FAULT) {
-    std::string message = keys_fault_message(r.fault, question);
-    while (!message.empty() && message.back() == ' ') message.pop_back();
-    message = msg_text(message) + " (the key checker's message: no answer to this question can be judged)";
+    std::string message = message_format(_("%s: no answer to this question can be judged"),
+                                         runner_says(keys_fault_message(r.fault, question), question, false).c_str());
     // The line and column of the character at fault, where there is one.
     KeysFaultPlace place = keys_fault_place(key_text);
     int line = keys_line(), column = 0;
@@ -359,7 +393,7 @@ void check_block(std::string_view file, const LessonFile& lf, const LineMap& lin
   }
   if (has_empty_term(key_text))
     finding_add(out, file, keys_line(), FINDING_WARNING,
-                "empty term \"\": it occurs in every answer that is not empty");
+                _("empty term \"\": it occurs in every answer that is not empty"));
 }
 
 // ---------------------------------------------------------------------------
@@ -403,12 +437,12 @@ void check_branches(std::string_view file, const LessonIndex& index, const std::
       std::string name(1, param_name(k));
       if (table.target(v) < 0)
         finding_add(out, file, headers[size_t(i)].line(), FINDING_ERROR,
-                    name + " " + std::to_string(v) + ": there is no question " + std::to_string(v % NUMBER_SPACE) +
-                        " in this lesson; " + runner_says(REPORT_NO_QUESTION, v % NUMBER_SPACE));
+                    message_format(_("%s %d: there is no question %d in this lesson; %s"), name.c_str(), v,
+                                   v % NUMBER_SPACE, runner_says(REPORT_NO_QUESTION, v % NUMBER_SPACE).c_str()));
       else if (v > LESSON_NUMBER_MAX)
         finding_add(out, file, headers[size_t(i)].line(), FINDING_WARNING,
-                    name + " " + std::to_string(v) + " leads to question " + std::to_string(v % NUMBER_SPACE) +
-                        " (branch values are taken modulo 10000)");
+                    message_format(_("%s %d leads to question %d (branch values are taken modulo 10000)"),
+                                   name.c_str(), v, v % NUMBER_SPACE));
     }
   }
   if (count == 0 || index.entries[0].number == 0) return;
@@ -432,16 +466,17 @@ void check_branches(std::string_view file, const LessonIndex& index, const std::
     if (h.number <= 0) continue;  // reported with its number
     if (found != i && found >= 0) {
       finding_add(out, file, h.line(), FINDING_WARNING,
-                  "question " + std::to_string(h.number % NUMBER_SPACE) + " again: the runner always takes the one on line " +
-                      std::to_string(headers[size_t(found)].line()) + ", this one is never asked");
+                  message_format(_("question %d again: the runner always takes the one on line %d, this one is "
+                                   "never asked"),
+                                 h.number % NUMBER_SPACE, headers[size_t(found)].line()));
     } else if (found < 0) {
       finding_add(out, file, h.line(), FINDING_WARNING,
-                  "question " + std::to_string(h.number) +
-                      " comes after a header numbered 0: the runner never finds it");
+                  message_format(_("question %d comes after a header numbered 0: the runner never finds it"),
+                                 h.number));
     } else {
       finding_add(out, file, h.line(), FINDING_WARNING,
-                  "question " + std::to_string(h.number) + " is reached by no branch from the first question (" +
-                      std::to_string(first_number) + ")");
+                  message_format(_("question %d is reached by no branch from the first question (%d)"), h.number,
+                                 first_number));
     }
   }
 
@@ -467,8 +502,9 @@ void check_branches(std::string_view file, const LessonIndex& index, const std::
       for (int q : loop) chain += std::to_string(headers[size_t(q)].number % NUMBER_SPACE) + " -> ";
       chain += std::to_string(headers[size_t(first)].number % NUMBER_SPACE);
       finding_add(out, file, headers[size_t(first)].line(), FINDING_ERROR,
-                  "the V chain " + chain + " never ends: a student who answers right goes round and the "
-                                           "lesson cannot finish");
+                  message_format(_("the V chain %s never ends: a student who answers right goes round and the "
+                                   "lesson cannot finish"),
+                                 chain.c_str()));
     }
     for (int q : walk) state[size_t(q)] = 2;
   }
@@ -483,7 +519,7 @@ void check_lesson(std::string_view file, std::string lesson_bytes, Findings* out
   size_t from = out->list.size();
   if (lesson_bytes.size() > size_t(LESSON_BYTES_MAX)) {
     finding_add(out, file, 0, FINDING_ERROR,
-                "larger than " + std::to_string(LESSON_BYTES_MAX >> 20) + " MiB: the runner refuses to read it");
+                message_format(_("larger than %d MiB: the runner refuses to read it"), LESSON_BYTES_MAX >> 20));
     return;
   }
   LessonFile lf{std::move(lesson_bytes)};
@@ -503,9 +539,9 @@ void check_lesson(std::string_view file, std::string lesson_bytes, Findings* out
     if (step == LESSON_SCAN_BROKEN) {
       int last = headers.empty() ? 0 : headers.back().number;
       finding_add(out, file, lines.line_of(open), FINDING_ERROR,
-                  "header line broken across two 128-byte records: no \"]\" in the record of its \"[\" or "
-                  "the next one; the runner ends the program with \"" +
-                      msg_text(trim_blanks(std::string(REPORT_BROKEN_HEADER) + number_text(last))) + "\"");
+                  message_format(_("header line broken across two 128-byte records: no \"]\" in the record of its "
+                                   "\"[\" or the next one; the runner ends the program with \"%s\""),
+                                 msg_text(trim_blanks(std::string(REPORT_BROKEN_HEADER) + number_text(last))).c_str()));
       broken = true;
       break;
     }
@@ -518,18 +554,19 @@ void check_lesson(std::string_view file, std::string lesson_bytes, Findings* out
     for (size_t p = bytes.find('[', after); p != NPOS; p = bytes.find('[', p + 1))
       if (lesson_is_header_at(bytes, p)) {
         finding_add(out, file, lines.line_of(p), FINDING_ERROR,
-                    "header line without \"]\" before the end of the file: the runner drops it");
+                    _("header line without \"]\" before the end of the file: the runner drops it"));
         break;
       }
   }
   if (headers.size() > LESSON_INDEX_MAX)
     finding_add(out, file, headers[LESSON_INDEX_MAX].line(), FINDING_ERROR,
-                "question block " + std::to_string(LESSON_INDEX_MAX + 1) + " of the file: the runner reads "
-                "the first 400 only, so " +
-                    (headers.size() == LESSON_INDEX_MAX + 1
-                         ? std::string("it is never asked")
-                         : "this one and the " + std::to_string(headers.size() - LESSON_INDEX_MAX - 1) +
-                               " after it are never asked"));
+                headers.size() == LESSON_INDEX_MAX + 1
+                    ? message_format(_("question block %d of the file: the runner reads the first 400 only, so it "
+                                       "is never asked"),
+                                     LESSON_INDEX_MAX + 1)
+                    : message_format(_("question block %d of the file: the runner reads the first 400 only, so this "
+                                       "one and the %zu after it are never asked"),
+                                     LESSON_INDEX_MAX + 1, headers.size() - LESSON_INDEX_MAX - 1));
   if (broken) {
     findings_sort_file(out, from);
     return;
@@ -539,10 +576,12 @@ void check_lesson(std::string_view file, std::string lesson_bytes, Findings* out
   LessonIndex index;
   for (LessonEntry& e : index.entries) e = LessonEntry{0, 0, 0};
   index.count = int(std::min<size_t>(headers.size(), LESSON_INDEX_MAX));
+  out->questions += index.count;
   for (int i = 0; i < index.count; ++i) index.entries[i] = headers[size_t(i)].entry;
   if (index.count == 0)
     finding_add(out, file, 1, FINDING_ERROR,
-                "no header line (\"[\", the question number, \"]\"): " + runner_says(REPORT_FIRST_ZERO, 0, false));
+                message_format(_("no header line (\"[\", the question number, \"]\"): %s"),
+                               runner_says(REPORT_FIRST_ZERO, 0, false).c_str()));
 
   QuestionTable table(index);
   std::vector<Block> blocks(size_t(index.count));
@@ -557,11 +596,13 @@ void check_lesson(std::string_view file, std::string lesson_bytes, Findings* out
       // "]" or the next one. With the CR there, a branch was refused.
       size_t limit = std::min((h.close / DOS_RECORD + 2) * DOS_RECORD, bytes.size());
       bool has_cr = bytes.substr(0, limit).find('\r', h.close + 1) != NPOS;
-      std::string why = has_cr ? "a question to go to (L, T, V or N) is written beyond 32767"
-                               : "the header line has no CR within the 128-byte record of its \"]\" or the next one";
+      const char* why = has_cr ? _("a question to go to (L, T, V or N) is written beyond 32767: the runner reads no "
+                                   "branches (\"%s\") and %s")
+                               : _("the header line has no CR within the 128-byte record of its \"]\" or the next "
+                                   "one: the runner reads no branches (\"%s\") and %s");
       finding_add(out, file, h.line(), FINDING_ERROR,
-                  why + ": the runner reads no branches (\"" + msg_text(REPORT_NO_BRANCHES) + "\") and " +
-                      runner_says(REPORT_NO_QUESTION, question));
+                  message_format(why, msg_text(REPORT_NO_BRANCHES).c_str(),
+                                 runner_says(REPORT_NO_QUESTION, question).c_str()));
     } else {
       size_t cr = bytes.find('\r', h.close + 1);
       check_params(file, h, bytes.substr(h.close + 1, cr - h.close - 1), b.params, out);
@@ -634,7 +675,7 @@ void check_catalogue(std::string_view file, std::string_view bytes, const std::s
       step = TITLE;
     } else if (step == TITLE) {
       if (i == lines.size()) {
-        finding_add(out, file, header_line, FINDING_WARNING, "page header line without a title line after it");
+        finding_add(out, file, header_line, FINDING_WARNING, _("page header line without a title line after it"));
         break;
       }
       title = lines[i++].text;
@@ -654,10 +695,12 @@ void check_catalogue(std::string_view file, std::string_view bytes, const std::s
         if (consumed_header) {
           any_header = true;
           finding_add(out, file, header_line, FINDING_ERROR,
-                      "page " + quoted(title) + " has no topic lines: the topic choice passes over it and "
-                      "over the page after it (line " + std::to_string(consumed_header) + ") as well");
+                      message_format(_("page %s has no topic lines: the topic choice passes over it and over the "
+                                       "page after it (line %d) as well"),
+                                     quoted(title).c_str(), consumed_header));
         } else {
-          finding_add(out, file, header_line, FINDING_WARNING, "page " + quoted(title) + " has no topic lines");
+          finding_add(out, file, header_line, FINDING_WARNING,
+                      message_format(_("page %s has no topic lines"), quoted(title).c_str()));
         }
         step = FIND;
         continue;
@@ -667,19 +710,22 @@ void check_catalogue(std::string_view file, std::string_view bytes, const std::s
         std::string name(topic_lesson_name(t->text));
         if (name.empty()) {
           finding_add(out, file, t->number, FINDING_ERROR,
-                      t->text.empty() ? "empty topic line: choosing it opens the lesson file \".alb\""
-                                      : "topic line begins with a blank or Tab: its lesson name is empty");
+                      t->text.empty() ? _("empty topic line: choosing it opens the lesson file \".alb\"")
+                                      : _("topic line begins with a blank or Tab: its lesson name is empty"));
           continue;
         }
         if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) {
           finding_add(out, file, t->number, FINDING_ERROR,
-                      "lesson name " + quoted(name) + " is no bare file name: the runner opens nothing");
+                      message_format(_("lesson name %s is no bare file name: the runner opens nothing"),
+                                     quoted(name).c_str()));
           continue;
         }
+        ++out->topics;
         if (named) named->push_back(name);
         if (folder && !dos_exists(*folder + name + ".alb"))
           finding_add(out, file, t->number, FINDING_ERROR,
-                      "lesson " + quoted(name) + " has no lesson file " + msg_text(name) + ".alb");
+                      message_format(_("lesson %s has no lesson file %s.alb"), quoted(name).c_str(),
+                                     msg_text(name).c_str()));
       }
       if (!consumed_header) break;
       header_line = consumed_header;
@@ -688,9 +734,10 @@ void check_catalogue(std::string_view file, std::string_view bytes, const std::s
   }
   if (!any_header)
     finding_add(out, file, 0, FINDING_ERROR,
-                "no page header line (a line holding both \"[\" and \"]\"): the topic choice has nothing to show");
+                _("no page header line (a line holding both \"[\" and \"]\"): the topic choice has nothing to "
+                  "show"));
   else if (!any_shown)
-    finding_add(out, file, 0, FINDING_ERROR, "no page with a topic line: the topic choice has nothing to show");
+    finding_add(out, file, 0, FINDING_ERROR, _("no page with a topic line: the topic choice has nothing to show"));
   findings_sort_file(out, from);
 }
 
@@ -701,7 +748,7 @@ int read_whole_file(const std::string& name, std::string* bytes) {
   return dos_read_whole(name, bytes, 1 << 20);
 }
 
-static std::string cannot_read(int err) { return std::string("cannot be read: ") + strerror(err); }
+static std::string cannot_read(int err) { return message_format(_("cannot be read: %s"), strerror(err)); }
 
 bool has_alb_extension(std::string_view name) {
   return name.size() >= 4 && same_dos_name(name.substr(name.size() - 4), ".alb");
@@ -719,11 +766,13 @@ void check_source(std::string_view file, std::string_view utf8, bool catalogue, 
     finding_add_at(out, file, problems[i].line, problems[i].column, FINDING_ERROR, problems[i].text);
   if (problems.size() > shown)
     finding_add(out, file, 0, FINDING_ERROR,
-                std::to_string(problems.size() - shown) + " more characters that cannot be converted");
+                message_format(P_("%zu more character that cannot be converted",
+                                  "%zu more characters that cannot be converted", problems.size() - shown),
+                               problems.size() - shown));
   bool utf8_throughout = std::none_of(problems.begin(), problems.end(), [](const ConvertProblem& p) { return p.not_utf8; });
   if (!utf8_throughout) {
     finding_add(out, file, 0, FINDING_ERROR,
-                "not UTF-8 text: a lesson source is read as UTF-8 (a CP866 lesson is named NAME.alb)");
+                _("not UTF-8 text: a lesson source is read as UTF-8 (a CP866 lesson is named NAME.alb)"));
   } else if (catalogue) {
     check_catalogue(file, bytes, nullptr, nullptr, out);
   } else {
@@ -740,8 +789,9 @@ static void check_course_file(const std::string& shown, std::string bytes, const
   bool catalogue = is_catalogue_name(shown);
   if (is_utf8_text(bytes)) {
     finding_add(out, shown, 0, FINDING_ERROR,
-                "UTF-8 text, not CP866: tutor would show its letters garbled; convert it with "
-                "'tutor-course import " + shown + " -o " + shown + "'");
+                message_format(_("UTF-8 text, not CP866: tutor would show its letters garbled; convert it with "
+                                 "'tutor-course import %s -o %s'"),
+                               shown.c_str(), shown.c_str()));
     check_source(shown, bytes, catalogue, out);
   } else if (catalogue) {
     check_catalogue(shown, bytes, folder, named, out);
@@ -762,6 +812,10 @@ void check_file(const std::string& name_given, Findings* out) {
   }
   size_t slash = name.rfind('/');
   std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (is_settings_name(base)) {
+    check_settings(name, bytes, out);
+    return;
+  }
   if (!has_alb_extension(base)) {
     // The source of NAME.alb, as import reads it.
     size_t dot = base.rfind('.');
@@ -772,15 +826,58 @@ void check_file(const std::string& name_given, Findings* out) {
   check_course_file(name, std::move(bytes), &folder, nullptr, out);
 }
 
+// ---------------------------------------------------------------------------
+// The course settings
+
+bool is_settings_name(std::string_view name) {
+  size_t slash = name.rfind('/');
+  if (slash != NPOS) name = name.substr(slash + 1);
+  return same_dos_name(name, COURSE_SETTINGS_NAME);
+}
+
+void check_settings(std::string_view file, std::string_view bytes, Findings* out) {
+  size_t from = out->list.size();
+  // Written in any editor: a name or value is shown as the editor wrote it.
+  bool utf8 = is_utf8_text(bytes);
+  auto shown = [&](const std::string& text) { return "\"" + (utf8 ? text : msg_text(text)) + "\""; };
+  std::vector<CourseSettingsProblem> problems;
+  course_settings_parse(bytes, &problems);
+  for (const CourseSettingsProblem& p : problems) {
+    switch (p.kind) {
+      case SETTINGS_NOT_A_SETTING:
+        finding_add(out, file, p.line, FINDING_ERROR,
+                    message_format(_("%s is no setting (a line \"name = value\", or a comment after \";\" or "
+                                     "\"#\"): the line is passed over"),
+                                   shown(p.name).c_str()));
+        break;
+      case SETTINGS_UNKNOWN_NAME:
+        finding_add(out, file, p.line, FINDING_ERROR,
+                    message_format(_("unknown setting %s (the settings are %s): the line is passed over"),
+                                   shown(p.name).c_str(), course_settings_names().c_str()));
+        break;
+      case SETTINGS_UNKNOWN_VALUE:
+        finding_add(out, file, p.line, FINDING_ERROR,
+                    message_format(_("%s takes %s, not %s: the line is passed over"), p.name.c_str(),
+                                   course_settings_values(p.name).c_str(), shown(p.value).c_str()));
+        break;
+      case SETTINGS_TWICE:
+        finding_add(out, file, p.line, FINDING_WARNING,
+                    message_format(_("%s is set again: this later line counts"), p.name.c_str()));
+        break;
+    }
+  }
+  findings_sort_file(out, from);
+}
+
 void check_folder(const std::string& folder, const std::string& shown, Findings* out) {
   char old[4096];
   if (!getcwd(old, sizeof old) || chdir(folder.c_str()) != 0) {
-    finding_add(out, folder, 0, FINDING_ERROR, std::string("cannot open the folder: ") + strerror(errno));
+    finding_add(out, folder, 0, FINDING_ERROR, message_format(_("cannot open the folder: %s"), strerror(errno)));
     return;
   }
   std::vector<std::string> lessons;
   if (int err = dos_list_into("*.ALB", &lessons)) {
-    finding_add(out, folder, 0, FINDING_ERROR, std::string("cannot list the folder: ") + strerror(err));
+    finding_add(out, folder, 0, FINDING_ERROR, message_format(_("cannot list the folder: %s"), strerror(err)));
   }
   std::vector<std::string> named;
   bool have_catalogue = false;
@@ -796,9 +893,10 @@ void check_folder(const std::string& folder, const std::string& shown, Findings*
     break;
   }
   if (!have_catalogue)
-    finding_add(out, shown + CATALOGUE_NAME, 0, FINDING_ERROR, "no catalogue: students cannot choose a lesson");
+    finding_add(out, shown + CATALOGUE_NAME, 0, FINDING_ERROR, _("no catalogue: students cannot choose a lesson"));
   for (const std::string& f : lessons) {
     if (is_catalogue_name(f)) continue;
+    ++out->lessons;
     std::string bytes;
     if (int err = read_whole_file(f, &bytes)) {
       finding_add(out, shown + f, 0, FINDING_ERROR, cannot_read(err));
@@ -809,7 +907,14 @@ void check_folder(const std::string& folder, const std::string& shown, Findings*
     bool is_named = std::any_of(named.begin(), named.end(), [&](const std::string& n) { return same_dos_name(n, base); });
     if (have_catalogue && !is_named)
       finding_add(out, shown + f, 0, FINDING_WARNING,
-                  std::string("no topic line of ") + CATALOGUE_NAME + " names this lesson: students cannot choose it");
+                  message_format(_("no topic line of %s names this lesson: students cannot choose it"),
+                                 CATALOGUE_NAME));
+  }
+
+  if (dos_exists(COURSE_SETTINGS_NAME)) {
+    std::string settings_name = dos_resolve(COURSE_SETTINGS_NAME), bytes;
+    if (int err = read_whole_file(settings_name, &bytes)) finding_add(out, shown + settings_name, 0, FINDING_ERROR, cannot_read(err));
+    else check_settings(shown + settings_name, bytes, out);
   }
 
   std::string password;
@@ -817,24 +922,25 @@ void check_folder(const std::string& folder, const std::string& shown, Findings*
     case PASSWORD_OK:
       if (password.empty())
         finding_add(out, shown + PASSWORD_FILE, 0, FINDING_WARNING,
-                    "the password is empty: Enter alone opens the teacher's menu items");
+                    _("the password is empty: Enter alone opens the teacher's menu items"));
       break;
     case PASSWORD_MISSING:
       finding_add(out, shown + PASSWORD_FILE, 0, FINDING_ERROR,
-                  "missing: tutor refuses the teacher's menu items without it");
+                  _("missing: tutor refuses the teacher's menu items without it"));
       break;
     case PASSWORD_UNREADABLE:
       finding_add(out, shown + PASSWORD_FILE, 0, FINDING_ERROR,
-                  "cannot be read: tutor refuses the teacher's menu items");
+                  _("cannot be read: tutor refuses the teacher's menu items"));
       break;
     case PASSWORD_UNDECODABLE:
       finding_add(out, shown + PASSWORD_FILE, 0, FINDING_ERROR,
-                  "holds a value that is no encoded character: tutor refuses the teacher's menu items");
+                  _("holds a value that is no encoded character: tutor refuses the teacher's menu items"));
       break;
   }
 
   std::vector<std::string> results;
   dos_list_into("*.STU", &results);
+  out->results += int(results.size());
   for (const std::string& f : results) {
     DosFile file;
     int err = dos_open_read(&file, f);
@@ -847,5 +953,5 @@ void check_folder(const std::string& folder, const std::string& shown, Findings*
     }
     if (err) finding_add(out, shown + f, 0, FINDING_ERROR, cannot_read(err));
   }
-  if (chdir(old) != 0) finding_add(out, folder, 0, FINDING_ERROR, "cannot go back to the folder it started in");
+  if (chdir(old) != 0) finding_add(out, folder, 0, FINDING_ERROR, _("cannot go back to the folder it started in"));
 }

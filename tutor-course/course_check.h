@@ -18,10 +18,14 @@ void check_lesson(std::string_view file, std::string bytes, Findings* out);
 void check_catalogue(std::string_view file, std::string_view bytes, const std::string* folder,
                      std::vector<std::string>* named, Findings* out);
 
-// A course folder: every lesson file, the catalogue, "PAROL.AOS" and every
-// results file. `shown` is the folder as the user gave it ("" for the
+// A course folder: every lesson file, the catalogue, "KURS.INI" when there
+// is one, "PAROL.AOS" and every results file. `shown` is the folder as the user gave it ("" for the
 // current one), put before each file name.
 void check_folder(const std::string& folder, const std::string& shown, Findings* out);
+
+// The course settings file KURS.INI: each line that sets nothing.
+void check_settings(std::string_view file, std::string_view bytes, Findings* out);
+bool is_settings_name(std::string_view name);
 
 // The UTF-8 source of a lesson, or of the catalogue, read as import reads
 // it: each character that cannot be converted at its line and column (the

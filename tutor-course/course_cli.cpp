@@ -16,11 +16,13 @@
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
 #include "platform/base/locale_text.h"
+#include "platform/base/messages.h"
 #include "tutor-course/course_check.h"
 #include "tutor-course/course_commands.h"
 #include "tutor-course/course_convert.h"
 #include "tutor-course/course_grades_xlsx.h"
 #include "tutor-course/course_results.h"
+#include "tutor/files/course_settings.h"
 
 namespace {
 
@@ -75,18 +77,45 @@ void print_findings(const Findings& f) {
 // ---------------------------------------------------------------------------
 // Commands
 
+// What one operand of check covered, said when it gave no finding:
+// "IKM.txt: 8 questions, no errors". Standard error, as the findings, so
+// a script that reads standard output reads what it always did.
+static std::string checked_line(const std::string& operand, bool folder, bool settings, const Findings& before,
+                                const Findings& after) {
+  int questions = after.questions - before.questions, topics = after.topics - before.topics;
+  if (folder) {
+    int lessons = after.lessons - before.lessons, results = after.results - before.results;
+    return message_format(_("%s: %s, %s, %s, no errors"), operand.c_str(),
+                          message_format(P_("%d lesson", "%d lessons", lessons), lessons).c_str(),
+                          message_format(P_("%d question", "%d questions", questions), questions).c_str(),
+                          message_format(P_("%d results file", "%d results files", results), results).c_str());
+  }
+  if (settings) return message_format(_("%s: no errors"), operand.c_str());
+  if (topics > 0 || questions == 0)
+    return message_format(_("%s: %s, no errors"), operand.c_str(),
+                          message_format(P_("%d topic", "%d topics", topics), topics).c_str());
+  return message_format(_("%s: %s, no errors"), operand.c_str(),
+                        message_format(P_("%d question", "%d questions", questions), questions).c_str());
+}
+
 int course_check(const CliParse& a) {
   Findings f;
-  if (a.operands.empty()) check_folder(".", "", &f);
-  for (const std::string& w : a.operands) {
-    if (is_folder(w)) {
+  std::vector<std::string> clean;
+  std::vector<std::string> operands = a.operands;
+  if (operands.empty()) operands.push_back(".");
+  for (const std::string& w : operands) {
+    Findings before = f;
+    bool folder = is_folder(w);
+    if (folder) {
       std::string shown = w == "." ? "" : (w.back() == '/' ? w : w + "/");
       check_folder(w, shown, &f);
     } else {
       check_file(w, &f);
     }
+    if (f.list.size() == before.list.size()) clean.push_back(checked_line(w, folder, is_settings_name(w), before, f));
   }
   print_findings(f);
+  for (const std::string& line : clean) say(stderr, line + "\n");
   return f.list.empty() ? EXIT_CLEAN : EXIT_FINDINGS;
 }
 
@@ -118,13 +147,16 @@ int course_import(const CliParse& a) {
   check_source(input, text, is_catalogue_name(target), &f, &bytes);
   print_findings(f);
   if (f.errors > 0) {
-    fail(target + " not written: " + std::to_string(f.errors) + (f.errors == 1 ? " error" : " errors"));
+    fail(message_format(P_("%s not written: %d error", "%s not written: %d errors", f.errors), target.c_str(),
+                        f.errors));
     return EXIT_FINDINGS;
   }
   if (int err = dos_replace(target, bytes)) {
-    fail(target + ": " + strerror(err) + "; nothing was changed");
+    fail(message_format(_("%s: %s; nothing was changed"), target.c_str(), strerror(err)));
     return EXIT_FINDINGS;
   }
+  // Said on standard error, as every finding: a script's standard output stays as it was.
+  say(stderr, message_format(_("%s written"), target.c_str()) + "\n");
   return EXIT_CLEAN;
 }
 
@@ -146,7 +178,7 @@ int course_export(const CliParse& a) {
 }
 
 static int report_failures(const std::vector<ReadFailure>& failures) {
-  for (const ReadFailure& r : failures) fail(r.file + ": cannot be read: " + strerror(r.err));
+  for (const ReadFailure& r : failures) fail(message_format(_("%s: cannot be read: %s"), r.file.c_str(), strerror(r.err)));
   return failures.empty() ? EXIT_CLEAN : EXIT_FINDINGS;
 }
 
@@ -165,7 +197,7 @@ int course_grades(const CliParse& a) {
   std::vector<ReadFailure> failures;
   std::vector<GradeEntry> entries = read_grade_entries(&failures);
   if (cli_given(a, "csv")) write_raw(grades_csv(entries));
-  else if (entries.empty()) fail("no results files (*.stu) in the folder");
+  else if (entries.empty()) fail(_("no results files (*.stu) in the folder"));
   else if (!cli_given(a, "xlsx")) say(stdout, grades_table(entries));
   int status = report_failures(failures);
   std::string cause;
@@ -181,7 +213,9 @@ int course_answers(const CliParse& a) {
   std::string lesson = a.operands[0];
   if (ends_with_alb(lesson)) lesson.resize(lesson.size() - 4);
   if (lesson.empty() || lesson.find('/') != std::string::npos)
-    return course_usage_error("answers", "'" + a.operands[0] + "' is no lesson name (a bare name as the catalogue has it)");
+    return course_usage_error(
+        "answers", message_format(_("'%s' is no lesson name (a bare name as the catalogue has it)"),
+                                  a.operands[0].c_str()));
   if (a.operands.size() == 2 && !enter_folder(a.operands[1])) return EXIT_FINDINGS;
   std::string bytes;
   std::string file = lesson + ".alb";
@@ -192,10 +226,12 @@ int course_answers(const CliParse& a) {
   // The results files name the lesson in CP866, as the catalogue has it.
   std::string topic = utf8_to_cp866(lesson);
   std::vector<ReadFailure> failures;
-  AnswerReport r = answers_report(topic, bytes, &failures);
+  CourseSettings settings;
+  if (int err = course_settings_read(&settings)) fail(std::string(COURSE_SETTINGS_NAME) + ": " + strerror(err));
+  AnswerReport r = answers_report(topic, bytes, settings.keys, &failures);
   if (cli_given(a, "csv")) write_raw(answers_csv(r));
   else if (r.files > 0) say(stdout, answers_table(r, bytes, shown_path(a.operands.size() == 2 ? a.operands[1] : "", dos_resolve(file))));
-  if (r.files == 0) fail("no results file of the lesson " + lesson);
+  if (r.files == 0) fail(message_format(_("no results file of the lesson %s"), lesson.c_str()));
   int status = report_failures(failures);
   if (std::fflush(stdout) != 0) status = EXIT_FINDINGS;
   return status;

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "platform/base/messages.h"
 #include "tutor-course/course_cli.h"
+#include "tutor-course/course_convert.h"
 #include "tutor-course/report_cli.h"
 
 // ---------------------------------------------------------------------------
@@ -17,20 +19,23 @@ static const CliOption REPORT_OPTIONS[] = {{"output", 'o', "FILE.html", 0}, {"cs
 
 const CourseCommand COURSE_COMMANDS[] = {
     {"check", {.operands = "[DIR | FILE ...]", .max_operands = CLI_ANY},
-     "check the lessons, catalogue, PAROL.AOS and results files of a folder (default: the current one); "
-     "a FILE not named *.alb is a UTF-8 lesson source, read as import reads it",
+     N_("check the lessons, catalogue, PAROL.AOS and results files of a folder (default: the current one); "
+        "a FILE not named *.alb is a UTF-8 lesson source, read as import reads it"),
      course_check},
     {"import", {COURSE_OPTIONS(IMPORT_OPTIONS), .operands = "FILE.txt", .min_operands = 1, .max_operands = 1},
-     "UTF-8 text to a CP866 CR LF lesson or catalogue, written only when check finds no error in it",
+     N_("UTF-8 text to a CP866 CR LF lesson or catalogue, written only when check finds no error in it"),
      course_import},
     {"export", {.operands = "NAME.alb", .min_operands = 1, .max_operands = 1},
-     "a lesson or catalogue as UTF-8, LF line ends", course_export},
+     N_("a lesson or catalogue as UTF-8, LF line ends"), course_export},
     {"grades", {COURSE_OPTIONS(GRADES_OPTIONS), .operands = "[DIR]", .max_operands = 1},
-     "one row per results file, oldest first; --xlsx also writes them as a spreadsheet workbook", course_grades},
+     N_("one row per results file, oldest first; --xlsx also writes them as a spreadsheet workbook"),
+     course_grades},
     {"answers", {COURSE_OPTIONS(ANSWERS_OPTIONS), .operands = "LESSON [DIR]", .min_operands = 1, .max_operands = 2},
-     "every recorded answer of a lesson judged again with today's keys, wrong answers first", course_answers},
+     N_("every recorded answer of a lesson judged again with today's keys, wrong answers first"),
+     course_answers},
     {"report", {COURSE_OPTIONS(REPORT_OPTIONS), .operands = "[DIR] [LESSON ...]", .max_operands = CLI_ANY},
-     "how each question worked: one HTML page (default report.html), the question table as CSV", course_report},
+     N_("how each question worked: one HTML page (default report.html), the question table as CSV"),
+     course_report},
 };
 const int COURSE_COMMAND_COUNT = int(sizeof COURSE_COMMANDS / sizeof COURSE_COMMANDS[0]);
 
@@ -56,19 +61,26 @@ static void course_help_row(std::string* out, const std::string& left, const cha
     line.clear();
   }
   line.resize(HELP_COLUMN, ' ');
+  size_t columns = HELP_COLUMN;
   bool line_empty = true;
   std::string_view rest = what;
   while (!rest.empty()) {
     size_t blank = rest.find(' ');
     std::string_view word = rest.substr(0, blank);
     rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
-    if (!line_empty && line.size() + 1 + word.size() > HELP_WIDTH) {
+    size_t word_columns = utf8_length(word);
+    if (!line_empty && columns + 1 + word_columns > HELP_WIDTH) {
       *out += line + "\n";
       line.assign(HELP_COLUMN, ' ');
+      columns = HELP_COLUMN;
       line_empty = true;
     }
-    if (!line_empty) line += ' ';
+    if (!line_empty) {
+      line += ' ';
+      ++columns;
+    }
     line += word;
+    columns += word_columns;
     line_empty = false;
   }
   *out += line + "\n";
@@ -78,16 +90,15 @@ static std::string course_help_text() {
   std::string help;
   for (int i = 0; i < COURSE_COMMAND_COUNT; ++i) {
     const CourseCommand& c = COURSE_COMMANDS[i];
-    course_help_row(&help, std::string("  ") + c.name + " " + cli_synopsis(c.syntax), c.what);
+    course_help_row(&help, std::string("  ") + c.name + " " + cli_synopsis(c.syntax), _(c.what));
   }
-  help +=
-      "\n"
-      "  --help      show this help and exit\n"
-      "  --version   show the version and exit\n"
-      "\n"
-      "A new course folder is made with 'tutor --new-course DIR'.\n"
-      "Exit status: 0 clean, 1 findings or a failure, 2 a usage error.\n"
-      "See tutor-course(1).\n";
+  help += "\n";
+  help += _("  --help      show this help and exit\n"
+            "  --version   show the version and exit\n");
+  help += "\n";
+  help += _("A new course folder is made with 'tutor --new-course DIR'.\n"
+            "Exit status: 0 clean, 1 findings or a failure, 2 a usage error.\n"
+            "See tutor-course(1).\n");
   return help;
 }
 
@@ -95,8 +106,8 @@ const CliProgram& course_program() {
   static const std::string help = course_help_text();
   static const CliProgram program = {
       "tutor-course",
-      "Usage: tutor-course COMMAND [ARGUMENTS]\n"
-      "The teacher's tools for a tutor course folder.\n",
+      _("Usage: tutor-course COMMAND [ARGUMENTS]\n"
+        "The teacher's tools for a tutor course folder.\n"),
       help.c_str(),
   };
   return program;
@@ -119,8 +130,8 @@ int course_main(int argc, char** argv) {
     return CLI_EXIT_OK;
   }
   if (name == "new")
-    return cli_usage_error(p,
-                           "a new course folder is made with 'tutor --new-course DIR', which copies the bundled course");
+    return cli_usage_error(
+        p, _("a new course folder is made with 'tutor --new-course DIR', which copies the bundled course"));
   for (int i = 0; i < COURSE_COMMAND_COUNT; ++i) {
     const CourseCommand& c = COURSE_COMMANDS[i];
     if (name != c.name) continue;
@@ -129,5 +140,5 @@ int course_main(int argc, char** argv) {
       return status;
     return c.run(args);
   }
-  return cli_usage_error(p, "unknown command '" + name + "'");
+  return cli_usage_error(p, message_format(_("unknown command '%s'"), name.c_str()));
 }

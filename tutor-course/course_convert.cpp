@@ -5,43 +5,9 @@
 #include <cstdio>
 
 #include "platform/base/cp866.h"
+#include "platform/base/messages.h"
 
 namespace {
-
-// One UTF-8 sequence at s[*i]: its code point, or -1 (one byte taken) when
-// it is malformed, overlong, a surrogate or past U+10FFFF.
-long next_code_point(std::string_view s, size_t* i) {
-  unsigned char b = static_cast<unsigned char>(s[*i]);
-  int len = utf8_sequence_length(b);
-  if (len == 1) {
-    *i += 1;
-    return b;
-  }
-  if (len == 0) {
-    *i += 1;
-    return -1;
-  }
-  long c = b & (0x7F >> len);
-  if (*i + size_t(len) > s.size()) {
-    *i += 1;
-    return -1;
-  }
-  for (int k = 1; k < len; ++k) {
-    unsigned char cb = static_cast<unsigned char>(s[*i + size_t(k)]);
-    if ((cb & 0xC0) != 0x80) {
-      *i += 1;
-      return -1;
-    }
-    c = (c << 6) | (cb & 0x3F);
-  }
-  static const long MIN_FOR_LEN[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < MIN_FOR_LEN[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    *i += 1;
-    return -1;
-  }
-  *i += size_t(len);
-  return c;
-}
 
 // The CP866 byte of a code point, as cp866_from_unicode gives it, looked up
 // in a sorted table of the 255 glyphs instead of a walk through them.
@@ -74,7 +40,7 @@ bool import_text(std::string_view utf8, std::string* out, std::vector<ConvertPro
   int line = 1, column = 0;
   while (i < utf8.size()) {
     size_t at = i;
-    long c = next_code_point(utf8, &i);
+    long c = utf8_next(utf8, &i);
     ++column;
     if (c == '\n') {
       out->append("\r\n");
@@ -84,17 +50,16 @@ bool import_text(std::string_view utf8, std::string* out, std::vector<ConvertPro
     }
     if (c == '\r' && i < utf8.size() && utf8[i] == '\n') continue;  // CR LF: the LF writes both
     if (c < 0) {
-      char buf[64];
-      snprintf(buf, sizeof buf, "byte %02Xh is not UTF-8", static_cast<unsigned char>(utf8[at]));
-      problems->push_back(ConvertProblem{line, column, buf, true});
+      problems->push_back(ConvertProblem{
+          line, column, message_format(_("byte %02Xh is not UTF-8"), static_cast<unsigned char>(utf8[at])), true});
       out->push_back(' ');
       continue;
     }
     int b = cp866_code(c);
     if (b < 0) {
-      char buf[80];
-      snprintf(buf, sizeof buf, "U+%04lX \"%.*s\" has no CP866 code", c, int(i - at), utf8.data() + at);
-      problems->push_back(ConvertProblem{line, column, buf, false});
+      problems->push_back(ConvertProblem{
+          line, column, message_format(_("U+%04lX \"%.*s\" has no CP866 code"), c, int(i - at), utf8.data() + at),
+          false});
       out->push_back(' ');
       continue;
     }
@@ -110,7 +75,7 @@ bool is_utf8_text(std::string_view bytes) {
       ++i;
       continue;
     }
-    if (next_code_point(bytes, &i) < 0) return false;
+    if (utf8_next(bytes, &i) < 0) return false;
     beyond_ascii = true;
   }
   return beyond_ascii;

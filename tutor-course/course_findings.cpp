@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "platform/base/cp866.h"
+#include "platform/base/dosfile.h"
+#include "platform/base/messages.h"
 
 void finding_add_at(Findings* f, std::string_view file, int line, int column, FindingKind kind, std::string text) {
   f->list.push_back(Finding{std::string(file), line, kind, std::move(text), column});
@@ -20,7 +22,8 @@ std::string finding_line(const Finding& f) {
   std::string s = f.file;
   if (f.line > 0) s += ":" + std::to_string(f.line);
   if (f.line > 0 && f.column > 0) s += ":" + std::to_string(f.column);
-  s += f.kind == FINDING_ERROR ? ": error: " : ": warning: ";
+  s += ": ";
+  s += f.kind == FINDING_ERROR ? _("error: ") : _("warning: ");
   s += f.text;
   return s;
 }
@@ -44,13 +47,4 @@ std::string msg_text(std::string_view cp866_text) {
   return out;
 }
 
-bool same_dos_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = char(x - 32);
-    if (y >= 'a' && y <= 'z') y = char(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+bool same_dos_name(std::string_view a, std::string_view b) { return dos_same_name(a, b); }

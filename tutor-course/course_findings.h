@@ -20,6 +20,11 @@ struct Finding {
 struct Findings {
   std::vector<Finding> list;
   int errors = 0, warnings = 0;
+  // What was checked, for the line that says so when all is well.
+  int questions = 0;  // question blocks of the lessons
+  int lessons = 0;    // lesson files of a folder
+  int topics = 0;     // topic lines of a catalogue
+  int results = 0;    // results files of a folder
 };
 
 void finding_add(Findings* f, std::string_view file, int line, FindingKind kind, std::string text);

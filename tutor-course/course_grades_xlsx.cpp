@@ -19,6 +19,7 @@
 
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
+#include "platform/base/messages.h"
 #include "tutor-course/course_convert.h"
 
 namespace {
@@ -28,8 +29,9 @@ enum {
   COL_COUNT
 };
 
-const char* const HEADER[COL_COUNT] = {"Тема занятия", "Фамилия",       "Оценка", "Минут",       "Правильных",
-                                       "Неверных",     "По самооценке", "Файл",   "Дата и время"};
+const char* const HEADER[COL_COUNT] = {N_("Lesson topic"),  N_("Surname"),       N_("Grade"),
+                                       N_("Minutes"),       N_("Right answers"), N_("Wrong answers"),
+                                       N_("Self-assessed"), N_("File"),          N_("Date and time")};
 
 // ISO order reads the same in every locale; the cell holds a real date-time,
 // so a spreadsheet can show it in its own way on request.
@@ -43,23 +45,21 @@ constexpr int64_t WORKBOOK_MAX_BYTES = int64_t(1) << 30;
 enum { READ_CHUNK = 1 << 16 };
 
 // Text for a cell: valid UTF-8 as it is, but a control character or a byte
-// that starts no UTF-8 sequence (a file name in another code page) becomes
-// its CP866 glyph, so the sheet's XML is always well-formed.
+// that is no UTF-8 (a file name in another code page, an overlong form, a
+// surrogate) becomes its CP866 glyph, so the sheet's XML is always
+// well-formed.
 std::string cell_text(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   char glyph[4];
   for (size_t i = 0; i < s.size();) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    int len = utf8_sequence_length(b);
-    bool ok = len > 0 && b >= 0x20 && b != 0x7F && i + size_t(len) <= s.size();
-    for (int k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-    if (ok) {
-      out.append(s.substr(i, size_t(len)));
-      i += size_t(len);
+    size_t at = i;
+    long c = utf8_next(s, &i);
+    if (c >= 0x20 && c != 0x7F) {
+      out.append(s.substr(at, i - at));
     } else {
-      out.append(glyph, size_t(cp866_glyph_utf8(b, glyph)));
-      ++i;
+      out.append(glyph, size_t(cp866_glyph_utf8(static_cast<unsigned char>(s[at]), glyph)));
+      i = at + 1;
     }
   }
   return out;
@@ -70,8 +70,8 @@ void text_cells(const GradeEntry& e, std::string out[COL_COUNT]) {
   const ResultsRecord& r = e.record;
   out[COL_TOPIC] = cell_text(cp866_to_utf8(r.topic));
   out[COL_SURNAME] = cell_text(cp866_to_utf8(r.surname));
-  // A run under way has no grade yet: the word the table and the CSV show.
-  out[COL_GRADE] = e.in_progress ? std::string("идет") : cell_text(cp866_to_utf8(r.grade));
+  // A run under way or broken off has no grade: the word the table and the CSV show.
+  out[COL_GRADE] = cell_text(grade_word(e));
   out[COL_FILE] = cell_text(e.file);
 }
 
@@ -89,7 +89,7 @@ bool change_time(const GradeEntry& e, lxw_datetime* out) {
 
 // Fills the sheet; the first error of the library, or LXW_NO_ERROR.
 lxw_error fill_sheet(lxw_workbook* wb, const std::vector<GradeEntry>& entries) {
-  lxw_worksheet* ws = workbook_add_worksheet(wb, "Оценки");
+  lxw_worksheet* ws = workbook_add_worksheet(wb, _("Grades"));
   lxw_format* bold = workbook_add_format(wb);
   lxw_format* when = workbook_add_format(wb);
   if (!ws || !bold || !when) return LXW_ERROR_MEMORY_MALLOC_FAILED;
@@ -102,8 +102,8 @@ lxw_error fill_sheet(lxw_workbook* wb, const std::vector<GradeEntry>& entries) {
     if (err == LXW_NO_ERROR) err = e;
   };
   for (int c = 0; c < COL_COUNT; ++c) {
-    keep(worksheet_write_string(ws, 0, lxw_col_t(c), HEADER[c], bold));
-    width[c] = utf8_length(HEADER[c]);
+    keep(worksheet_write_string(ws, 0, lxw_col_t(c), _(HEADER[c]), bold));
+    width[c] = utf8_length(_(HEADER[c]));
   }
   lxw_row_t row = 1;
   for (const GradeEntry& e : entries) {
@@ -160,7 +160,7 @@ bool grades_xlsx(const std::vector<GradeEntry>& entries, const std::string& path
   std::string folder = temp_folder();
   std::string temp = make_temp(folder, &err);
   if (temp.empty()) {
-    *cause = std::string("cannot make a temporary file: ") + strerror(err);
+    *cause = message_format(_("cannot make a temporary file: %s"), strerror(err));
     return false;
   }
   // The library's own temporary files (the sheet's XML before it is zipped)
@@ -170,7 +170,7 @@ bool grades_xlsx(const std::vector<GradeEntry>& entries, const std::string& path
   lxw_workbook* wb = workbook_new_opt(temp.c_str(), &options);
   if (!wb) {
     unlink(temp.c_str());
-    *cause = "the workbook cannot be started (out of memory)";
+    *cause = _("the workbook cannot be started (out of memory)");
     return false;
   }
   lxw_error filled = fill_sheet(wb, entries);
@@ -188,11 +188,12 @@ bool grades_xlsx(const std::vector<GradeEntry>& entries, const std::string& path
     bool system = filled == LXW_NO_ERROR && close_errno != 0 &&
                   (closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE ||
                    closed == LXW_ERROR_ZIP_FILE_OPERATION || closed == LXW_ERROR_ZIP_FILE_ADD);
-    *cause = std::string("the workbook cannot be written: ") + (system ? strerror(close_errno) : lxw_strerror(lxw));
+    *cause = message_format(_("the workbook cannot be written: %s"),
+                            system ? strerror(close_errno) : lxw_strerror(lxw));
     return false;
   }
   if (err) {
-    *cause = std::string("the workbook cannot be read back: ") + strerror(err);
+    *cause = message_format(_("the workbook cannot be read back: %s"), strerror(err));
     return false;
   }
   if ((err = dos_replace(path, bytes)) != 0) {
@@ -200,7 +201,7 @@ bool grades_xlsx(const std::vector<GradeEntry>& entries, const std::string& path
     // new workbook is in place then, only perhaps not yet on the disk.
     std::string now;
     bool in_place = dos_read_whole(path, &now, READ_CHUNK, WORKBOOK_MAX_BYTES) == 0 && now == bytes;
-    *cause = std::string(strerror(err)) + (in_place ? " (after writing it)" : "; nothing was changed");
+    *cause = message_format(in_place ? _("%s (after writing it)") : _("%s; nothing was changed"), strerror(err));
     return false;
   }
   return true;

@@ -10,6 +10,7 @@
 
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
+#include "platform/base/messages.h"
 #include "tutor-course/course_convert.h"
 #include "tutor-course/course_findings.h"
 #include "tutor/files/answer_keys.h"
@@ -64,7 +65,7 @@ std::vector<std::string> grade_cells(const GradeEntry& e) {
   strftime(clock, sizeof clock, "%H:%M:%S", &tm);
   return {cp866_to_utf8(r.topic),
           cp866_to_utf8(r.surname),
-          e.in_progress ? std::string("идет") : cp866_to_utf8(r.grade),
+          grade_word(e),
           number_or_empty(r.has_minutes, r.minutes),
           number_or_empty(r.has_totals, r.right),
           number_or_empty(r.has_totals, r.wrong),
@@ -74,11 +75,17 @@ std::vector<std::string> grade_cells(const GradeEntry& e) {
           clock};
 }
 
-const char* const GRADE_HEADER[] = {"Тема занятия", "Фамилия",  "Оценка", "Минут", "Правильных",
-                                    "Неверных",     "По самооценке", "Файл", "Дата", "Время"};
-constexpr size_t GRADE_COLUMNS = sizeof GRADE_HEADER / sizeof GRADE_HEADER[0];
+const char* const GRADE_HEADER[] = {N_("Lesson topic"),  N_("Surname"),       N_("Grade"), N_("Minutes"),
+                                    N_("Right answers"), N_("Wrong answers"), N_("Self-assessed"),
+                                    N_("File"),          N_("Date"),          N_("Time")};
 
 }  // namespace
+
+std::string grade_word(const GradeEntry& e) {
+  if (e.in_progress) return "идет";
+  if (!e.record.has_totals) return "прерван";
+  return cp866_to_utf8(e.record.grade);
+}
 
 std::vector<GradeEntry> read_grade_entries(std::vector<ReadFailure>* failures) {
   std::vector<std::string> names;
@@ -133,7 +140,9 @@ static void csv_row(std::string* out, const std::vector<std::string>& cells) {
 std::string grades_csv(const std::vector<GradeEntry>& entries) {
   std::string out;
   out.reserve(entries.size() * 120 + 200);
-  csv_row(&out, std::vector<std::string>(GRADE_HEADER, GRADE_HEADER + GRADE_COLUMNS));
+  std::vector<std::string> header;
+  for (const char* h : GRADE_HEADER) header.push_back(_(h));
+  csv_row(&out, header);
   for (const GradeEntry& e : entries) csv_row(&out, grade_cells(e));
   return out;
 }
@@ -159,8 +168,9 @@ namespace {
 
 // The table's columns: where each comes from in the CSV cells.
 enum { T_TOPIC, T_SURNAME, T_GRADE, T_MINUTES, T_RIGHT, T_WRONG, T_SELF, T_FILE, T_DATE, T_COLUMNS };
-const char* const TABLE_HEADER[T_COLUMNS] = {"Тема", "Фамилия", "Оценка", "Мин", "Прав",
-                                             "Нев",  "Сам",     "Файл",   "Дата"};
+// TRANSLATORS: the headings of an 80-column table; keep them as short.
+const char* const TABLE_HEADER[T_COLUMNS] = {N_("Topic"), N_("Surname"), N_("Grade"), N_("Min"), N_("Right"),
+                                             N_("Wrong"), N_("Self"),    N_("File"),  N_("Date")};
 const size_t FROM_CSV[T_COLUMNS] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
 // A cut column keeps at least this many characters.
 const size_t TOPIC_MIN = 8, SURNAME_MIN = 10;
@@ -178,7 +188,8 @@ std::vector<std::string> table_row(const GradeEntry& e) {
 
 std::string grades_table(const std::vector<GradeEntry>& entries) {
   std::vector<std::vector<std::string>> rows;
-  rows.emplace_back(TABLE_HEADER, TABLE_HEADER + T_COLUMNS);
+  rows.emplace_back();
+  for (const char* h : TABLE_HEADER) rows.back().push_back(_(h));
   for (const GradeEntry& e : entries) rows.push_back(table_row(e));
   std::vector<size_t> width(T_COLUMNS, 0);
   for (const auto& r : rows)
@@ -216,10 +227,10 @@ std::string grades_table(const std::vector<GradeEntry>& entries) {
 
 const char* verdict_word(AnswerVerdict v) {
   switch (v) {
-    case VERDICT_WRONG: return "wrong";
-    case VERDICT_FAULT: return "keys fault";
-    case VERDICT_RIGHT: return "right";
-    case VERDICT_NO_QUESTION: return "no such question";
+    case VERDICT_WRONG: return _("wrong");
+    case VERDICT_FAULT: return _("keys fault");
+    case VERDICT_RIGHT: return _("right");
+    case VERDICT_NO_QUESTION: return _("no such question");
   }
   return "";
 }
@@ -245,11 +256,34 @@ struct LessonKeys {
     *keys = lesson_cut_keys(lesson_piece(lf, k), &self);
     return true;
   }
+  bool params_of(int question, BranchParams* p) const {
+    int i = indexed ? lesson_find(index, question) : -1;
+    return i >= 0 && lesson_read_header(lf, lesson_entry_pos(index.entries[i]), p);
+  }
 };
 
 }  // namespace
 
-AnswerReport answers_report(const std::string& lesson_name, const std::string& lesson_bytes,
+AnswerVerdict answer_verdict_then(int q, const BranchParams& p, int next) {
+  int v = p.value[PARAM_V], t = p.value[PARAM_T], n = p.value[PARAM_N], l = p.value[PARAM_L];
+  // V (right, after a faulty check, and after a wrong answer with no other
+  // way) and the end of the lesson are taken either way.
+  if (next == 0 || next == v % LESSON_VISITED) return VERDICT_NO_QUESTION;
+  bool to_t = t != 0 && next == t % LESSON_VISITED;
+  bool repeat = next == q && p.value[PARAM_P] > 0;
+  bool wrong_way = repeat || (n != 0 && next == n % LESSON_VISITED) || (l != 0 && next == l % LESSON_VISITED);
+  if (to_t && !wrong_way) return VERDICT_RIGHT;
+  if (wrong_way && !to_t) return VERDICT_WRONG;
+  return VERDICT_NO_QUESTION;
+}
+
+int answer_judged_otherwise(const AnswerRow& r) {
+  if (r.verdict == VERDICT_WRONG) return r.then_right;
+  if (r.verdict == VERDICT_RIGHT) return r.then_wrong;
+  return 0;
+}
+
+AnswerReport answers_report(const std::string& lesson_name, const std::string& lesson_bytes, KeysMatch match,
                             std::vector<ReadFailure>* failures) {
   AnswerReport report;
   LessonKeys keys;
@@ -260,6 +294,8 @@ AnswerReport answers_report(const std::string& lesson_name, const std::string& l
   struct Seen {
     int runs = 0;
     int last_file = -1;
+    int then_right = 0, then_wrong = 0;
+    int last_right_file = -1, last_wrong_file = -1;
   };
   std::map<int, std::unordered_map<std::string, Seen>> by_question;
   std::vector<std::string> names;
@@ -274,11 +310,24 @@ AnswerReport answers_report(const std::string& lesson_name, const std::string& l
     }
     if (other || !rec.has_topic) continue;
     ++report.files;
-    for (const ResultsAnswer& a : rec.answers) {
+    for (size_t i = 0; i < rec.answers.size(); ++i) {
+      const ResultsAnswer& a = rec.answers[i];
       Seen& s = by_question[a.question][a.text];
       if (s.last_file != int(f)) {
         s.last_file = int(f);
         ++s.runs;
+      }
+      BranchParams p;
+      if (!keys.params_of(a.question, &p)) continue;
+      int next = i + 1 < rec.answers.size() ? rec.answers[i + 1].question : 0;
+      AnswerVerdict then = answer_verdict_then(a.question, p, next);
+      if (then == VERDICT_RIGHT && s.last_right_file != int(f)) {
+        s.last_right_file = int(f);
+        ++s.then_right;
+      }
+      if (then == VERDICT_WRONG && s.last_wrong_file != int(f)) {
+        s.last_wrong_file = int(f);
+        ++s.then_wrong;
       }
     }
   }
@@ -301,9 +350,9 @@ AnswerReport answers_report(const std::string& lesson_name, const std::string& l
     bool found = keys.indexed && keys.keys_of(q, &k);
     std::vector<AnswerRow> rows;
     for (const auto& [answer, seen] : it->second) {
-      AnswerRow row{q, answer, seen.runs, VERDICT_NO_QUESTION, ""};
+      AnswerRow row{q, answer, seen.runs, VERDICT_NO_QUESTION, "", seen.then_right, seen.then_wrong};
       if (found) {
-        KeysResult r = keys_evaluate(k, answer);
+        KeysResult r = keys_evaluate(k, answer, match);
         if (r.verdict == KEYS_FAULT) {
           row.verdict = VERDICT_FAULT;
           row.message = keys_fault_message(r.fault, q);
@@ -330,9 +379,10 @@ static std::string verdict_text(const AnswerRow& r) {
 
 std::string answers_csv(const AnswerReport& r) {
   std::string out;
-  csv_row(&out, {"question", "verdict", "runs", "answer"});
+  csv_row(&out, {_("question"), _("verdict"), _("runs"), _("answer"), _("judged otherwise then")});
   for (const AnswerRow& row : r.rows)
-    csv_row(&out, {std::to_string(row.question), verdict_text(row), std::to_string(row.runs), cp866_to_utf8(row.answer)});
+    csv_row(&out, {std::to_string(row.question), verdict_text(row), std::to_string(row.runs), cp866_to_utf8(row.answer),
+                   std::to_string(answer_judged_otherwise(row))});
   return out;
 }
 
@@ -384,9 +434,11 @@ std::string answers_table(const AnswerReport& r, const std::string& lesson_bytes
   for (int q : r.questions) {
     if (!out.empty()) out += "\n";
     QuestionShown shown = indexed ? question_shown(lf, index, q) : QuestionShown{};
-    out += "Question " + std::to_string(q) + (shown.heading.empty() ? "" : ": " + shown.heading) + "\n";
+    out += shown.heading.empty() ? message_format(_("Question %d"), q)
+                                 : message_format(_("Question %d: %s"), q, shown.heading.c_str());
+    out += "\n";
     if (shown.keys_line > 0)
-      out += lesson_file + ":" + std::to_string(shown.keys_line) + ": keys: " + shown.keys + "\n";
+      out += message_format(_("%s:%d: keys: %s"), lesson_file.c_str(), shown.keys_line, shown.keys.c_str()) + "\n";
     for (; row < r.rows.size() && r.rows[row].question == q; ++row) {
       const AnswerRow& a = r.rows[row];
       char runs[16];
@@ -396,7 +448,12 @@ std::string answers_table(const AnswerReport& r, const std::string& lesson_bytes
         if (c == '\n') c = ' ';
       std::string v = verdict_text(a);
       size_t len = utf8_length(v);
-      out += std::string(runs) + "  " + v + std::string(len < 10 ? 10 - len : 1, ' ') + "\"" + answer + "\"\n";
+      out += std::string(runs) + "  " + v + std::string(len < 10 ? 10 - len : 1, ' ') + "\"" + answer + "\"";
+      if (int n = answer_judged_otherwise(a))
+        out += "  " + (a.verdict == VERDICT_WRONG
+                           ? message_format(P_("<- judged right then, in %d run", "<- judged right then, in %d runs", n), n)
+                           : message_format(P_("<- judged wrong then, in %d run", "<- judged wrong then, in %d runs", n), n));
+      out += "\n";
     }
   }
   return out;

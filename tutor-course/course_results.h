@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tutor/files/answer_keys.h"
+#include "tutor/files/lesson_file.h"
 #include "tutor/files/results_read.h"
 
 struct GradeEntry {
@@ -24,8 +26,11 @@ struct ReadFailure {
 // left out and listed in *failures.
 std::vector<GradeEntry> read_grade_entries(std::vector<ReadFailure>* failures);
 
-// The rows: topic, surname, grade ("идет" for a run under way, as the
-// grade list shows it), minutes, right, wrong, self-assessed,
+// The grade of a row, UTF-8: the grade word as written; "идет" for a run
+// under way, "прерван" for one broken off (no totals, no tutor holding it).
+std::string grade_word(const GradeEntry& e);
+
+// The rows: topic, surname, grade (grade_word), minutes, right, wrong, self-assessed,
 // file, date, time. UTF-8. CSV (RFC 4180, CR LF rows, a header row) with
 // all of them, or an aligned text table of at most GRADES_TABLE_WIDTH
 // characters a row: short headings, "удовл." for "удовлетворительно", the
@@ -48,7 +53,21 @@ struct AnswerRow {
   int runs;            // how many results files hold it for this question
   AnswerVerdict verdict;
   std::string message;  // CP866: the key checker's message for VERDICT_FAULT
+  // Runs in which the way the runner went on shows how it judged this
+  // answer then (with today's branches of the question): right when it
+  // went to the harder question T, wrong when it asked the question again
+  // (P) or went to N or L; V and the end of the lesson do not tell.
+  int then_right = 0, then_wrong = 0;
 };
+
+// The runs in which the runner judged a row's answer otherwise than
+// today's keys do (0 for a keys fault or no such question).
+int answer_judged_otherwise(const AnswerRow& r);
+
+// How the runner judged an answer to question q, from the question asked
+// next (0 when the run ended there), with q's branches: VERDICT_RIGHT,
+// VERDICT_WRONG, or VERDICT_NO_QUESTION when the path does not tell.
+AnswerVerdict answer_verdict_then(int q, const BranchParams& p, int next);
 
 struct AnswerReport {
   std::vector<int> questions;  // in the lesson's order; questions no longer in it after
@@ -57,8 +76,9 @@ struct AnswerReport {
 };
 
 // Judges every answer recorded for `lesson_name` (no regard to case) in the
-// results files of the current folder with the keys of `lesson_bytes`.
-AnswerReport answers_report(const std::string& lesson_name, const std::string& lesson_bytes,
+// results files of the current folder with the keys of `lesson_bytes`,
+// terms matched as `match` says (the course's settings).
+AnswerReport answers_report(const std::string& lesson_name, const std::string& lesson_bytes, KeysMatch match,
                             std::vector<ReadFailure>* failures);
 std::string answers_csv(const AnswerReport& r);
 // The table: for each question its number and first line of text (the

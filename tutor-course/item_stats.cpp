@@ -177,22 +177,33 @@ void item_figures(const ItemMatrix& m, std::vector<ItemFigures>* items, ScaleFig
   scale->score = stats_summary(scores);
   scale->common = int(common.size());
   scale->enough = m.runs >= STATS_MIN_RUNS && scale->common >= STATS_MIN_COMMON;
-  int k = scale->common, n = m.runs;
-  if (n < 2 || k < 2) return;
+  std::vector<int> varied;
+  for (int q : common) {
+    const ItemFigures& f = (*items)[size_t(q)];
+    if (f.right == 0 || f.right == f.n) scale->constant_common.push_back(q);
+    else varied.push_back(q);
+  }
+  int k = int(varied.size()), n = m.runs;
+  scale->alpha_items = k;
   std::vector<double> total(size_t(n), 0);
   std::vector<double> col(size_t(n), 0);
   double item_var = 0;
-  for (int q : common) {
+  for (int q : varied) {
     for (int r = 0; r < n; ++r) {
       col[size_t(r)] = m.at(r, q);
       total[size_t(r)] += m.at(r, q);
     }
     item_var += sample_variance(col);
   }
+  if (k > 0) scale->alpha_total = stats_summary(total);
+  if (n < 2 || k < 2) return;
   double total_var = sample_variance(total);
   if (total_var < 1e-12) return;
   scale->has_alpha = true;
   scale->alpha = double(k) / (k - 1) * (1 - item_var / total_var);
+  // Sums of whole numbers: an alpha this near 0 is 0 (uncorrelated
+  // questions), not a rounding below it.
+  if (std::fabs(scale->alpha) < 1e-12) scale->alpha = 0;
   // Feldt: (1 - alpha) / (1 - true alpha) follows F(n - 1, (n - 1)(k - 1)).
   double d1 = n - 1, d2 = double(n - 1) * (k - 1);
   scale->alpha_ci.has = true;

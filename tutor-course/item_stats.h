@@ -8,8 +8,11 @@
 //                        against the run's score without that question
 //                        (Pearson), with the Fisher z interval (95 %)
 //   internal consistency Cronbach's alpha over the questions every run was
-//                        asked, with the Feldt interval (95 %), and the
-//                        standard error of measurement sd * sqrt(1 - alpha)
+//                        asked and not every run answered alike (a constant
+//                        question adds nothing to the spread and would only
+//                        bend k / (k - 1)), with the Feldt interval (95 %),
+//                        and the standard error of measurement
+//                        sd * sqrt(1 - alpha) in the unit of their sum
 //
 // Everything here is pure arithmetic; the report decides what to show.
 #pragma once
@@ -71,12 +74,15 @@ struct ItemFigures {
 
 struct ScaleFigures {
   Summary score;            // scores of the runs
-  int common = 0;           // questions every run was asked
-  bool has_alpha = false;   // at least 2 runs, 2 common questions and spread in their total
+  int common = 0;           // questions every run was asked (constant ones included)
+  std::vector<int> constant_common;  // of them, the columns every run answered alike: not in alpha
+  int alpha_items = 0;      // common - constant: the questions alpha is over
+  Summary alpha_total;      // the runs' sums over those questions
+  bool has_alpha = false;   // at least 2 runs, 2 such questions and spread in their sum
   double alpha = 0;
   Interval alpha_ci;        // Feldt
   bool has_sem = false;     // alpha at most 1 and at least 0
-  double sem = 0;           // over the total of the common questions
+  double sem = 0;           // in right answers of that sum
   bool enough = false;      // runs >= STATS_MIN_RUNS and common >= STATS_MIN_COMMON
 };
 

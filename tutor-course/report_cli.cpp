@@ -15,6 +15,7 @@
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
 #include "platform/base/locale_text.h"
+#include "platform/base/messages.h"
 #include "tutor-course/course_check.h"
 #include "tutor-course/course_commands.h"
 #include "tutor-course/course_findings.h"
@@ -59,19 +60,35 @@ int course_report(const CliParse& args) {
   std::string csv = cli_value(args, "csv");
   char cwd[4096];
   if (!getcwd(cwd, sizeof cwd)) {
-    say(std::string("the current folder: ") + std::strerror(errno));
+    say(message_format(_("the current folder: %s"), std::strerror(errno)));
     return EXIT_FAILED;
   }
   std::string folder = ".";
   if (!words.empty() && is_folder(words[0])) {
     folder = words[0];
     words.erase(words.begin());
+  } else if (!words.empty() && words[0].find('/') != std::string::npos) {
+    // A path, not a lesson name: a folder that is not there.
+    struct stat st;
+    if (stat(words[0].c_str(), &st) != 0)
+      say(message_format(_("%s: %s; no such course folder"), words[0].c_str(), std::strerror(errno)));
+    else
+      say(message_format(_("%s: not a folder"), words[0].c_str()));
+    return EXIT_FAILED;
   }
+  // Both outputs are checked before anything is read or written, so a
+  // wrong one leaves no half of the result behind.
+  for (const std::string* out : {&output, &csv})
+    if (!out->empty() && is_folder(*out)) {
+      say(message_format(_("%s: is a folder; nothing was written"), out->c_str()));
+      return EXIT_FAILED;
+    }
   std::vector<std::string> wanted;
   for (std::string w : words) {
     if (w.size() > 4 && same_dos_name(w.substr(w.size() - 4), ".alb")) w.resize(w.size() - 4);
     if (w.empty() || w.find('/') != std::string::npos)
-      return course_usage_error("report", "'" + w + "' is no lesson name (a bare name as the catalogue has it)");
+      return course_usage_error(
+          "report", message_format(_("'%s' is no lesson name (a bare name as the catalogue has it)"), w.c_str()));
     wanted.push_back(utf8_to_cp866(w));
   }
   output = from_start(output, cwd);
@@ -86,10 +103,11 @@ int course_report(const CliParse& args) {
   report_log_folder(&logs, &failures);
   int status = EXIT_CLEAN;
   for (const ReadFailure& f : failures) {
-    say(f.file + ": cannot be read: " + std::strerror(f.err));
+    say(message_format(_("%s: cannot be read: %s; left out of the report"), f.file.c_str(), std::strerror(f.err)));
     status = EXIT_FAILED;
   }
   ReportPage page;
+  page.skipped = failures;
   page.folder = folder;
   page.unnamed = logs.unnamed;
   page.files = logs.unnamed;
@@ -99,7 +117,7 @@ int course_report(const CliParse& args) {
     std::string file = log.name + ".alb", bytes;
     int err = log.name.find('/') != std::string::npos ? ENOENT : read_whole_file(file, &bytes);
     if (err) {
-      say(msg_text(file) + ": " + std::strerror(err) + "; its answers are not judged");
+      say(message_format(_("%s: %s; its answers are not judged"), msg_text(file).c_str(), std::strerror(err)));
       status = EXIT_FAILED;
     }
     page.lessons.push_back(report_lesson(log, msg_text(dos_resolve(file)), err ? nullptr : &bytes, err));
@@ -108,21 +126,21 @@ int course_report(const CliParse& args) {
     bool found = false;
     for (const LessonReport& l : page.lessons) found = found || same_dos_name(l.name, w);
     if (!found) {
-      say("no results file of the lesson " + msg_text(w));
+      say(message_format(_("no results file of the lesson %s"), msg_text(w).c_str()));
       status = EXIT_FAILED;
     }
   }
   if (page.lessons.empty()) {
-    if (wanted.empty()) say("no results files (*.stu) with a lesson in " + folder);
+    if (wanted.empty()) say(message_format(_("no results files (*.stu) with a lesson in %s"), folder.c_str()));
     return EXIT_FAILED;
   }
   if (int err = dos_replace(output, report_html(page))) {
-    say(output + ": " + std::strerror(err) + "; nothing was written");
+    say(message_format(_("%s: %s; nothing was written"), output.c_str(), std::strerror(err)));
     return EXIT_FAILED;
   }
   if (!csv.empty()) {
     if (int err = dos_replace(csv, report_csv(page.lessons))) {
-      say(csv + ": " + std::strerror(err) + "; nothing was written");
+      say(message_format(_("%s: %s; nothing was written"), csv.c_str(), std::strerror(err)));
       return EXIT_FAILED;
     }
   }

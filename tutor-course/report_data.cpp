@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <set>
 
 #include "platform/base/dosfile.h"
 #include "tutor-course/course_findings.h"
 #include "tutor/files/answer_keys.h"
+#include "tutor/files/course_settings.h"
 #include "tutor/files/lesson_file.h"
 #include "tutor/files/results_read.h"
 
@@ -21,12 +23,35 @@ namespace {
 // stray huge file cannot take the memory.
 enum { RESULTS_CHUNK = 1 << 16, RESULTS_BYTES_MAX = 16 << 20 };
 
+// The most of a question's own text that names it (about four screen lines).
+enum { HEADING_BYTES = 320 };
+
 RunState run_state(const ResultsRecord& rec, bool locked) {
   if (rec.has_totals) return RUN_FINISHED;
   return locked ? RUN_UNDER_WAY : RUN_BROKEN_OFF;
 }
 
-// Blanks, line breaks, byte 1Ah and zero bytes at either end of a keys text.
+// A question named by its own text: its first lines that are neither blank
+// nor pause lines, joined by blanks, while they fit in HEADING_BYTES.
+std::string question_lines(std::string_view text) {
+  std::string out;
+  for (size_t pos = 0; pos <= text.size();) {
+    size_t end = std::min(text.find('\n', pos), text.size());
+    std::string_view line = text.substr(pos, end - pos), shown;
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    if (line.empty() || lesson_pause_line(line, &shown)) continue;
+    if (!out.empty() && out.size() + 1 + line.size() > HEADING_BYTES) break;
+    if (!out.empty()) out += ' ';
+    out += line;
+    if (out.size() >= HEADING_BYTES) break;
+  }
+  if (out.empty()) out = std::string(lesson_question_heading(text));
+  return out;
+}
+
 // What today's lesson says of one question.
 struct TodayQuestion {
   bool found = false;
@@ -47,7 +72,7 @@ TodayQuestion today_question(const LessonFile& lf, const LessonIndex& index, int
   TextRange text, answer, keys;
   size_t answer_start;
   if (!lesson_question_text(lf, bracket, &text, &answer_start)) return t;
-  t.heading = std::string(lesson_question_heading(lesson_piece(lf, text)));
+  t.heading = question_lines(lesson_piece(lf, text));
   if (!lesson_model_answer(lf, answer_start, &answer, &keys)) return t;
   t.found = true;
   std::string_view k = lesson_piece(lf, keys);
@@ -57,18 +82,30 @@ TodayQuestion today_question(const LessonFile& lf, const LessonIndex& index, int
   return t;
 }
 
-// Thirds of the runs asked a question, by the rest score: runs in order of
-// rest score (ties by their order in the report); the first n/3 (rounded
-// down) are the lower third, the last n/3 the upper one.
-void assign_thirds(const std::vector<double>& rest, std::vector<int>* third) {
-  size_t n = rest.size();
+}  // namespace
+
+void report_thirds(const std::vector<double>& ability, std::vector<int>* third) {
+  size_t n = ability.size();
   std::vector<size_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rest[a] < rest[b]; });
-  size_t part = n / 3;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ability[a] < ability[b]; });
   third->assign(n, 1);
-  for (size_t k = 0; k < n; ++k) (*third)[order[k]] = k < part ? 0 : (k >= n - part ? 2 : 1);
+  for (size_t first = 0; first < n;) {
+    size_t last = first;
+    while (last + 1 < n && ability[order[last + 1]] == ability[order[first]]) ++last;
+    // Twice the 1-based mid-rank of the tie from below, and from above.
+    size_t below2 = first + last + 2, above2 = 2 * (n + 1) - below2;
+    int t = 3 * below2 <= 2 * n ? 0 : 3 * above2 <= 2 * n ? 2 : 1;
+    for (size_t k = first; k <= last; ++k) (*third)[order[k]] = t;
+    first = last + 1;
+  }
 }
+
+namespace {
+
+// An ability rounded so that runs of the same answers through different
+// sums of floating-point terms still tie.
+double tie_round(double v) { return std::round(v * 1e9) / 1e9; }
 
 }  // namespace
 
@@ -180,6 +217,51 @@ Grade report_regrade(const std::vector<int>& questions, const std::vector<bool>&
 // ---------------------------------------------------------------------------
 // One lesson
 
+AnswerFlag report_answer_flag(AnswerVerdict verdict, const Interval& difference) {
+  if (!difference.has) return ANSWER_FLAG_NONE;
+  if (verdict == VERDICT_WRONG && difference.low > 0) return ANSWER_KEY_TOO_STRICT;
+  if (verdict == VERDICT_RIGHT && difference.high < 0) return ANSWER_KEY_TOO_LENIENT;
+  return ANSWER_FLAG_NONE;
+}
+
+namespace {
+
+// The order of the finished runs by what they hold (surname, grade,
+// totals, then the answers in turn), so that no figure depends on the
+// files' names or the order of listing.
+bool run_before(const RunLog& a, const RunLog& b, const LessonLog& log) {
+  if (a.surname != b.surname) return a.surname < b.surname;
+  if (a.grade != b.grade) return a.grade < b.grade;
+  if (a.right != b.right) return a.right < b.right;
+  if (a.self_assessed != b.self_assessed) return a.self_assessed < b.self_assessed;
+  if (a.wrong != b.wrong) return a.wrong < b.wrong;
+  for (size_t i = 0; i < a.answers.size() && i < b.answers.size(); ++i) {
+    auto [qa, ida] = a.answers[i];
+    auto [qb, idb] = b.answers[i];
+    if (qa != qb) return qa < qb;
+    if (ida != idb) return log.texts.at(qa)[size_t(ida)] < log.texts.at(qb)[size_t(idb)];
+  }
+  return a.answers.size() < b.answers.size();
+}
+
+// The answers of a regraded run whose verdict, turned the other way, gives
+// back the recorded grade: what today's keys judge otherwise.
+std::vector<std::pair<int, std::string>> regrade_causes(const std::vector<int>& qs, std::vector<bool> right,
+                                                        const std::vector<std::string>& texts,
+                                                        const std::map<int, RegradeQuestion>& params, int self,
+                                                        const std::string& recorded) {
+  std::vector<std::pair<int, std::string>> out;
+  for (size_t i = 0; i < qs.size(); ++i) {
+    if (i + 1 < qs.size() && qs[i + 1] == qs[i]) continue;  // an earlier try of a visit counts for nothing
+    right[i] = !right[i];
+    if (same_dos_name(grade_word(report_regrade(qs, right, params, self)), recorded)) out.emplace_back(qs[i], texts[i]);
+    right[i] = !right[i];
+  }
+  return out;
+}
+
+}  // namespace
+
 LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file, const std::string* lesson_bytes,
                            int lesson_error) {
   LessonReport rep;
@@ -207,6 +289,7 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
     columns.push_back(q);
     today.emplace(q, std::move(t));
   }
+  rep.judged = !columns.empty();
   for (const auto& [q, texts] : log.texts)
     if (!today.count(q)) rep.gone.push_back(q);
   std::map<int, int> column_of;
@@ -214,49 +297,71 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
 
   // Today's verdict of every distinct answer of the questions that have keys.
   std::map<int, std::vector<KeysResult>> verdicts;
+  CourseSettings settings;  // the course's KURS.INI, as the runner reads it
+  course_settings_read(&settings);
   for (int q : columns) {
     const TodayQuestion& t = today[q];
     std::vector<KeysResult>& v = verdicts[q];
-    for (const std::string& text : log.texts.at(q)) v.push_back(keys_evaluate(t.keys, text));
+    for (const std::string& text : log.texts.at(q)) v.push_back(keys_evaluate(t.keys, text, settings.keys));
   }
   std::map<int, RegradeQuestion> params;
   for (const auto& [q, t] : today) params[q] = t.params;
 
-  // The finished runs: the last answer of each question, the path, the
-  // grade of today.
+  // The finished runs in the order of what they hold; where the others
+  // broke off.
   std::vector<const RunLog*> finished;
+  std::map<int, int> broken_at;
   for (const RunLog& r : log.runs) {
-    if (r.state == RUN_FINISHED) finished.push_back(&r);
-    else if (r.state == RUN_UNDER_WAY) ++rep.under_way;
-    else ++rep.broken_off;
+    if (r.state == RUN_FINISHED) {
+      finished.push_back(&r);
+    } else if (r.state == RUN_UNDER_WAY) {
+      ++rep.under_way;
+    } else {
+      ++rep.broken_off;
+      if (r.answers.empty()) ++rep.broken_before_first;
+      else ++broken_at[r.answers.back().first];
+    }
+  }
+  for (const auto& [q, n] : broken_at) rep.broken_at.emplace_back(q, n);
+  {
+    std::stable_sort(finished.begin(), finished.end(),
+                     [&log](const RunLog* a, const RunLog* b) { return run_before(*a, *b, log); });
   }
   rep.finished = int(finished.size());
   int k = int(columns.size());
   rep.matrix.runs = rep.finished;
   rep.matrix.questions = k;
   rep.matrix.cell.assign(size_t(rep.finished) * size_t(k), ITEM_NOT_ASKED);
-  std::vector<int> last_answer(size_t(rep.finished) * size_t(k), -1);
+  // Every try of every finished run: (run, column, answer id, first try).
+  struct Try {
+    int run, column, id;
+    bool first;
+  };
+  std::vector<Try> tries;
   std::map<std::pair<int, int>, int> moves;
   std::vector<int> qs;
   std::vector<bool> right;
+  std::vector<std::string> texts;
   for (size_t r = 0; r < finished.size(); ++r) {
     const RunLog& run = *finished[r];
     qs.clear();
     right.clear();
+    texts.clear();
     int prev = REPORT_START;
     for (const auto& [q, id] : run.answers) {
       ++moves[{prev, q}];
+      bool first = prev != q;
       prev = q;
       auto col = column_of.find(q);
       bool ok = false;
       if (col != column_of.end()) {
         ok = verdicts[q][size_t(id)].verdict == KEYS_RIGHT;
-        size_t cell = r * size_t(k) + size_t(col->second);
-        rep.matrix.cell[cell] = ok ? 1 : 0;
-        last_answer[cell] = id;
+        rep.matrix.cell[r * size_t(k) + size_t(col->second)] = ok ? 1 : 0;
+        tries.push_back(Try{int(r), col->second, id, first});
       }
       qs.push_back(q);
       right.push_back(ok);
+      texts.push_back(log.texts.at(q)[size_t(id)]);
     }
     ++moves[{prev, REPORT_END}];
     ReportRun out;
@@ -264,14 +369,22 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
     out.surname = run.surname;
     out.grade = run.grade;
     out.points = 2 * run.right - run.self_assessed;
-    out.today = report_regrade(qs, right, params, int(run.self_assessed));
-    out.regraded = !same_dos_name(grade_word(out.today), run.grade);
+    if (rep.judged) {
+      out.today = report_regrade(qs, right, params, int(run.self_assessed));
+      out.regraded = !same_dos_name(grade_word(out.today), run.grade);
+      if (out.regraded) out.changed_by = regrade_causes(qs, right, texts, params, int(run.self_assessed), run.grade);
+    }
     rep.regraded += out.regraded;
     rep.runs.push_back(std::move(out));
   }
   item_figures(rep.matrix, &rep.items, &rep.scale);
+  rep.same_questions = k > 0 && rep.scale.common == k;
+  if (rep.judged) rep.fit = item_response_fit(rep.matrix);
   std::vector<double> scores = item_scores(rep.matrix);
-  for (int r = 0; r < rep.finished; ++r) rep.runs[size_t(r)].score = int(scores[size_t(r)]);
+  for (int r = 0; r < rep.finished; ++r) {
+    rep.runs[size_t(r)].score = int(scores[size_t(r)]);
+    if (rep.fit.fitted) rep.runs[size_t(r)].ability = rep.fit.ability[size_t(r)];
+  }
   for (int c = 0; c < k; ++c) {
     bool asked = false;
     for (int r = 0; r < rep.finished && !asked; ++r) asked = rep.matrix.at(r, c) != ITEM_NOT_ASKED;
@@ -279,7 +392,10 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
   }
   for (const auto& [move, n] : moves) rep.transitions.push_back(ReportTransition{move.first, move.second, n});
 
-  // The answers of each question with the thirds of the runs that gave them.
+  // The answers of each question: every try, the thirds and the mean
+  // ability of the runs that gave them.
+  std::vector<std::vector<const Try*>> tries_of(static_cast<size_t>(k));
+  for (const Try& t : tries) tries_of[size_t(t.column)].push_back(&t);
   for (int c = 0; c < k; ++c) {
     int q = columns[size_t(c)];
     const TodayQuestion& t = today[q];
@@ -288,26 +404,42 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
     rq.heading = t.heading;
     rq.keys = std::string(t.keys_shown);
     rq.keys_line = t.keys_line;
-    const std::vector<std::string>& texts = log.texts.at(q);
-    std::vector<ReportAnswer> answers(texts.size());
-    std::vector<double> rest;
-    std::vector<int> ids;
+    const std::vector<std::string>& given = log.texts.at(q);
+    std::vector<ReportAnswer> answers(given.size());
+    // The runs asked it and their ability from the other questions.
+    std::vector<int> asked;
+    std::vector<double> ability;
     for (int r = 0; r < rep.finished; ++r) {
-      int v = rep.matrix.at(r, c);
-      if (v == ITEM_NOT_ASKED) continue;
-      rest.push_back(scores[size_t(r)] - v);
-      ids.push_back(last_answer[size_t(r) * size_t(k) + size_t(c)]);
+      if (rep.matrix.at(r, c) == ITEM_NOT_ASKED) continue;
+      asked.push_back(r);
+      ability.push_back(rep.fit.fitted ? tie_round(rep.fit.rest_ability[size_t(r) * size_t(k) + size_t(c)]) : 0.0);
     }
     std::vector<int> third;
-    assign_thirds(rest, &third);
-    for (size_t i = 0; i < ids.size(); ++i) {
-      ReportAnswer& a = answers[size_t(ids[i])];
-      ++a.runs;
-      ++a.thirds[third[i]];
+    report_thirds(ability, &third);
+    std::vector<size_t> place(size_t(rep.finished), 0);  // run -> index in `asked`
+    double verdict_sum[2] = {0, 0};  // abilities of the runs asked it, by their counted verdict (wrong, right)
+    int verdict_runs[2] = {0, 0};
+    for (size_t i = 0; i < asked.size(); ++i) {
+      place[size_t(asked[i])] = i;
+      int right_kind = rep.matrix.at(asked[i], c) == 1;
+      verdict_sum[right_kind] += ability[i];
+      ++verdict_runs[right_kind];
     }
-    for (size_t id = 0; id < texts.size(); ++id) {
+    Summary all = stats_summary(ability);
+    rq.mean_ability = all.mean;
+    bool flags_hold = rep.fit.fitted && all.has_sd && all.sd > 0 && int(asked.size()) >= STATS_MIN_RUNS;
+    // The runs that gave each answer: the tries come run by run, so a run
+    // already counted is the last one listed.
+    std::vector<std::vector<int>> runs_of(given.size());
+    for (const Try* tr : tries_of[size_t(c)]) {
+      ReportAnswer& a = answers[size_t(tr->id)];
+      ++(tr->first ? a.first : a.later);
+      std::vector<int>& runs = runs_of[size_t(tr->id)];
+      if (runs.empty() || runs.back() != tr->run) runs.push_back(tr->run);
+    }
+    for (size_t id = 0; id < given.size(); ++id) {
       ReportAnswer& a = answers[id];
-      a.text = texts[id];
+      a.text = given[id];
       const KeysResult& v = verdicts[q][id];
       if (v.verdict == KEYS_FAULT) {
         a.verdict = VERDICT_FAULT;
@@ -316,12 +448,29 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
       } else {
         a.verdict = v.verdict == KEYS_RIGHT ? VERDICT_RIGHT : VERDICT_WRONG;
       }
-      if (a.runs >= ANSWER_FLAG_MIN_RUNS) {
-        if (a.verdict == VERDICT_WRONG && 2 * a.thirds[2] > a.runs) a.flag = ANSWER_KEY_TOO_STRICT;
-        if (a.verdict == VERDICT_RIGHT && 2 * a.thirds[0] > a.runs) a.flag = ANSWER_KEY_TOO_LENIENT;
+      a.runs = int(runs_of[id].size());
+      // The givers against the midpoint between the runs judged right and
+      // those judged wrong (the givers themselves left out of both): which
+      // of the two they are like.
+      double mine = 0, sum[2] = {verdict_sum[0], verdict_sum[1]};
+      int n[2] = {verdict_runs[0], verdict_runs[1]};
+      for (int r : runs_of[id]) {
+        size_t i = place[size_t(r)];
+        ++a.thirds[third[i]];
+        mine += ability[i];
+        int kind = rep.matrix.at(r, c) == 1;
+        sum[kind] -= ability[i];
+        --n[kind];
       }
+      if (a.runs > 0 && n[0] > 0 && n[1] > 0 && rep.fit.fitted && all.has_sd && a.verdict != VERDICT_FAULT) {
+        double mid = (sum[0] / n[0] + sum[1] / n[1]) / 2;
+        double d = mine / a.runs - mid;
+        double half = ANSWER_FLAG_Z * all.sd * std::sqrt(1.0 / a.runs + (1.0 / n[0] + 1.0 / n[1]) / 4);
+        a.ability = Interval{true, d - half, d + half};
+      }
+      if (flags_hold) a.flag = report_answer_flag(a.verdict, a.ability);
     }
-    // Answers only earlier (not last) answers of a run: nothing to show.
+    // Answers given only in runs that did not finish: nothing to show.
     answers.erase(std::remove_if(answers.begin(), answers.end(), [](const ReportAnswer& a) { return a.runs == 0; }),
                   answers.end());
     std::sort(answers.begin(), answers.end(), [](const ReportAnswer& a, const ReportAnswer& b) {

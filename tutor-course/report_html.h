@@ -12,13 +12,13 @@ struct ReportPage {
   int files = 0;       // results files read
   int unnamed = 0;     // of them without a topic line
   std::vector<LessonReport> lessons;
+  std::vector<ReadFailure> skipped;  // results files that could not be read, with why
 };
 
 std::string report_html(const ReportPage& page);
 
 // Lesson, question, n, right, facility and its interval, correlation and
-// its interval, flags: RFC 4180, UTF-8, CR LF rows, a header row.
+// its interval (empty unless every run was asked the same questions),
+// discrimination, difficulty and their intervals, flags: RFC 4180, UTF-8, CR LF rows, a header row.
 std::string report_csv(const std::vector<LessonReport>& lessons);
 
-// The plain-language flags of a question, each with its rule (UTF-8).
-std::vector<std::string> report_question_flags(const ItemFigures& f, const ReportQuestion& q);

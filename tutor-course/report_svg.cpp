@@ -14,6 +14,8 @@ constexpr double BAR_GAP = 8, BAR_H = 120, BAR_TOP = 22, BAR_LEFT = 10, BAR_LABE
 // Scatter plot: the plot area and its margins.
 constexpr double SC_LABEL_CHAR = 7, SC_LABEL_H = 10;  // a label's digit, in pixels
 constexpr double SC_W = 420, SC_H = 300, SC_LEFT = 56, SC_TOP = 14, SC_BOTTOM = 42, SC_RIGHT = 16;
+// The discrimination axis runs over -SC_A_MAX..SC_A_MAX; below SC_WEAK is the band of weak discrimination.
+constexpr double SC_A_MAX = 3, SC_WEAK = 0.5;
 // Flow: boxes in one column.
 constexpr double FL_BOX_W = 96, FL_BOX_H = 22, FL_STEP = 40, FL_TOP = 10, FL_CENTRE = 330, FL_W = 660;
 constexpr double FL_ARC_MIN = 26, FL_ARC_STEP = 16, FL_ARC_MAX = 300, FL_STROKE_MAX = 5;
@@ -103,30 +105,28 @@ std::string svg_bars(const std::vector<SvgBar>& bars, double bar_w, const std::s
 std::string svg_scatter(const std::vector<SvgPoint>& points, const std::string& title) {
   double w = SC_LEFT + SC_W + SC_RIGHT, h = SC_TOP + SC_H + SC_BOTTOM;
   auto X = [](double f) { return SC_LEFT + SC_W * f; };
-  auto Y = [](double r) { return SC_TOP + SC_H * (1 - r) / 2; };
+  // Discrimination from -SC_A_MAX to SC_A_MAX, drawn on -1..1.
+  auto Y = [](double a) { return SC_TOP + SC_H * (1 - a / SC_A_MAX) / 2; };
   std::string s = svg_open(w, h, title);
   // The bands of the flags: too hard, too easy, weak discrimination.
-  s += "<rect class=\"band\" x=\"" + px(X(0)) + "\" y=\"" + px(Y(1)) + "\" width=\"" + px(X(0.2) - X(0)) +
+  s += "<rect class=\"band\" x=\"" + px(X(0)) + "\" y=\"" + px(Y(SC_A_MAX)) + "\" width=\"" + px(X(0.2) - X(0)) +
        "\" height=\"" + px(SC_H) + "\"/>";
-  s += "<rect class=\"band\" x=\"" + px(X(0.9)) + "\" y=\"" + px(Y(1)) + "\" width=\"" + px(X(1) - X(0.9)) +
+  s += "<rect class=\"band\" x=\"" + px(X(0.9)) + "\" y=\"" + px(Y(SC_A_MAX)) + "\" width=\"" + px(X(1) - X(0.9)) +
        "\" height=\"" + px(SC_H) + "\"/>";
-  s += "<rect class=\"band\" x=\"" + px(X(0)) + "\" y=\"" + px(Y(0.2)) + "\" width=\"" + px(SC_W) + "\" height=\"" +
-       px(Y(-1) - Y(0.2)) + "\"/>";
-  s += "<rect class=\"frame\" x=\"" + px(X(0)) + "\" y=\"" + px(Y(1)) + "\" width=\"" + px(SC_W) + "\" height=\"" +
+  s += "<rect class=\"band\" x=\"" + px(X(0)) + "\" y=\"" + px(Y(SC_WEAK)) + "\" width=\"" + px(SC_W) + "\" height=\"" +
+       px(Y(-SC_A_MAX) - Y(SC_WEAK)) + "\"/>";
+  s += "<rect class=\"frame\" x=\"" + px(X(0)) + "\" y=\"" + px(Y(SC_A_MAX)) + "\" width=\"" + px(SC_W) + "\" height=\"" +
        px(SC_H) + "\"/>";
   s += "<line class=\"zero\" x1=\"" + px(X(0)) + "\" y1=\"" + px(Y(0)) + "\" x2=\"" + px(X(1)) + "\" y2=\"" +
        px(Y(0)) + "\"/>";
   for (int i = 0; i <= 10; i += 2) {
     double f = i / 10.0;
-    s += text_at(X(f), Y(-1) + 15, "middle", "", ru_number(f, 1));
+    s += text_at(X(f), Y(-SC_A_MAX) + 15, "middle", "", ru_number(f, 1));
   }
-  for (int i = -10; i <= 10; i += 5) {
-    double r = i / 10.0;
-    s += text_at(X(0) - 6, Y(r) + 4, "end", "", ru_number(r, 1));
-  }
+  for (int i = -3; i <= 3; ++i) s += text_at(X(0) - 6, Y(i) + 4, "end", "", ru_number(i, 0));
   s += text_at(X(0.5), h - 6, "middle", "", "лёгкость (доля верных)");
   s += "<text x=\"14\" y=\"" + px(Y(0)) + "\" text-anchor=\"middle\" transform=\"rotate(-90 14 " + px(Y(0)) +
-       ")\">различение (r с остальным баллом)</text>";
+       ")\">различение</text>";
   // Labels go to the first place around their point that no point and no
   // label placed before overlaps: above right, below right, above left, below left, then
   // further out.
@@ -135,12 +135,12 @@ std::string svg_scatter(const std::vector<SvgPoint>& points, const std::string& 
   };
   std::vector<Box> placed;
   for (const SvgPoint& p : points) {
-    double x = X(std::clamp(p.x, 0.0, 1.0)), y = Y(std::clamp(p.y, -1.0, 1.0));
+    double x = X(std::clamp(p.x, 0.0, 1.0)), y = Y(std::clamp(p.y, -SC_A_MAX, SC_A_MAX));
     s += "<circle class=\"point\" cx=\"" + px(x) + "\" cy=\"" + px(y) + "\" r=\"4\"/>";
     placed.push_back(Box{x - 4, y - 4, x + 4, y + 4});  // no label over a point
   }
   for (const SvgPoint& p : points) {
-    double x = X(std::clamp(p.x, 0.0, 1.0)), y = Y(std::clamp(p.y, -1.0, 1.0));
+    double x = X(std::clamp(p.x, 0.0, 1.0)), y = Y(std::clamp(p.y, -SC_A_MAX, SC_A_MAX));
     double w = SC_LABEL_CHAR * double(p.label.size()), h = SC_LABEL_H;
     static const double DX[] = {7, 7, -7, -7, 14, 14, -14, -14, 0, 0};
     static const double DY[] = {-5, 13, -5, 13, -14, 22, -14, 22, -10, 20};

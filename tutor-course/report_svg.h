@@ -22,10 +22,11 @@ std::string svg_bars(const std::vector<SvgBar>& bars, double bar_width, const st
 
 struct SvgPoint {
   std::string label;  // UTF-8, beside the point
-  double x, y;        // facility 0..1, discrimination -1..1
+  double x, y;        // facility 0..1, discrimination (drawn within -3..3)
 };
-// Facility (across) against item-rest correlation (up), with the bands of
-// the flags drawn: facility above 0.9 and below 0.2, correlation below 0.2.
+// Facility (across) against the response model's discrimination (up), with
+// the bands of the flags drawn: facility above 0.9 and below 0.2,
+// discrimination below 0.5.
 std::string svg_scatter(const std::vector<SvgPoint>& points, const std::string& title);
 
 struct SvgEdge {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/base/install_paths.h"
+#include "platform/base/messages.h"
 #include "tutor-web/web_options.h"
 #include "tutor-web/web_server.h"
 
@@ -21,6 +22,7 @@ static bool web_is_dir(const std::string& path) {
 }
 
 int main(int argc, char** argv) {
+  messages_init();
   WebOptions options;
   std::string error;
   if (!web_parse_args(argc, argv, &options, &error)) return cli_usage_error(WEB_PROGRAM, error);
@@ -33,9 +35,9 @@ int main(int argc, char** argv) {
     return CLI_EXIT_OK;
   }
   if (geteuid() == 0 && !options.allow_root) {
-    std::fprintf(stderr,
-                 "tutor-web: refusing to run as root: every student's tutor would run as root too; "
-                 "start it as an ordinary user (the systemd unit has one of its own) or give --allow-root\n");
+    std::fprintf(stderr, "tutor-web: %s\n",
+                 _("refusing to run as root: every student's tutor would run as root too; start it as an ordinary "
+                   "user (the systemd unit has one of its own) or give --allow-root"));
     return 1;
   }
 
@@ -45,7 +47,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!web_is_dir(real)) {
-    std::fprintf(stderr, "tutor-web: %s: not a folder\n", options.course_dir.c_str());
+    std::fprintf(stderr, _("tutor-web: %s: not a folder\n"), options.course_dir.c_str());
     return 1;
   }
   options.course_dir = real;
@@ -53,13 +55,13 @@ int main(int argc, char** argv) {
   std::string dir = program_dir();
   std::string tutor = dir + "/tutor";
   if (dir.empty() || access(tutor.c_str(), X_OK) != 0) {
-    std::fprintf(stderr, "tutor-web: %s: %s (tutor must be installed beside tutor-web)\n", tutor.c_str(),
+    std::fprintf(stderr, _("tutor-web: %s: %s (tutor must be installed beside tutor-web)\n"), tutor.c_str(),
                  strerror(errno ? errno : ENOENT));
     return 1;
   }
   std::string web_dir = shared_data_path("web");
   if (access((web_dir + "/index.html").c_str(), R_OK) != 0 || access((web_dir + "/xterm.js").c_str(), R_OK) != 0) {
-    std::fprintf(stderr, "tutor-web: %s: the page's files are missing (index.html, xterm.js)\n", web_dir.c_str());
+    std::fprintf(stderr, _("tutor-web: %s: the page's files are missing (index.html, xterm.js)\n"), web_dir.c_str());
     return 1;
   }
   return web_serve(options, tutor, web_dir);

@@ -12,4 +12,6 @@ enum WebCloseCode {
   WEB_CLOSE_FAILED = 4003,  // tutor could not be started
   WEB_CLOSE_PEER = 4004,    // too many sessions from this address (--max-per-peer)
   WEB_CLOSE_RATE = 4005,    // sessions started too fast from this address
+  WEB_CLOSE_SIGNIN = 4006,  // not signed in within --signin-minutes
+  WEB_CLOSE_SEAT = 4007,    // the seat went to a newcomer of an address holding fewer
 };

@@ -4,8 +4,8 @@
 
 #include "tutor-web/web_mount.h"
 
-#include <dirent.h>
-#include <strings.h>
+#include "platform/base/dosfile.h"
+
 #include <sys/stat.h>
 
 #include <cstring>
@@ -24,20 +24,9 @@ static WebLabs g_labs;
 // The course folder's zaklep.bmp, in any case of its name as DOS names
 // go; "" when it has none.
 static std::string web_labs_splash_path() {
-  DIR* d = opendir(g_labs.course_dir.c_str());
-  if (!d) return "";
-  std::string found;
-  for (struct dirent* e; (e = readdir(d)) != nullptr;) {
-    if (strcasecmp(e->d_name, WEB_LABS_SPLASH) != 0) continue;
-    std::string path = g_labs.course_dir + "/" + e->d_name;
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      found = path;
-      break;
-    }
-  }
-  closedir(d);
-  return found;
+  std::string path = dos_resolve(g_labs.course_dir + "/" + WEB_LABS_SPLASH);
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? path : "";
 }
 
 // The mount's own address and nothing below it: the request's path (`in`)

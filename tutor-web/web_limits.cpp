@@ -1,6 +1,10 @@
 #include "tutor-web/web_limits.h"
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "tutor-web/web_options.h"
 
@@ -19,6 +23,12 @@ WebFdPlan web_fd_plan(long fd_limit, int max_sessions) {
   p.max_sessions = int(most < 0 ? 0 : most > max_sessions ? max_sessions : most);
   p.pending_cap = WEB_PENDING_MIN;
   return p;
+}
+
+long long web_mono_us() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (long long)ts.tv_sec * 1000000 + ts.tv_nsec / 1000;
 }
 
 void web_bucket_fill(WebBucket* b, double per_s, double burst, long long now_us) {
@@ -78,24 +88,117 @@ std::string web_forwarded_peer(const std::string& tcp_peer, const char* forwarde
   return tcp_peer;
 }
 
-WebPeer* web_peer_get(WebPeerTable* t, const char* addr, long long now_us) {
-  WebPeer* idle = nullptr;
-  for (int i = 0; i < t->count; ++i) {
-    WebPeer* p = &t->peers[i];
+static unsigned web_peer_hash(const char* addr) {
+  unsigned h = 2166136261u;
+  for (const char* c = addr; *c; ++c) h = (h ^ (unsigned char)*c) * 16777619u;
+  return h % WEB_PEER_HASH;
+}
+
+static WebPeer* web_peer_at(WebPeerTable* t, int link) { return link ? &t->peers[link - 1] : nullptr; }
+static int web_peer_link(const WebPeerTable* t, const WebPeer* p) { return int(p - t->peers) + 1; }
+
+// Out of the order of use, and back in as the newest.
+static void web_peer_unorder(WebPeerTable* t, WebPeer* p) {
+  if (WebPeer* o = web_peer_at(t, p->older)) o->newer = p->newer;
+  else t->oldest = p->newer;
+  if (WebPeer* n = web_peer_at(t, p->newer)) n->older = p->older;
+  else t->newest = p->older;
+  p->older = p->newer = 0;
+}
+static void web_peer_make_newest(WebPeerTable* t, WebPeer* p) {
+  int link = web_peer_link(t, p);
+  p->older = t->newest;
+  p->newer = 0;
+  if (WebPeer* n = web_peer_at(t, t->newest)) n->newer = link;
+  else t->oldest = link;
+  t->newest = link;
+}
+
+static void web_peer_unchain(WebPeerTable* t, WebPeer* p) {
+  int link = web_peer_link(t, p);
+  int* at = &t->chains[web_peer_hash(p->addr)];
+  while (*at && *at != link) at = &t->peers[*at - 1].next_in_chain;
+  if (*at) *at = p->next_in_chain;
+}
+
+// The idle record used longest ago; records holding something that stand
+// in front of it go to the newest end, so the next look does not pass them
+// again.
+static WebPeer* web_peer_oldest_idle(WebPeerTable* t) {
+  for (int steps = 0; steps < t->count; ++steps) {
+    WebPeer* p = web_peer_at(t, t->oldest);
+    if (!p) return nullptr;
+    if (p->sessions == 0 && p->pending == 0) return p;
+    web_peer_unorder(t, p);
+    web_peer_make_newest(t, p);
+  }
+  return nullptr;
+}
+
+WebPeer* web_peer_get(WebPeerTable* t, const char* addr, long long now_us, WebPeerFound* found) {
+  unsigned h = web_peer_hash(addr);
+  for (WebPeer* p = web_peer_at(t, t->chains[h]); p; p = web_peer_at(t, p->next_in_chain))
     if (strcmp(p->addr, addr) == 0) {
       p->used_us = now_us;
+      web_peer_unorder(t, p);
+      web_peer_make_newest(t, p);
+      if (found) *found = WEB_PEER_KNOWN;
       return p;
     }
-    // A record without sessions or connections whose start bucket is full
-    // again holds nothing worth keeping.
-    if (p->sessions == 0 && p->pending == 0 && (!idle || p->used_us < idle->used_us)) idle = p;
-  }
+  WebPeerFound how = WEB_PEER_NEW;
+  WebPeer* idle = web_peer_oldest_idle(t);
   WebPeer* p = nullptr;
-  if (t->count < WEB_PEERS_MAX) p = &t->peers[t->count++];
-  else if (idle && now_us - idle->used_us > (long long)(WEB_START_BURST / WEB_START_PER_S * 1e6)) p = idle;
+  if (idle && now_us - idle->used_us > t->reuse_after_us) p = idle;
+  else if (t->count < WEB_PEERS_MAX) p = &t->peers[t->count++];
+  else if (idle) p = idle, how = WEB_PEER_FORGOT_EARLY;
   if (!p) return nullptr;
+  if (p == idle) {
+    web_peer_unchain(t, p);
+    web_peer_unorder(t, p);
+  }
   memset((void*)p, 0, sizeof *p);
   strncpy(p->addr, addr, sizeof p->addr - 1);
   p->used_us = now_us;
+  p->next_in_chain = t->chains[h];
+  t->chains[h] = web_peer_link(t, p);
+  web_peer_make_newest(t, p);
+  if (found) *found = how;
   return p;
+}
+
+int web_fair_victim(const WebSeat* seats, int n, int seat_count, const char* peer, const WebSeatRules& rules,
+                    long long now_us) {
+  // The seats of each address: the seats in the order of their addresses,
+  // then counted a run at a time.
+  std::vector<int> order(size_t(n > 0 ? n : 0));
+  for (int i = 0; i < n; ++i) order[size_t(i)] = i;
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return strcmp(seats[a].peer, seats[b].peer) < 0; });
+  std::vector<int> held(order.size());
+  int addresses = 1, own = 0, most = 0;  // the newcomer's address is one
+  for (size_t run = 0; run < order.size();) {
+    size_t end = run + 1;
+    while (end < order.size() && strcmp(seats[order[end]].peer, seats[order[run]].peer) == 0) ++end;
+    int count = int(end - run);
+    for (size_t k = run; k < end; ++k) held[size_t(order[k])] = count;
+    if (strcmp(seats[order[run]].peer, peer) == 0) {
+      own = count;
+    } else {
+      ++addresses;
+      if (count > most) most = count;
+    }
+    run = end;
+  }
+  if (own >= seat_count / addresses) return -1;
+  int victim = -1;
+  for (int i = 0; i < n; ++i) {
+    const WebSeat& s = seats[i];
+    if (!s.evictable || held[size_t(i)] < most || strcmp(s.peer, peer) == 0) continue;
+    if (s.key_us != 0 && now_us - s.key_us < rules.typing_guard_us) continue;  // typing
+    if (s.signed_in && now_us - s.idle_since_us <= rules.signed_in_idle_us) continue;
+    // Not signed in before signed in; then the one idle longest.
+    const WebSeat* v = victim < 0 ? nullptr : &seats[victim];
+    if (!v || (v->signed_in && !s.signed_in) || (v->signed_in == s.signed_in && s.idle_since_us < v->idle_since_us))
+      victim = i;
+  }
+  return victim;
 }

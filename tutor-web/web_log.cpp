@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/base/messages.h"
+
 namespace {
 
 struct WebLogRepeat {
@@ -45,7 +47,7 @@ void web_log_write(const char* text) {
 void web_log_close_minute(WebLogRepeat* r) {
   if (r->more > 0) {
     char text[600];
-    snprintf(text, sizeof text, "%d more like this in the last minute, the last: %s", r->more, r->last);
+    snprintf(text, sizeof text, _("%d more like this in the last minute, the last: %s"), r->more, r->last);
     web_log_write(text);
   }
   r->open = false;

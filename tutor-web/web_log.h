@@ -18,6 +18,7 @@ enum WebLogKind {
   WEB_LOG_DROPPED,          // an idle connection closed to make room
   WEB_LOG_ACCEPT,           // accept failed (descriptors run out)
   WEB_LOG_LIBRARY,          // the library's own error lines
+  WEB_LOG_LOCKOUT,          // a connection or session refused for want of room in a table
   WEB_LOG_KIND_COUNT
 };
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/base/command_line.h"
+#include "platform/base/messages.h"
 
 static bool web_parse_int(const std::string& text, int lo, int hi, int* out) {
   if (text.empty() || text.size() > 9) return false;
@@ -19,8 +20,8 @@ static bool web_parse_int(const std::string& text, int lo, int hi, int* out) {
   return true;
 }
 
-// Minutes as a plain decimal number above zero ("60", "0.5").
-static bool web_parse_minutes(const std::string& text, double* out) {
+// A plain decimal number above zero and at most `most` ("60", "0.5").
+static bool web_parse_number(const std::string& text, double most, double* out) {
   if (text.empty() || text.size() > 12) return false;
   int dots = 0;
   for (char c : text) {
@@ -30,10 +31,12 @@ static bool web_parse_minutes(const std::string& text, double* out) {
   if (dots > 1 || text == ".") return false;
   errno = 0;
   double v = std::strtod(text.c_str(), nullptr);
-  if (errno != 0 || !std::isfinite(v) || v <= 0 || v > 7 * 24 * 60) return false;
+  if (errno != 0 || !std::isfinite(v) || v <= 0 || v > most) return false;
   *out = v;
   return true;
 }
+
+static bool web_parse_minutes(const std::string& text, double* out) { return web_parse_number(text, 7 * 24 * 60, out); }
 
 bool web_canonical_address(const std::string& text, std::string* out) {
   unsigned char buf[sizeof(struct in6_addr)];
@@ -70,36 +73,49 @@ bool web_parse_listen(const std::string& text, std::string* addr, int* port) {
 
 const CliProgram WEB_PROGRAM = {
     "tutor-web",
-    "Usage: tutor-web [OPTION]... DIR\n"
-    "Serve the teaching system tutor to web browsers: every browser tab gets its\n"
-    "own tutor on a pseudo-terminal, started in the course folder DIR.\n",
-    "  --listen ADDR:PORT    address to listen on (default 127.0.0.1:8080;\n"
-    "                        0.0.0.0:8080 for every IPv4 address, [::1]:8080 for\n"
-    "                        IPv6)\n"
-    "  --max-sessions N      at most N tutors at once (default 40)\n"
-    "  --max-per-peer N      at most N of them from one address (default 4)\n"
-    "  --idle-minutes M      hang a session up after M minutes without a key\n"
-    "                        (default 60)\n"
-    "  --signin-minutes M    the same before the student has signed in\n"
-    "                        (fewer than three Enter keys so far; default 3)\n"
-    "  --trusted-proxy ADDR  a reverse proxy at this address names the student's\n"
-    "                        address in X-Forwarded-For (repeatable)\n"
-    "  --allow-origin URL    also accept pages from this origin, e.g. the\n"
-    "                        https:// address of a reverse proxy (repeatable)\n"
-    "  --allow-root          run even as root (every tutor then runs as root)\n"
-    "  --help                show this help and exit\n"
-    "  --version             show the version and exit\n"
-    "\n"
-    "Plain HTTP: use it on a trusted room network, or behind a reverse proxy that\n"
-    "adds TLS and a login. One line per session start and end goes to standard\n"
-    "error. Exit status: 0 after SIGINT or SIGTERM, 1 on a failure, 2 on a usage\n"
-    "error.\n",
+    N_("Usage: tutor-web [OPTION]... DIR\n"
+       "Serve the teaching system tutor to web browsers: every browser tab gets its\n"
+       "own tutor on a pseudo-terminal, started in the course folder DIR.\n"),
+    N_("  --listen ADDR:PORT    address to listen on (default 127.0.0.1:8080;\n"
+       "                        0.0.0.0:8080 for every IPv4 address, [::1]:8080 for\n"
+       "                        IPv6)\n"
+       "  --max-sessions N      at most N tutors at once (default 40)\n"
+       "  --max-per-peer N      at most N of them from one address (default: no cap;\n"
+       "                        when every seat is taken, each address has its\n"
+       "                        fair share)\n"
+       "  --seat-idle-minutes M\n"
+       "                        a signed-in session idle for M minutes may give its\n"
+       "                        seat to a newcomer of an address holding fewer\n"
+       "                        (default 5; one that typed in the last 2 never does)\n"
+       "  --start-burst N       sessions one address may start at once (default:\n"
+       "                        --max-sessions, at least 10)\n"
+       "  --start-refill S      seconds in which a used-up burst is full again\n"
+       "                        (default 10)\n"
+       "  --idle-minutes M      hang a session up after M minutes without a key\n"
+       "                        (default 60)\n"
+       "  --signin-minutes M    hang a session up that has not signed in M minutes\n"
+       "                        after its start (default 3)\n"
+       "  --trusted-proxy ADDR  a reverse proxy at this address names the student's\n"
+       "                        address in X-Forwarded-For (repeatable)\n"
+       "  --allow-origin URL    also accept pages from this origin, e.g. the\n"
+       "                        https:// address of a reverse proxy (repeatable)\n"
+       "  --allow-root          run even as root (every tutor then runs as root)\n"
+       "  --help                show this help and exit\n"
+       "  --version             show the version and exit\n"
+       "\n"
+       "Plain HTTP: use it on a trusted room network, or behind a reverse proxy that\n"
+       "adds TLS and a login. One line per session start and end goes to standard\n"
+       "error. Exit status: 0 after SIGINT or SIGTERM, 1 on a failure, 2 on a usage\n"
+       "error.\n"),
 };
 
 static const CliOption WEB_OPTIONS[] = {
     {"listen", 0, "ADDR:PORT", 0},
     {"max-sessions", 0, "N", 0},
     {"max-per-peer", 0, "N", 0},
+    {"seat-idle-minutes", 0, "M", 0},
+    {"start-burst", 0, "N", 0},
+    {"start-refill", 0, "S", 0},
     {"idle-minutes", 0, "M", 0},
     {"signin-minutes", 0, "M", 0},
     {"trusted-proxy", 0, "ADDR", CLI_REPEATS},
@@ -114,7 +130,7 @@ const CliSyntax WEB_SYNTAX = {.options = WEB_OPTIONS,
 
 // "--name wants ..., not "value"".
 static bool web_bad_value(std::string* error, const char* option, const std::string& wants, const std::string& value) {
-  *error = std::string("--") + option + " wants " + wants + ", not \"" + value + "\"";
+  *error = message_format(_("--%s wants %s, not \"%s\""), option, wants.c_str(), value.c_str());
   return false;
 }
 
@@ -127,10 +143,10 @@ bool web_parse_args(int argc, char** argv, WebOptions* out, std::string* error) 
     return false;
   }
   if (r.action != CLI_RUN) return true;
-  const std::string sessions_range = "a whole number from 1 to " + std::to_string(WEB_MAX_SESSIONS_LIMIT);
-  const std::string minutes = "a number of minutes above 0 (at most a week)";
+  const std::string sessions_range = message_format(_("a whole number from 1 to %d"), WEB_MAX_SESSIONS_LIMIT);
+  const std::string minutes = _("a number of minutes above 0 (at most a week)");
   if (cli_given(r, "listen") && !web_parse_listen(cli_value(r, "listen"), &out->listen_addr, &out->port))
-    return web_bad_value(error, "listen", "ADDR:PORT with a numeric address, e.g. 127.0.0.1:8080 or [::1]:8080",
+    return web_bad_value(error, "listen", _("ADDR:PORT with a numeric address, e.g. 127.0.0.1:8080 or [::1]:8080"),
                          cli_value(r, "listen"));
   out->max_sessions_given = cli_given(r, "max-sessions") > 0;
   if (out->max_sessions_given &&
@@ -139,6 +155,14 @@ bool web_parse_args(int argc, char** argv, WebOptions* out, std::string* error) 
   if (cli_given(r, "max-per-peer") &&
       !web_parse_int(cli_value(r, "max-per-peer"), 1, WEB_MAX_SESSIONS_LIMIT, &out->max_per_peer))
     return web_bad_value(error, "max-per-peer", sessions_range, cli_value(r, "max-per-peer"));
+  if (cli_given(r, "start-burst") &&
+      !web_parse_int(cli_value(r, "start-burst"), 1, WEB_MAX_SESSIONS_LIMIT, &out->start_burst))
+    return web_bad_value(error, "start-burst", sessions_range, cli_value(r, "start-burst"));
+  if (cli_given(r, "start-refill") && !web_parse_number(cli_value(r, "start-refill"), 3600, &out->start_refill_s))
+    return web_bad_value(error, "start-refill", _("a number of seconds above 0 (at most 3600)"), cli_value(r, "start-refill"));
+  if (cli_given(r, "seat-idle-minutes") &&
+      !web_parse_minutes(cli_value(r, "seat-idle-minutes"), &out->seat_idle_minutes))
+    return web_bad_value(error, "seat-idle-minutes", minutes, cli_value(r, "seat-idle-minutes"));
   if (cli_given(r, "idle-minutes") && !web_parse_minutes(cli_value(r, "idle-minutes"), &out->idle_minutes))
     return web_bad_value(error, "idle-minutes", minutes, cli_value(r, "idle-minutes"));
   if (cli_given(r, "signin-minutes") && !web_parse_minutes(cli_value(r, "signin-minutes"), &out->signin_minutes))
@@ -146,19 +170,19 @@ bool web_parse_args(int argc, char** argv, WebOptions* out, std::string* error) 
   for (const std::string& value : cli_values(r, "trusted-proxy")) {
     std::string addr;
     if (!web_canonical_address(value, &addr))
-      return web_bad_value(error, "trusted-proxy", "a numeric address such as 127.0.0.1", value);
+      return web_bad_value(error, "trusted-proxy", _("a numeric address such as 127.0.0.1"), value);
     out->trusted_proxies.push_back(addr);
   }
   for (std::string value : cli_values(r, "allow-origin")) {
     while (!value.empty() && value.back() == '/') value.pop_back();
     if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0)
-      return web_bad_value(error, "allow-origin", "an origin such as https://tutor.example.org", value);
+      return web_bad_value(error, "allow-origin", _("an origin such as https://tutor.example.org"), value);
     out->allow_origins.push_back(value);
   }
   out->allow_root = cli_given(r, "allow-root") > 0;
   out->course_dir = r.operands[0];
   if (out->course_dir.empty()) {
-    *error = "missing operand DIR";  // an empty word is no folder
+    *error = message_format(_("missing operand %s"), "DIR");  // an empty word is no folder
     return false;
   }
   return true;

@@ -10,9 +10,10 @@ enum {
   WEB_DEFAULT_PORT = 8080,
   WEB_DEFAULT_MAX_SESSIONS = 40,
   WEB_DEFAULT_IDLE_MINUTES = 60,
-  WEB_DEFAULT_SIGNIN_MINUTES = 3,  // idle limit of a session that has not signed in
-  WEB_DEFAULT_MAX_PER_PEER = 4,    // sessions from one address
-  WEB_MAX_SESSIONS_LIMIT = 1000,  // one pseudo-terminal and one tutor each
+  WEB_DEFAULT_SIGNIN_MINUTES = 3,  // a session must have signed in so long after its start
+  WEB_DEFAULT_SEAT_IDLE_MINUTES = 5,  // a signed-in session idle longer may give its seat up
+  WEB_DEFAULT_START_REFILL_SECONDS = 10,  // a used-up start burst is full again after this
+  WEB_MAX_SESSIONS_LIMIT = 10000,  // one pseudo-terminal and one tutor each
 };
 
 struct WebOptions {
@@ -20,7 +21,10 @@ struct WebOptions {
   int port = WEB_DEFAULT_PORT;            // 0: any free port (tests)
   int max_sessions = WEB_DEFAULT_MAX_SESSIONS;
   bool max_sessions_given = false;  // on the command line, not the default
-  int max_per_peer = WEB_DEFAULT_MAX_PER_PEER;
+  int max_per_peer = 0;  // sessions from one address; 0: no cap but the fair share
+  int start_burst = 0;   // session starts from one address at once; 0: the seats
+  double start_refill_s = WEB_DEFAULT_START_REFILL_SECONDS;
+  double seat_idle_minutes = WEB_DEFAULT_SEAT_IDLE_MINUTES;
   double idle_minutes = WEB_DEFAULT_IDLE_MINUTES;
   double signin_minutes = WEB_DEFAULT_SIGNIN_MINUTES;
   std::vector<std::string> trusted_proxies;  // numeric addresses, as getpeername gives them

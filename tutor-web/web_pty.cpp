@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/base/messages.h"
+
 // What the child's environment takes over from the server's; everything
 // else (the server's own settings, a proxy's secrets) stays behind.
 static const char* const WEB_PTY_KEPT_ENV[] = {"PATH", "HOME", "USER", "LOGNAME", "TZ"};
@@ -63,7 +65,7 @@ int web_pty_spawn(const std::string& program, const std::string& folder, pid_t* 
   int master = -1;
   pid_t child = forkpty(&master, nullptr, nullptr, &ws);
   if (child < 0) {
-    *error = std::string("cannot open a pseudo-terminal: ") + strerror(errno);
+    *error = message_format(_("cannot open a pseudo-terminal: %s"), strerror(errno));
     return -1;
   }
   if (child == 0) web_pty_child(program, folder);
@@ -74,10 +76,10 @@ int web_pty_spawn(const std::string& program, const std::string& folder, pid_t* 
 }
 
 std::string web_wait_status_text(int status) {
-  if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
+  if (WIFEXITED(status)) return message_format(_("exit %d"), WEXITSTATUS(status));
   if (WIFSIGNALED(status)) {
     const char* name = sigabbrev_np(WTERMSIG(status));
-    return std::string("signal ") + (name ? name : std::to_string(WTERMSIG(status)).c_str());
+    return message_format(_("signal %s"), name ? name : std::to_string(WTERMSIG(status)).c_str());
   }
-  return "status " + std::to_string(status);
+  return message_format(_("status %d"), status);
 }

@@ -138,7 +138,7 @@ void BM_Answers(benchmark::State& state) {
     std::string bytes;
     if (read_whole_file(LESSON, &bytes) != 0) abort();
     std::vector<ReadFailure> failures;
-    AnswerReport r = answers_report("BIG", bytes, &failures);
+    AnswerReport r = answers_report("BIG", bytes, {}, &failures);
     if (r.files != RESULTS_FILES) abort();
     std::string csv = answers_csv(r);
     benchmark::DoNotOptimize(csv.data());

@@ -3,13 +3,17 @@
 // key through a plain pseudo-terminal, measured alternately in one run
 // (goal: within 2 ms of it); 40 sessions at once, all waiting at tutor's
 // title: the server's memory per session and the CPU of the server and the
-// tutors while idle (goal: 0). 200 and 1,000 sessions at once, each
-// pressing a key once a second at its own moment: the round trip's p50,
-// p99 and worst (goals: p99 under 10 ms for 200, under 30 ms for 1,000,
-// worst under 100 ms), the server's CPU and memory; 36 such students
+// tutors while idle (goal: 0). 200, 1,000 and 5,000 sessions at once, each
+// pressing a key once a second at its own moment (a room of clients on one
+// epoll, tests/support/ws_room.h): the round trip's p50, p99 and worst,
+// the server's CPU per key (goal: the same within 1.5x from 200 to 5,000),
+// its CPU (goals: 1,000 sessions under 25 % of a core, 5,000 under one
+// core with p99 under 10 ms), its memory and the tutors'; 36 such students
 // beside one client that types as fast as it can (goal: their p99 moves by
 // under 2 ms). Every session comes from an address of its own (127.1.x.y),
 // as the students of a room do, so the per-address limits do not apply.
+// 5,000 sessions need 5,000 pseudo-terminals and some 10,100 descriptors
+// for the server: a machine that has fewer of either runs fewer.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <libwebsockets.h>
@@ -27,6 +31,7 @@
 #include "bench/support/bench_proc.h"
 #include "bench/support/bench_pty.h"
 #include "tests/support/child_run.h"
+#include "tests/support/ws_room.h"
 
 namespace {
 
@@ -90,7 +95,10 @@ void server_stop(WebServerProc* s) {
 
 // The tutors' pids from the server's "start peer ... pid N" lines.
 std::vector<pid_t> server_tutor_pids(WebServerProc* s) {
-  server_read_log(s, 0);
+  for (size_t before = s->log.size() + 1; before != s->log.size();) {  // all of it
+    before = s->log.size();
+    server_read_log(s, 0);
+  }
   std::vector<pid_t> pids;
   for (size_t at = s->log.find(" start peer "); at != std::string::npos; at = s->log.find(" start peer ", at + 1)) {
     size_t p = s->log.find(" pid ", at);
@@ -347,13 +355,17 @@ BENCHMARK(BM_IdleSessions40)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // N sessions at the main menu, each pressing Down once a second at a moment
 // of its own for `seconds`; every key's round trip is kept. A flooder, when
-// given, types as fast as it may from `flood_from_s` on.
+// given, types as fast as it may from halfway on.
 struct PacedRun {
+  int sessions = 0;
   std::vector<double> rtt_ms;        // before the flood (all of them without one)
   std::vector<double> rtt_flood_ms;  // while it floods
+  long unanswered = 0;               // keys with no answer before the next one
   double server_cpu_ms = 0;
   double seconds = 0;
   long server_rss_kb = 0;
+  long tutors_rss_kb = 0;
+  long tutors_pss_kb = 0;
   long flooded = 0;
   bool ok = false;
 };
@@ -383,39 +395,84 @@ double percentile(std::vector<double> v, double p) {
   _exit(0);
 }
 
+// Pseudo-terminals the kernel still has for us (kernel.pty.max less those
+// in use, less a margin for the rest of the machine): every session takes
+// one.
+int ptys_left() {
+  long max = 0, used = 0;
+  if (FILE* f = fopen("/proc/sys/kernel/pty/max", "r")) {
+    if (fscanf(f, "%ld", &max) != 1) max = 0;
+    fclose(f);
+  }
+  if (FILE* f = fopen("/proc/sys/kernel/pty/nr", "r")) {
+    if (fscanf(f, "%ld", &used) != 1) used = 0;
+    fclose(f);
+  }
+  long left = max - used - 100;
+  return max <= 0 ? 1 << 30 : int(left > 0 ? left : 0);
+}
+
+// Resident and proportional memory of the tutors, in kB (smaps_rollup).
+void tutors_memory(const std::vector<pid_t>& pids, long* rss_kb, long* pss_kb) {
+  *rss_kb = 0;
+  *pss_kb = 0;
+  for (pid_t pid : pids) {
+    std::string path = "/proc/" + std::to_string(pid) + "/smaps_rollup";
+    FILE* f = fopen(path.c_str(), "r");
+    if (!f) continue;
+    char line[256];
+    long kb = 0;
+    while (fgets(line, sizeof line, f)) {
+      if (sscanf(line, "Rss: %ld kB", &kb) == 1) *rss_kb += kb;
+      else if (sscanf(line, "Pss: %ld kB", &kb) == 1) *pss_kb += kb;
+    }
+    fclose(f);
+  }
+}
+
 PacedRun paced_run(int sessions, double seconds, bool flooder, std::string* why) {
   PacedRun r;
+  r.sessions = sessions;
   TempDir dir;
   WebServerProc server;
-  struct lws_context* ctx = ws_context();
-  std::vector<WsClient> clients(static_cast<size_t>(sessions));
-  if (!ctx || !server_start(&server, dir.path, sessions + (flooder ? 1 : 0))) {
+  WsRoom room;
+  if (!server_start(&server, dir.path, sessions + (flooder ? 1 : 0)) ||
+      !ws_room_init(&room, server.port, size_t(sessions))) {
     *why = "tutor-web did not start";
-    if (ctx) lws_context_destroy(ctx);
+    server_stop(&server);
     return r;
   }
   // Opened in groups, so the start of the tutors does not pile up.
-  auto titled = [&](size_t upto) {
-    for (size_t k = 0; k <= upto; ++k)
-      if (!clients[k].closed && clients[k].in.find(TITLE_DONE) == std::string::npos) return false;
-    return true;
-  };
-  for (size_t i = 0; i < clients.size(); ++i) {
-    if (!ws_begin(ctx, &clients[i], server.port, session_address(int(i)))) {
-      *why = "a connection could not be started";
-      break;
-    }
-    if (i % 50 == 49 || i + 1 == clients.size()) ws_service_until(ctx, [&] { return titled(i); }, 30000);
+  const size_t GROUP = 50;
+  size_t n = size_t(sessions);
+  for (size_t i = 0; i < n && why->empty(); i += GROUP) {
+    size_t upto = std::min(n, i + GROUP);
+    for (size_t k = i; k < upto; ++k)
+      if (!ws_room_connect(&room, k, ws_room_address(k))) *why = "a connection could not be started";
+    ws_room_wait(&room, 30000, [&] {
+      for (size_t k = i; k < upto; ++k)
+        if (room.sessions[k].state == WS_ROOM_CLOSED) return true;  // seen below
+        else if (room.sessions[k].text.find(TITLE_DONE) == std::string::npos) return false;
+      return true;
+    });
   }
-  bool all = true;
-  for (WsClient& c : clients) all = all && !c.closed && c.in.find(TITLE_DONE) != std::string::npos;
-  if (!all) {
-    *why = "not every session showed tutor's title";
-  } else {
-    for (WsClient& c : clients) ws_send(&c, "x", 1);
-    ws_service_until(ctx, [&] { for (WsClient& c : clients) if (c.in.find(MENU_DONE) == std::string::npos) return false; return true; }, 30000);
-    ws_service_until(ctx, [] { return false; }, 200);
-    // Session i presses its keys at i/sessions of each second.
+  if (why->empty() && !ws_room_all_have(&room, TITLE_DONE)) {
+    size_t titled = 0;
+    for (const WsRoomSession& c : room.sessions) titled += c.text.find(TITLE_DONE) != std::string::npos;
+    server_read_log(&server, 0);
+    size_t at = server.log.find(" refused ");
+    *why = "only " + std::to_string(titled) + " of " + std::to_string(n) + " sessions showed tutor's title" +
+           (at != std::string::npos ? "; the server:" + server.log.substr(at, server.log.find('\n', at) - at) : "");
+  }
+  if (why->empty()) {
+    for (size_t i = 0; i < n; ++i) ws_room_send(&room, i, "x");
+    ws_room_wait(&room, 60000, [&] { return ws_room_all_have(&room, MENU_DONE); });
+    ws_room_wait(&room, 300, [] { return false; });
+    for (WsRoomSession& c : room.sessions) {
+      c.text.clear();
+      c.sent_s = 0;  // the "x" is not measured
+    }
+    // Session i presses its keys at i/sessions of each second, in turn.
     double start = bench_now_s() + 1.0;
     double flood_from = start + seconds / 2;
     double end = start + seconds;
@@ -423,37 +480,45 @@ PacedRun paced_run(int sessions, double seconds, bool flooder, std::string* why)
     pid_t flood_pid = -1;
     if (flooder && pipe(flood_pipe) == 0) {
       flood_pid = fork();
-      if (flood_pid == 0) flood_child(server.port, session_address(sessions), flood_from, end, flood_pipe[1]);
+      if (flood_pid == 0) flood_child(server.port, ws_room_address(n), flood_from, end, flood_pipe[1]);
       close(flood_pipe[1]);
     }
-    std::vector<double> next(clients.size());
-    for (int i = 0; i < sessions; ++i) next[size_t(i)] = start + double(i) / sessions;
-    ws_service_until(ctx, [] { return false; }, int((start - bench_now_s()) * 1000));
+    ws_room_wait(&room, int((start - bench_now_s()) * 1000), [] { return false; });
     double cpu0 = bench_cpu_ms(server.pid);
-    while (bench_now_s() < end) {
+    size_t turn = 0;  // the next session to press its key
+    long presses = 0;
+    for (;;) {
+      double due = start + double(presses) / double(n);
       double now = bench_now_s();
-      for (int i = 0; i < sessions; ++i) {
-        WsClient& c = clients[size_t(i)];
-        if (c.sent_s > 0 && c.answer_s > 0) {  // the answer's first bytes
-          double ms = (c.answer_s - c.sent_s) * 1e3;
-          (flooder && c.sent_s >= flood_from ? r.rtt_flood_ms : r.rtt_ms).push_back(ms);
-          c.sent_s = 0;
-          c.answer_s = 0;
-        }
-        if (c.sent_s == 0 && now >= next[size_t(i)]) {
-          c.answer_s = 0;
-          c.sent_s = bench_now_s();
-          ws_send(&c, KEY_DOWN, sizeof KEY_DOWN - 1);
-          next[size_t(i)] += 1.0;
-        }
+      if (due >= end) break;
+      if (now < due) {
+        ws_room_poll(&room, int((due - now) * 1000));  // 0: only what is there already
+        continue;
       }
-      lws_sul_schedule(ctx, 0, &g_wake, ws_wake, 1000);  // the loop above is the clock: 1 ms at most
-      lws_service(ctx, 0);
+      WsRoomSession& c = room.sessions[turn];
+      if (c.sent_s > 0) {  // the key before, a second ago
+        if (c.answer_s > 0)
+          (flooder && c.sent_s >= flood_from ? r.rtt_flood_ms : r.rtt_ms).push_back((c.answer_s - c.sent_s) * 1e3);
+        else
+          ++r.unanswered;
+      }
+      c.text.clear();
+      ws_room_send(&room, turn, KEY_DOWN);
+      turn = (turn + 1) % n;
+      ++presses;
     }
-    lws_sul_cancel(&g_wake);
+    ws_room_wait(&room, 1000, [] { return false; });  // the last second's answers
+    for (WsRoomSession& c : room.sessions) {
+      if (c.sent_s == 0) continue;
+      if (c.answer_s > 0)
+        (flooder && c.sent_s >= flood_from ? r.rtt_flood_ms : r.rtt_ms).push_back((c.answer_s - c.sent_s) * 1e3);
+      else
+        ++r.unanswered;
+    }
     r.seconds = seconds;
     r.server_cpu_ms = bench_cpu_ms(server.pid) - cpu0;
     r.server_rss_kb = bench_status_kb(server.pid, "VmHWM");
+    tutors_memory(server_tutor_pids(&server), &r.tutors_rss_kb, &r.tutors_pss_kb);
     if (flood_pid > 0) {
       if (read(flood_pipe[0], &r.flooded, sizeof r.flooded) != sizeof r.flooded) r.flooded = -1;
       close(flood_pipe[0]);
@@ -461,24 +526,40 @@ PacedRun paced_run(int sessions, double seconds, bool flooder, std::string* why)
     }
     r.ok = true;
   }
-  lws_context_destroy(ctx);
+  ws_room_free(&room);
   server_stop(&server);
   return r;
 }
 
 void paced_counters(benchmark::State& state, const PacedRun& r) {
+  double keys = double(r.rtt_ms.size() + r.rtt_flood_ms.size());
+  state.counters["sessions"] = r.sessions;
   state.counters["keys"] = double(r.rtt_ms.size());
+  state.counters["unanswered"] = double(r.unanswered);
   state.counters["rtt_p50_ms"] = percentile(r.rtt_ms, 0.5);
   state.counters["rtt_p99_ms"] = percentile(r.rtt_ms, 0.99);
   state.counters["rtt_worst_ms"] = percentile(r.rtt_ms, 1.0);
   state.counters["server_cpu_pct"] = r.server_cpu_ms / (r.seconds * 10);
+  state.counters["server_us_per_key"] = keys > 0 ? r.server_cpu_ms * 1e3 / keys : -1;  // goal: the same for 200 and 5,000
   state.counters["server_peak_rss_kB"] = double(r.server_rss_kb);
+  state.counters["tutors_rss_MB"] = double(r.tutors_rss_kb) / 1024;
+  state.counters["tutors_pss_MB"] = double(r.tutors_pss_kb) / 1024;
 }
 
+// A machine with fewer pseudo-terminals than sessions (kernel.pty.max,
+// 4,096 by default) runs as many as it has, rounded down to 500, and says
+// so in the label.
 void BM_PacedSessions(benchmark::State& state) {
+  int sessions = int(state.range(0));
+  int left = ptys_left();
+  if (sessions > left) {
+    sessions = left / 500 * 500;
+    state.SetLabel("only " + std::to_string(sessions) + ": the kernel has " + std::to_string(left) +
+                   " pseudo-terminals left (sysctl kernel.pty.max)");
+  }
   for (auto _ : state) {
     std::string why;
-    PacedRun r = paced_run(int(state.range(0)), 10, false, &why);
+    PacedRun r = paced_run(sessions, 10, false, &why);
     if (!r.ok) {
       state.SkipWithError(why.c_str());
       break;
@@ -486,7 +567,7 @@ void BM_PacedSessions(benchmark::State& state) {
     paced_counters(state, r);
   }
 }
-BENCHMARK(BM_PacedSessions)->Arg(200)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedSessions)->Arg(200)->Arg(1000)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // 36 students for 5 s, then 5 s more while one client floods.
 void BM_FlooderBeside36(benchmark::State& state) {

@@ -48,9 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       int runs = 0;
       for (const ReportAnswer& a : r.questions[c].answers) {
         FUZZ_CHECK(a.runs > 0 && a.thirds[0] + a.thirds[1] + a.thirds[2] == a.runs);
+        FUZZ_CHECK(a.first + a.later >= a.runs);
         runs += a.runs;
       }
-      FUZZ_CHECK(runs == f.n);  // every run asked the question has one last answer
+      FUZZ_CHECK(runs >= f.n);  // every run asked the question gave at least one answer
     }
     for (const ReportRun& run : r.runs) FUZZ_CHECK(run.score >= 0 && run.score <= r.max_score);
     page.lessons.push_back(std::move(r));

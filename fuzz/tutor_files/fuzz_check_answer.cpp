@@ -20,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(r.verdict != KEYS_FAULT || !keys_fault_text(r.fault).empty());
   // The place finder finds the same fault, at a byte of the keys that is
   // what the fault says stands there.
+  // Matching without regard to case judges other answers right, never
+  // finds another fault.
+  KeysResult folded = keys_evaluate(keys, answer, KeysMatch{true, true});
+  FUZZ_CHECK(folded.fault == r.fault);
   KeysFaultPlace p = keys_fault_place(keys);
   FUZZ_CHECK(p.fault == r.fault);
   FUZZ_CHECK(p.at == KEYS_NOWHERE || p.at < keys.size());

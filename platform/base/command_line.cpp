@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/base/build_info.h"
+#include "platform/base/messages.h"
 
 // ---------------------------------------------------------------------------
 // The parser
@@ -42,9 +43,9 @@ static bool cli_take(CliParse* r, const CliOption* opt, const std::string& spell
   // A value given twice would silently lose one of them; a flag given twice
   // loses nothing.
   if (opt->value && r->given[at] > 0 && !(opt->flags & CLI_REPEATS))
-    return cli_fail(r, "option '" + spelled + "' given more than once");
+    return cli_fail(r, message_format(_("option '%s' given more than once"), spelled.c_str()));
   if (opt->value && value.empty() && !(opt->flags & CLI_EMPTY_VALUE))
-    return cli_fail(r, "option '" + spelled + "' requires a non-empty argument");
+    return cli_fail(r, message_format(_("option '%s' requires a non-empty argument"), spelled.c_str()));
   ++r->given[at];
   if (opt->value) r->values[at].emplace_back(value);
   return true;
@@ -59,18 +60,18 @@ static bool cli_long(CliParse* r, int argc, char** argv, int* i) {
   bool attached = eq != std::string_view::npos;
   std::string spelled = "--" + std::string(name);
   if (name == "help" || name == "version") {
-    if (attached) return cli_fail(r, "option '" + spelled + "' doesn't allow an argument");
+    if (attached) return cli_fail(r, message_format(_("option '%s' doesn't allow an argument"), spelled.c_str()));
     r->action = name == "help" ? CLI_SHOW_HELP : CLI_SHOW_VERSION;
     return false;
   }
   const CliOption* opt = cli_find_long(*r->syntax, name);
-  if (!opt) return cli_fail(r, "unrecognized option '" + std::string(arg) + "'");
+  if (!opt) return cli_fail(r, message_format(_("unrecognized option '%s'"), std::string(arg).c_str()));
   if (!opt->value) {
-    if (attached) return cli_fail(r, "option '" + spelled + "' doesn't allow an argument");
+    if (attached) return cli_fail(r, message_format(_("option '%s' doesn't allow an argument"), spelled.c_str()));
     return cli_take(r, opt, spelled, {});
   }
   if (attached) return cli_take(r, opt, spelled, body.substr(eq + 1));
-  if (*i + 1 >= argc) return cli_fail(r, "option '" + spelled + "' requires an argument");
+  if (*i + 1 >= argc) return cli_fail(r, message_format(_("option '%s' requires an argument"), spelled.c_str()));
   return cli_take(r, opt, spelled, argv[++*i]);
 }
 
@@ -85,14 +86,14 @@ static bool cli_short(CliParse* r, int argc, char** argv, int* i) {
       return false;
     }
     const CliOption* opt = cli_find_letter(*r->syntax, c);
-    if (!opt) return cli_fail(r, std::string("invalid option -- '") + c + "'");
+    if (!opt) return cli_fail(r, message_format(_("invalid option -- '%c'"), c));
     std::string spelled = std::string("-") + c;
     if (!opt->value) {
       if (!cli_take(r, opt, spelled, {})) return false;
       continue;
     }
     if (j + 1 < arg.size()) return cli_take(r, opt, spelled, arg.substr(j + 1));
-    if (*i + 1 >= argc) return cli_fail(r, std::string("option requires an argument -- '") + c + "'");
+    if (*i + 1 >= argc) return cli_fail(r, message_format(_("option requires an argument -- '%c'"), c));
     return cli_take(r, opt, spelled, argv[++*i]);
   }
   return true;
@@ -132,9 +133,9 @@ CliParse cli_parse(const CliSyntax& syntax, int argc, char** argv, int first) {
     if (!ok) return r;
   }
   int n = int(r.operands.size());
-  if (n < syntax.min_operands) cli_fail(&r, "missing operand " + cli_operand_word(syntax.operands, size_t(n)));
+  if (n < syntax.min_operands) cli_fail(&r, message_format(_("missing operand %s"), cli_operand_word(syntax.operands, size_t(n)).c_str()));
   else if (syntax.max_operands != CLI_ANY && n > syntax.max_operands)
-    cli_fail(&r, "unexpected argument '" + r.operands[size_t(syntax.max_operands)] + "'");
+    cli_fail(&r, message_format(_("unexpected argument '%s'"), r.operands[size_t(syntax.max_operands)].c_str()));
   return r;
 }
 
@@ -205,16 +206,18 @@ void cli_print_version(const CliProgram& p) {
   std::printf("%s (%s) %s\n", p.name, PACKAGE_NAME, PACKAGE_VERSION);
 }
 
+// A program's texts are marked N_() in its table and translated here.
 void cli_print_help(const CliProgram& p) {
-  cli_write(stdout, p.usage);
+  cli_write(stdout, _(p.usage));
   std::fputc('\n', stdout);
-  cli_write(stdout, p.help);
+  cli_write(stdout, _(p.help));
 }
 
 int cli_usage_error(const CliProgram& p, std::string_view message) {
   std::fprintf(stderr, "%s: ", p.name);
   cli_write(stderr, message);
-  std::fprintf(stderr, "\nTry '%s --help' for more information.\n", p.name);
+  std::fputc('\n', stderr);
+  std::fprintf(stderr, _("Try '%s --help' for more information.\n"), p.name);
   return CLI_EXIT_USAGE;
 }
 

@@ -78,35 +78,14 @@ int cp866_from_unicode(char32_t c) {
   return -1;
 }
 
-// Decodes one UTF-8 sequence at s[*i]; malformed bytes give U+FFFD (which has
-// no CP866 code, so it is dropped) and advance by one byte. Overlong forms
-// (C0 8A for a line feed), UTF-16 surrogates and code points past U+10FFFF
-// are malformed too: a character has one spelling only, so no control byte
-// or separator can slip past a check on the typed text in disguise.
-static char32_t utf8_next(std::string_view s, size_t* i) {
-  unsigned char b = static_cast<unsigned char>(s[*i]);
-  int len = utf8_sequence_length(b);
-  if (len == 1) { *i += 1; return b; }
-  if (len == 0) { *i += 1; return 0xFFFD; }
-  char32_t c = b & (0x7F >> len);
-  if (*i + size_t(len) > s.size()) { *i += 1; return 0xFFFD; }
-  for (int k = 1; k < len; ++k) {
-    unsigned char cb = static_cast<unsigned char>(s[*i + size_t(k)]);
-    if ((cb & 0xC0) != 0x80) { *i += 1; return 0xFFFD; }
-    c = (c << 6) | (cb & 0x3F);
-  }
-  static constexpr char32_t SMALLEST[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < SMALLEST[len] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) { *i += 1; return 0xFFFD; }
-  *i += size_t(len);
-  return c;
-}
-
 std::string utf8_to_cp866(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   size_t i = 0;
   while (i < utf8.size()) {
-    int b = cp866_from_unicode(utf8_next(utf8, &i));
+    // Bytes that are no UTF-8 have no CP866 code either: dropped.
+    long c = utf8_next(utf8, &i);
+    int b = c < 0 ? -1 : cp866_from_unicode(char32_t(c));
     if (b >= 0) out.push_back(char(b));
   }
   return out;

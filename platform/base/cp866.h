@@ -21,6 +21,42 @@ constexpr int utf8_sequence_length(unsigned char b) {
   return b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
 }
 
+// The one UTF-8 decoder of the package. One character at s[*i]: its code
+// point, with *i moved past it; or -1, with *i moved by one byte, where the
+// bytes are no UTF-8: a byte that starts no sequence, a sequence cut short,
+// an overlong form (C0 AF or E0 80 AF for "/"), a UTF-16 surrogate
+// (D800-DFFF) or a code point past U+10FFFF. Every character has one
+// spelling only, so no control byte or separator slips past a check in
+// disguise, and what passes is text any XML or JSON reader takes.
+constexpr long utf8_next(std::string_view s, size_t* i) {
+  unsigned char b = static_cast<unsigned char>(s[*i]);
+  int len = utf8_sequence_length(b);
+  if (len == 1) {
+    *i += 1;
+    return b;
+  }
+  if (len == 0 || *i + size_t(len) > s.size()) {
+    *i += 1;
+    return -1;
+  }
+  long c = b & (0x7F >> len);
+  for (int k = 1; k < len; ++k) {
+    unsigned char cb = static_cast<unsigned char>(s[*i + size_t(k)]);
+    if ((cb & 0xC0) != 0x80) {
+      *i += 1;
+      return -1;
+    }
+    c = (c << 6) | (cb & 0x3F);
+  }
+  constexpr long SMALLEST[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < SMALLEST[len] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+    *i += 1;
+    return -1;
+  }
+  *i += size_t(len);
+  return c;
+}
+
 namespace cp866_detail {
 // Code points of bytes 0x80-0xFF, the half that differs from ASCII.
 inline constexpr char32_t UPPER[128] = {
@@ -63,15 +99,11 @@ namespace cp866_detail {
 template <size_t N>
 consteval Cp866Literal<N> convert(const char (&utf8)[N]) {
   Cp866Literal<N> out;
-  size_t i = 0;
-  while (i + 1 < N) {  // N counts the terminating NUL
-    unsigned char b = static_cast<unsigned char>(utf8[i]);
-    int len = utf8_sequence_length(b);
-    if (len == 0) no_cp866_code_for_this_character();
-    char32_t c = len == 1 ? b : b & (0x7F >> len);
-    for (int k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    i += len;
-    int code = from_code_point(c);
+  const std::string_view text(utf8, N - 1);  // N counts the terminating NUL
+  for (size_t i = 0; i < text.size();) {
+    long c = utf8_next(text, &i);
+    if (c < 0) no_cp866_code_for_this_character();
+    int code = from_code_point(char32_t(c));
     if (code < 0) no_cp866_code_for_this_character();
     out.bytes[out.size++] = static_cast<char>(code);
   }

@@ -116,11 +116,17 @@ static char dos_fold(char c) {
   return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
 
-static bool dos_same_name(std::string_view a, std::string_view b) {
+bool dos_same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (dos_fold(a[i]) != dos_fold(b[i])) return false;
   return true;
+}
+
+std::string dos_name_capitals(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = dos_fold(c);
+  return out;
 }
 
 // A name the system can hand to the OS: not empty, no NUL byte inside.
@@ -602,21 +608,35 @@ bool dos_name_matches(std::string_view pattern, std::string_view name) {
   return pattern.substr(p) == ".*" && name.find('.') == std::string_view::npos;
 }
 
-int dos_list_into(std::string_view pattern, std::vector<std::string>* names) {
+int dos_list_in(std::string_view dir, std::string_view pattern, std::vector<std::string>* names) {
   names->clear();
   if (int err = dos_op()) return err;
-  DIR* d = opendir(".");
-  if (!d) return errno;
+  if (dir.find('\0') != std::string_view::npos) return ENOENT;
+  std::string folder = dir.empty() ? std::string(".") : std::string(dir);
+  int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return errno;
+  DIR* d = fdopendir(dfd);
+  if (!d) {
+    int err = errno;
+    close(dfd);
+    return err;
+  }
   while (dirent* e = readdir(d)) {
     if (e->d_name[0] == '.') continue;
     if (!dos_name_matches(pattern, e->d_name)) continue;
+    // Through the folder's descriptor: the same folder however its path
+    // reads, and a file that a link leads elsewhere is followed as stat does.
     struct stat st;
-    if (stat(e->d_name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (fstatat(dfd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
     names->push_back(e->d_name);
   }
   closedir(d);
   std::sort(names->begin(), names->end());
   return 0;
+}
+
+int dos_list_into(std::string_view pattern, std::vector<std::string>* names) {
+  return dos_list_in("", pattern, names);
 }
 
 int dos_names_into(std::string_view pattern, std::vector<std::string>* names) {

@@ -2,9 +2,10 @@
 // goes through it, so tests can make operation N fail (disk full, permission
 // denied) or simulate a crash there, and check that nothing is lost.
 //
-// Names are DOS names: case-insensitive. Opening looks for the exact name,
-// then for a case-insensitive match in the current folder; new files get the
-// name as the program spells it. Patterns such as "*.STU" match without
+// Names are DOS names: case-insensitive (dos_same_name). Opening looks for
+// the exact name, then for a case-insensitive match in the name's folder
+// (the current one for a bare name); new files get the name as the program
+// spells it. Patterns such as "*.STU" match without
 // regard to case. Text lines end in CR LF, a line reads at most
 // DOS_LINE_MAX bytes, byte 1Ah ends a text file and a last line without
 // CR LF is still read.
@@ -46,7 +47,17 @@ struct DosFile {
   int buf_len = 0, buf_pos = 0;
 };
 
-// The real name of an existing file matching `name`, or `name` itself.
+// The one comparison of DOS names: the same name but for the case of the
+// Latin letters a-z (other bytes, CP866 letters included, compare as they
+// are, as DOS compared them).
+bool dos_same_name(std::string_view a, std::string_view b);
+// A name with its Latin letters in capitals: names that are the same DOS
+// name have the same capitals, so a sorted list of them can be searched.
+std::string dos_name_capitals(std::string_view name);
+
+// The real name of an existing file matching `name`, or `name` itself. A
+// name with a folder part ("course/katalog.alb") is looked up in that
+// folder, and the result keeps the folder part.
 std::string dos_resolve(std::string_view name);
 bool dos_exists(std::string_view name);
 
@@ -115,6 +126,9 @@ int dos_read_whole(std::string_view name, std::string* bytes, int chunk, int64_t
 // dos_list_into says which error it was.
 std::vector<std::string> dos_list(std::string_view pattern);
 int dos_list_into(std::string_view pattern, std::vector<std::string>* names);
+// The same in the folder `dir` ("" is the current one), without changing
+// the current folder: the names are bare names of files in `dir`.
+int dos_list_in(std::string_view dir, std::string_view pattern, std::vector<std::string>* names);
 // Every name in the current folder that matches a pattern, of any kind of
 // file, in the folder's order and without a look at each file: one pass
 // over a large folder, for finding the names that are taken.
@@ -152,7 +166,7 @@ int dos_replace_mode(std::string_view name, std::string_view contents, int permi
 // dos_read_line, dos_read_at, dos_write, dos_write_line, dos_flush,
 // dos_sync, dos_sync_folder, dos_close (the file is closed even when it is
 // made to fail, and then its buffer is not written), dos_list /
-// dos_list_into and dos_delete.
+// dos_list_into / dos_list_in, dos_names_into and dos_delete.
 // dos_replace and dos_replace_mode count six, in this order: create the temporary
 // file, write it, sync it, close it, rename it over the old name, sync the
 // folder (clearing stale temporary files is part of the first). Lookups

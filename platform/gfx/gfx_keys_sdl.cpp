@@ -119,31 +119,17 @@ int gfx_keys_on_up(GfxKeyState* s, int sc, Key* out) {
   return 0;
 }
 
-// Decodes one UTF-8 sequence at text; returns its length, 0 at the end.
-static int gfx_utf8_next(const unsigned char* t, char32_t* c) {
-  if (!t[0]) return 0;
-  int len = utf8_sequence_length(t[0]);
-  if (len == 0) { *c = 0xFFFD; return 1; }
-  char32_t v = len == 1 ? t[0] : t[0] & (0x7F >> len);
-  for (int k = 1; k < len; ++k) {
-    if ((t[k] & 0xC0) != 0x80) { *c = 0xFFFD; return k; }
-    v = (v << 6) | (t[k] & 0x3F);
-  }
-  *c = v;
-  return len;
-}
-
 int gfx_keys_on_text(GfxKeyState* s, const char* utf8, Key* out) {
   if (s->swallow_sdl_scancode) {
     s->swallow_sdl_scancode = 0;
     return 0;
   }
-  const unsigned char* t = reinterpret_cast<const unsigned char*>(utf8);
+  const std::string_view text(utf8);
   int n = 0;
-  char32_t c;
-  for (int len; n < GFX_KEYS_MAX_OUT && (len = gfx_utf8_next(t, &c)) > 0; t += len) {
-    int ch = c < 0x20 || c == 0x7F ? -1 : cp866_from_unicode(c);
-    if (ch <= 0) continue;  // no CP866 code: dropped
+  for (size_t i = 0; n < GFX_KEYS_MAX_OUT && i < text.size();) {
+    long c = utf8_next(text, &i);
+    int ch = c < 0x20 || c == 0x7F ? -1 : cp866_from_unicode(char32_t(c));
+    if (ch <= 0) continue;  // no CP866 code (or no UTF-8): dropped
     out[n++] = Key{uint8_t(ch), s->pending_scan};
     s->pending_sdl_scancode = 0;
     s->pending_scan = 0;

@@ -18,7 +18,8 @@ std::vector<std::string> program_env(const std::string& term) {
   _exit(127);
 }
 
-ProgramRun run_program(const std::vector<std::string>& argv, const std::string& dir) {
+ProgramRun run_program(const std::vector<std::string>& argv, const std::string& dir,
+                       const std::vector<std::string>& env) {
   TempDir io;
   std::string out_path = io.file("out"), err_path = io.file("err");
   ProgramRun r;
@@ -33,6 +34,7 @@ ProgramRun run_program(const std::vector<std::string>& argv, const std::string& 
     dup2(out, 1);
     dup2(err, 2);
     apply_env(program_env(""));
+    apply_env(env);
     child_exec(argv, dir);
   }
   if (pid < 0) return r;

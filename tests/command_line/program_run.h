@@ -12,8 +12,10 @@ struct ProgramRun {
   std::string out, err;
 };
 
-// argv[0] is the program's path; dir is its current folder.
-ProgramRun run_program(const std::vector<std::string>& argv, const std::string& dir);
+// argv[0] is the program's path; dir is its current folder; env is applied
+// after program_env("") ("NAME=value" or "NAME" to unset).
+ProgramRun run_program(const std::vector<std::string>& argv, const std::string& dir,
+                       const std::vector<std::string>& env = {});
 
 // The environment the programs run in ("NAME=value" or "NAME" to unset, as
 // apply_env): no display, a UTF-8 locale, TERM=term or no TERM for "".

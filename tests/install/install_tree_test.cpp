@@ -26,6 +26,8 @@ const std::string PACKAGE = PACKAGE_NAME_TEXT;
 const std::string DATA = "share/" + PACKAGE;
 const char* const PROGRAMS[] = {"tutor", "pathlab", "scanlab"};
 const char* const LABS[] = {"pathlab", "scanlab"};
+const char* const FILE_PAGES[] = {"tutor-catalogue", "tutor-lesson", "tutor-password", "tutor-results",
+                                  "tutor-settings"};
 const int ICON_SIZES[] = {32, 64, 128};
 
 bool is_file(const std::string& path, mode_t* mode = nullptr) {
@@ -60,8 +62,8 @@ struct Installed : ::testing::Test {
 TEST_F(Installed, EveryFileIsInItsPlace) {
   std::vector<std::string> expected = {
       DATA + "/course/Katalog.alb", DATA + "/course/PAROL.AOS", DATA + "/course/zaklep.bmp",
-      "share/doc/" + PACKAGE + "/README.md", "share/doc/" + PACKAGE + "/copyright",
-      "share/doc/" + PACKAGE + "/changelog.gz",
+      "share/doc/" + PACKAGE + "-tutor/README.md", "share/doc/" + PACKAGE + "-tutor/copyright",
+      "share/doc/" + PACKAGE + "-tutor/changelog.gz",
   };
   for (const char* p : PROGRAMS) expected.push_back("share/man/man1/" + std::string(p) + ".1.gz");
   // The guides and their pictures, in docs/ beside the README as in the tree.
@@ -72,7 +74,7 @@ TEST_F(Installed, EveryFileIsInItsPlace) {
     std::string name = e->d_name;
     bool guide = name.size() > 3 && name.compare(name.size() - 3, 3, ".md") == 0;
     bool picture = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
-    if (guide || picture) expected.push_back("share/doc/" + PACKAGE + "/docs/" + name);
+    if (guide || picture) expected.push_back("share/doc/" + PACKAGE + "-tutor/docs/" + name);
     guides += guide;
   }
   closedir(docs);
@@ -174,6 +176,39 @@ TEST_F(Installed, ManPagesFormatWithoutWarnings) {
         &warnings);
     EXPECT_EQ(status, 0) << p;
     EXPECT_EQ(warnings, "") << p;
+  }
+  // The course folder's files, in section 5.
+  for (const char* p : FILE_PAGES) {
+    std::string found;
+    EXPECT_EQ(run_command({"man", "-M", at("share/man"), "-w", "5", p}, &found), 0) << p;
+    EXPECT_EQ(found, at("share/man/man5/" + std::string(p) + ".5.gz") + "\n");
+    std::string warnings;
+    int status = run_command(
+        {"sh", "-c", "MANWIDTH=80 man --warnings -E UTF-8 -l \"$1\" 2>&1 >/dev/null", "sh",
+         found.substr(0, found.size() - 1)},
+        &warnings);
+    EXPECT_EQ(status, 0) << p;
+    EXPECT_EQ(warnings, "") << p;
+  }
+}
+
+// tutor-course from the prefix finds the catalogue installed beside it
+// (share/locale of the prefix, not the build tree's): Russian under a
+// Russian locale, English under C.UTF-8.
+TEST_F(Installed, TutorCourseFromThePrefixSpeaksTheLocalesLanguage) {
+  EXPECT_TRUE(is_file(at("share/locale/ru/LC_MESSAGES/" + PACKAGE + ".mo")));
+  TempDir locales;
+  if (run_command({"sh", "-c", "test -e /usr/share/i18n/locales/ru_RU && localedef -c -i ru_RU -f UTF-8 \"$1\"",
+                   "sh", locales.file("ru_RU.UTF-8")}) != 0)
+    GTEST_SKIP() << "localedef or the ru_RU locale source (package locales) is missing";
+  for (const char* locale : {"ru_RU.UTF-8", "C.UTF-8"}) {
+    std::string out;
+    EXPECT_EQ(run_command({"env", "-u", "LANGUAGE", "LOCPATH=" + locales.path, std::string("LC_ALL=") + locale,
+                           at("bin/tutor-course"), "--help"},
+                          &out),
+              0);
+    bool russian = std::string(locale) == "ru_RU.UTF-8";
+    EXPECT_EQ(out.rfind(russian ? "Использование: tutor-course" : "Usage: tutor-course", 0), 0u) << locale << "\n" << out;
   }
 }
 

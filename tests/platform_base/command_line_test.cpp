@@ -3,10 +3,17 @@
 // options, repeats, empty values, and each usage error in its wording.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/base/command_line.h"
+#include "tests/support/child_run.h"
 
 namespace {
 
@@ -99,6 +106,7 @@ TEST(CommandLine, ParsesByTheTable) {
       {"missing operand", {"--csv"}, "error: missing operand LESSON"},
       {"no arguments", {}, "error: missing operand LESSON"},
       {"extra operand", {"L", "D", "X"}, "error: unexpected argument 'X'"},
+      {"the first of the surplus operands is named", {"L", "D", "X", "Y"}, "error: unexpected argument 'X'"},
       {"an error stops the reading", {"--bogus", "--help"}, "error: unrecognized option '--bogus'"},
       // --help, -h and --version belong to every program.
       {"help", {"--help"}, "help"},
@@ -137,6 +145,33 @@ TEST(CommandLine, SynopsisFromTheTable) {
   const CliOption one[] = {{"xlsx", 0, "FILE", 0}};
   const CliSyntax no_operands = {.options = one, .option_count = 1, .operands = nullptr};
   EXPECT_EQ(cli_synopsis(no_operands), "[--xlsx FILE]");
+}
+
+// Going into the course folder: a folder that can be entered but not listed
+// is refused, as every file there is found by listing it; so are a missing
+// folder and a file. The check runs in a child as a user without rights
+// of its own (the tests may run as root, whom no mode keeps out).
+TEST(CommandLine, EnteringAFolderThatCannotBeListedIsRefused) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("closed").c_str(), 0311), 0);
+  ASSERT_EQ(mkdir(dir.file("open").c_str(), 0755), 0);
+  ASSERT_TRUE(dir.write_file("file", "x"));
+  ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+  const CliProgram p = {"prog", "", ""};
+  struct Case {
+    const char* name;
+    bool entered;
+    int err;
+  } cases[] = {{"open", true, 0}, {"closed", false, EACCES}, {"missing", false, ENOENT}, {"file", false, ENOTDIR}};
+  for (const Case& c : cases) {
+    std::string path = dir.file(c.name), out;
+    int status = run_in_child(dir.path.c_str(), [&] {
+      if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+      _exit(cli_enter_folder(p, path) ? 0 : 1);
+    }, &out);
+    EXPECT_EQ(status, c.entered ? 0 : 1) << c.name << ": " << out;
+    EXPECT_EQ(out, c.entered ? "" : "prog: " + path + ": " + strerror(c.err) + "\n") << c.name;
+  }
 }
 
 }  // namespace

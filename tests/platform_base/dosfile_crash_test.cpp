@@ -5,6 +5,7 @@
 
 #include "tests/platform_base/dos_fixture.h"
 #include "tests/support/crash_states.h"
+#include "tests/support/syncs_fail.h"
 
 namespace {
 
@@ -144,6 +145,40 @@ TEST_F(Crash, ManyChoicesAreSampledBothEndsIncluded) {
   EXPECT_GT(s.size(), 100u);
   EXPECT_TRUE(s.count(""));
   EXPECT_TRUE(s.count(all));
+}
+
+// The crash model trusts the record, so a sync in the record must be a sync
+// that the disk made. With every real sync failing (a seccomp filter in a
+// child), each way the layer syncs fails with the disk's error, the record
+// holds no sync at all and a replacement leaves the old file: a sync that
+// was recorded but never called would pass every other test.
+TEST_F(Crash, ASyncIsRecordedOnlyWhenTheDiskMadeIt) {
+  ASSERT_TRUE(dir.write_file("PAROL.AOS", "old\r\n"));
+  std::string out;
+  int status = run_in_child(dir.path.c_str(), [&] {
+    DosFile f;
+    if (dos_create(&f, "r.stu", DOS_EXCLUSIVE) || dos_write_line(&f, "one")) _exit(3);
+    if (!syncs_fail_from_now(EIO)) _exit(4);
+    int sync = dos_sync(&f);
+    int later = dos_write_line(&f, "two");  // the file keeps its error
+    int folder = dos_sync_folder("r.stu");
+    int replace = dos_replace("PAROL.AOS", "new\r\n");
+    int mode = dos_replace_mode("PAROL.AOS", "new\r\n", 0600);
+    int fresh = dos_replace("NEW.TXT", "new\r\n");
+    dos_close(&f);
+    int synced = 0;
+    for (const RecordedCall& c : calls) synced += c.kind == DOS_CALL_SYNC || c.kind == DOS_CALL_SYNC_FOLDER;
+    printf("sync %d later %d folder %d replace %d mode %d new %d synced %d", sync, later, folder, replace, mode,
+           fresh, synced);
+    fflush(stdout);
+    _exit(0);
+  }, &out);
+  ASSERT_EQ(status, 0) << out;
+  const std::string eio = std::to_string(EIO);
+  EXPECT_EQ(out, "sync " + eio + " later " + eio + " folder " + eio + " replace " + eio + " mode " + eio + " new " +
+                     eio + " synced 0");
+  EXPECT_EQ(contents("PAROL.AOS"), "old\r\n");
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"PAROL.AOS", "r.stu"}));  // no temporary file, no NEW.TXT
 }
 
 // A program run in a child records into a log file that survives its _exit.

@@ -192,6 +192,49 @@ TEST_F(DosFolder, ListingSortsAndSkipsFoldersAndHiddenFiles) {
   EXPECT_TRUE(dos_list("*.ALB").empty());
 }
 
+// Another folder is listed and its names resolved without a change of the
+// current folder, by the same rules as the current one.
+TEST_F(DosFolder, ListingAndResolvingInAnotherFolder) {
+  ASSERT_EQ(mkdir(dir.file("course").c_str(), 0755), 0);
+  for (const char* n : {"course/OT2.STU", "course/ot1.stu", "course/Katalog.alb", "course/.hidden.stu", "here.stu"})
+    ASSERT_TRUE(dir.write_file(n, "x"));
+  ASSERT_EQ(mkdir(dir.file("course/dir.stu").c_str(), 0755), 0);
+  Lines names;
+  EXPECT_EQ(dos_list_in("course", "*.STU", &names), 0);
+  EXPECT_EQ(names, (Lines{"OT2.STU", "ot1.stu"}));
+  EXPECT_EQ(dos_list_in(dir.path + "/course/", "katalog.*", &names), 0);
+  EXPECT_EQ(names, Lines{"Katalog.alb"});
+  EXPECT_EQ(dos_list_in("", "*.stu", &names), 0);
+  EXPECT_EQ(names, Lines{"here.stu"});
+  EXPECT_EQ(dos_list_in("missing", "*", &names), ENOENT);
+  EXPECT_TRUE(names.empty());
+  EXPECT_EQ(dos_list_in("here.stu", "*", &names), ENOTDIR);
+  EXPECT_EQ(dos_resolve("course/KATALOG.ALB"), "course/Katalog.alb");
+  EXPECT_EQ(dos_resolve("course/none.alb"), "course/none.alb");
+  EXPECT_EQ(dir.list(), (Lines{"course", "here.stu"}));  // still the current folder
+}
+
+// The one comparison of DOS names: Latin letters without regard to case,
+// every other byte as it is.
+TEST(DosNameCompare, LatinLettersFoldOthersDoNot) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"Katalog.alb", "KATALOG.ALB", true}, {"ot093015zz.stu", "OT093015ZZ.STU", true},
+      {"a", "b", false},                    {"abc", "ab", false},
+      {"\xA0", "\x80", false},              // CP866 а and А: DOS kept their case
+      {"@[", "`{", false},                  // the neighbours of the letters are no letters
+      {"", "", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dos_same_name(c.a, c.b), c.same) << c.a << " ~ " << c.b;
+    EXPECT_EQ(dos_name_capitals(c.a) == dos_name_capitals(c.b), c.same) << c.a << " ~ " << c.b;
+  }
+  EXPECT_EQ(dos_name_capitals("Ot1.stu\xA0"), "OT1.STU\xA0");
+}
+
 TEST_F(DosFolder, DeleteAnySpelling) {
   ASSERT_TRUE(dir.write_file("OT1.stu", "x"));
   EXPECT_EQ(dos_delete("ot1.STU"), 0);
@@ -223,6 +266,22 @@ TEST_F(DosFolder, ReplaceKeepsThePermissionsOfTheOldFile) {
   ASSERT_EQ(dos_replace("NEW.TXT", "y"), 0);
   ASSERT_EQ(stat("new.txt", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A file that a replacement creates gets the permissions asked for less the
+// umask, as any new file does: a course folder's umask 027 keeps others out.
+TEST_F(DosFolder, ANewFileOfAReplacementTakesTheUmask) {
+  const mode_t old_mask = umask(027);
+  int made = dos_replace("NEW.TXT", "x");
+  int made_open = dos_replace("OPEN.TXT", "x", 0666);
+  umask(old_mask);
+  ASSERT_EQ(made, 0);
+  ASSERT_EQ(made_open, 0);
+  struct stat st;
+  ASSERT_EQ(stat("NEW.TXT", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_EQ(stat("OPEN.TXT", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 // The permission-setting replacement gives the file exactly the permissions

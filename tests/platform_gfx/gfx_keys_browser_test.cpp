@@ -77,6 +77,9 @@ TEST(BrowserKeys, LayoutsModifiersAndTheKeysABrowserWouldTake) {
       {"dead key counts as a key", press("BracketLeft", "Dead"), {{0, 0x1A}}},
       {"unknown code with text", press("", "a"), {{'a', 0}}},
       {"unknown code without text", press("AudioVolumeUp", "AudioVolumeUp"), {}},
+      // The 102nd key (beside the left Shift) is not the backslash key.
+      {"the 102nd key", press("IntlBackslash", "\\"), {{'\\', 0x56}}},
+      {"the backslash key", press("Backslash", "\\"), {{'\\', 0x2B}}},
   };
   for (const BrowserCase& c : cases) EXPECT_EQ(gfx_keys_show(feed(c.events)), gfx_keys_show(c.expected)) << c.name;
 }

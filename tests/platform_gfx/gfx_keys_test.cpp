@@ -94,6 +94,11 @@ TEST(KeyTable, EveryKeyTheLabsUse) {
       {"next key before the text", {{DOWN, SDL_SCANCODE_X, 0, nullptr}, {DOWN, SDL_SCANCODE_RETURN, 0, nullptr}},
        {{0, SC_X}, {KEY_ENTER, SC_ENTER}}},
       {"modifiers alone", typed(SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, nullptr), {}},
+      // Alt+X whose text never comes, still held: the next key's text is its own.
+      {"a key typed while Alt+X is held",
+       {{DOWN, SDL_SCANCODE_X, KMOD_LALT, nullptr}, {DOWN, SDL_SCANCODE_Y, 0, nullptr}, {TEXT, 0, 0, "y"},
+        {UP, SDL_SCANCODE_Y, 0, nullptr}, {UP, SDL_SCANCODE_X, 0, nullptr}},
+       {{0, SC_X}, {'y', SC_Y}}},
       {"a character with no CP866 code", typed(SDL_SCANCODE_E, 0, "€"), {{0, 0x12}}},
       {"Alt+X then x", [] {
          std::vector<Event> e = typed(SDL_SCANCODE_X, KMOD_LALT, "x");

@@ -177,4 +177,67 @@ TEST(DocsLinks, TheReadmeLinksEveryGuide) {
   }
 }
 
+// Every program's man page names every other program's in SEE ALSO, so a
+// reader of any one of them finds the rest of the package.
+TEST(ManPages, SeeAlsoNamesEveryOtherProgramsPage) {
+  std::vector<std::string> pages;
+  DIR* d = opendir(source_path("docs/man").c_str());
+  ASSERT_NE(d, nullptr);
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n.size() > 2 && n.compare(n.size() - 2, 2, ".1") == 0) pages.push_back(n.substr(0, n.size() - 2));
+  }
+  closedir(d);
+  ASSERT_GE(pages.size(), 5u);
+  for (const std::string& page : pages) {
+    std::string see_also;
+    bool in_see_also = false;
+    for (const std::string& line : text_lines(file_bytes(source_path("docs/man/" + page + ".1")))) {
+      if (line.rfind(".SH", 0) == 0) in_see_also = line.find("SEE ALSO") != std::string::npos;
+      else if (in_see_also) see_also += line + "\n";
+    }
+    for (const std::string& other : pages) {
+      if (other == page) continue;
+      EXPECT_NE(see_also.find(".BR " + other + " (1)"), std::string::npos)
+          << page << "(1)'s SEE ALSO leaves out " << other << "(1)";
+    }
+  }
+}
+
+// The pages of the course folder's files (section 5) are reached from
+// tutor(1) and tutor-course(1), and each leads back to both.
+TEST(ManPages, FilePagesAndTheTeachersProgramsNameEachOther) {
+  auto see_also = [](const std::string& file) {
+    std::string out;
+    bool in = false;
+    for (const std::string& line : text_lines(file_bytes(source_path("docs/man/" + file)))) {
+      if (line.rfind(".SH", 0) == 0) in = line.find("SEE ALSO") != std::string::npos;
+      else if (in) out += line + "\n";
+    }
+    return out;
+  };
+  std::vector<std::string> files;
+  DIR* d = opendir(source_path("docs/man").c_str());
+  ASSERT_NE(d, nullptr);
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n.size() > 2 && n.compare(n.size() - 2, 2, ".5") == 0) files.push_back(n.substr(0, n.size() - 2));
+  }
+  closedir(d);
+  ASSERT_GE(files.size(), 5u) << "the lesson, catalogue, results, password and settings files";
+  for (const char* program : {"tutor", "tutor-course"}) {
+    std::string refs = see_also(std::string(program) + ".1");
+    for (const std::string& f : files)
+      EXPECT_NE(refs.find(".BR " + f + " (5)"), std::string::npos) << program << "(1)'s SEE ALSO leaves out " << f << "(5)";
+  }
+  for (const std::string& f : files) {
+    std::string refs = see_also(f + ".5");
+    for (const char* program : {"tutor", "tutor-course"})
+      EXPECT_NE(refs.find(std::string(".BR ") + program + " (1)"), std::string::npos)
+          << f << "(5)'s SEE ALSO leaves out " << program << "(1)";
+    std::string page = file_bytes(source_path("docs/man/" + f + ".5"));
+    EXPECT_NE(page.find(".SH EXAMPLE"), std::string::npos) << f << "(5) has no example";
+  }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "tests/support/child_run.h"
 #include "tests/support/tmux_session.h"
+#include "tutor/files/password_file.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ struct StartTree {
   explicit StartTree(const char* script) {
     for (const char* d : {"scripts", "build", "build/tutor", "build/tutor-web", "home", "rec"})
       ok = ok && mkdir(tree.file(d).c_str(), 0755) == 0;
-    ok = ok && put(std::string("scripts/") + script, file_bytes(source_path(std::string("scripts/") + script)));
+    ok = ok && put(std::string("scripts/") + script, file_bytes(source_path(std::string("scripts/") + script))) &&
+         put("scripts/messages.sh", file_bytes(source_path("scripts/messages.sh")));
     ok = ok && put("scripts/setup.sh", SETUP_STANDIN) && put("build/tutor/tutor", TUTOR_STANDIN) &&
          put("build/tutor-web/tutor-web", WEB_STANDIN);
     ok = ok && chmod(tree.path.c_str(), 0755) == 0;
@@ -85,6 +87,15 @@ TEST(StartTutorScript, BuildsTheTeachersToolsWithTheProgramsAndNamesThem) {
   EXPECT_NE(out.find("    " + tool + " check " + work + "\n    " + tool + " --help\n"), std::string::npos) << out;
   EXPECT_EQ(t.rec("tutor-args"), "--new-course " + work + "\n\n");
   EXPECT_NE(out.find("tutor in " + work + "\n"), std::string::npos) << out;
+  // The first run names the teacher's password of the sample course, as
+  // its PAROL.AOS holds it, and how it is changed.
+  std::string password;
+  ASSERT_EQ(password_parse(file_bytes(source_path("course/PAROL.AOS")), &password), PASSWORD_OK);
+  EXPECT_NE(out.find("The teacher's password of this course is " + password + ".\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("then Д to \"ВЫ ХОТИТЕ ИЗМЕНИТЬ ПАРОЛЬ? (Д/Н)\".\n"), std::string::npos) << out;
+  // A later run keeps the course and says nothing of it.
+  ASSERT_EQ(t.run("start-tutor.sh", "", &out), 0) << out;
+  EXPECT_EQ(out.find("password"), std::string::npos) << out;
 }
 
 struct WebCase {
@@ -145,7 +156,10 @@ TEST(StartWebScript, AsRootRefusesBeforeBuildingAndSaysHowToRunIt) {
   int status = t.run("start-web.sh", "", &out, true);
   if (status == -1) GTEST_SKIP() << "needs root";
   EXPECT_EQ(status, 1) << out;
-  EXPECT_EQ(out.rfind("start-web.sh: refusing to run as root: tutor-web gives every browser tab a tutor\n", 0), 0u)
+  EXPECT_EQ(out.rfind("start-web.sh: refusing to run as root: tutor-web gives every browser tab a tutor with the "
+                      "rights of the user who started it, and a student's tab must not have root's.\n",
+                      0),
+            0u)
       << out;
   EXPECT_NE(out.find("    useradd -m -s /bin/bash tutorweb\n"), std::string::npos) << out;
   EXPECT_NE(out.find("    git clone '" + t.tree.path + "' /home/tutorweb/switching-course\n"), std::string::npos)

@@ -121,7 +121,23 @@ TEST_F(LessonEditor, NameWithAPathIsRefusedAndAskedAgain) {
   EXPECT_EQ(dir.list(), std::vector<std::string>{});
   EXPECT_EQ(edit(keys({"S", "C:x\r", "/tmp/x\r", "ok\r"})), PLATFORM_EXIT_SCRIPT_END);
   EXPECT_EQ(row(3), "Введите номер  1  вопроса :");  // "ok" taken; the lesson comes with its last question
-  EXPECT_EQ(dir.list(), std::vector<std::string>{"GOS.ISP"});
+  EXPECT_EQ(dir.list(), std::vector<std::string>{});
+}
+
+// A create run broken off (here: its keys run out) leaves the lesson as it
+// was and no empty work file: before its first question is done nothing,
+// after it the work file with the questions finished so far.
+TEST_F(LessonEditor, CreateBrokenOffLeavesNoEmptyWorkFile) {
+  ASSERT_TRUE(dir.write_file("LES.ALB", three_questions));
+  EXPECT_EQ(edit(keys({"S", "les\r", "1\r", "2\r", "н", "\r\r\r"})), PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"LES.ALB"});
+  Script s = keys({"S", "les\r", "1\r", "2\r", "н", "\r\r\r\r"});
+  block_texts(&s, "Q", "A", "k", true);
+  script_text(&s, "2\r");
+  EXPECT_EQ(edit(s), PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_EQ(contents("GOS.ISP"), "[1] 2V \r\nQ $\r\nA #\r\n\"k\"\r\n");
+  EXPECT_EQ(contents("LES.ALB"), three_questions);
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"GOS.ISP", "LES.ALB"}));
 }
 
 TEST_F(LessonEditor, EditReplacesAMiddleBlockAndKeepsWhatFollowsOnce) {

@@ -6,14 +6,13 @@ namespace {
 
 class TextEditor : public TutorFolder {
  protected:
-  // Runs the editor with OUT.TXT open; the returned last line goes to
-  // LAST.TXT, and the child ends with the colours it left (fg * 16 + bg).
+  // Runs the editor; the lines it gives go to OUT.TXT, the returned last
+  // line to LAST.TXT, and the child ends with the colours it left (fg * 16 + bg).
   int edit(const Script& s) {
     return run(s, [] {
-      DosFile out;
-      if (dos_create(&out, "OUT.TXT", DOS_TRUNCATE) != 0) text_exit(98);
+      std::string out;
       std::string last = edit_text(&out);
-      dos_close(&out);
+      dos_replace("OUT.TXT", out);
       dos_replace("LAST.TXT", last);
       text_exit(text_fg() * 16 + text_bg());
     });

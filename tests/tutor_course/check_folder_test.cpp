@@ -154,6 +154,29 @@ TEST_F(CourseFolder, ResultsFileThatCannotBeRead) {
   EXPECT_EQ(f.list.size(), 1u) << describe(f);
 }
 
+// KURS.INI: a line that sets nothing is a finding at its line; a sound
+// one gives none. Named alone, the file is checked as the settings it is.
+TEST_F(CourseFolder, SettingsFileLinesThatSetNothing) {
+  write_sound_course();
+  ASSERT_TRUE(dir.write_file("kurs.ini", "; course\r\nkeys-case = any\r\nkeys-yo = e\r\n"));
+  Findings f = check();
+  EXPECT_TRUE(f.list.empty()) << describe(f);
+  ASSERT_TRUE(dir.write_file("kurs.ini",
+                             "keys-case = any\r\nkeys-cse = any\r\nkeys-yo = ё\r\nkeys-case any\r\nkeys-case = exact\r\n"));
+  f = check();
+  EXPECT_TRUE(has(f, "kurs.ini", 2, E, "unknown setting \"keys-cse\" (the settings are keys-case, keys-yo)"))
+      << describe(f);
+  EXPECT_TRUE(has(f, "kurs.ini", 3, E, "keys-yo takes exact, e, not \"ё\"")) << describe(f);
+  EXPECT_TRUE(has(f, "kurs.ini", 4, E, "\"keys-case any\" is no setting")) << describe(f);
+  EXPECT_TRUE(has(f, "kurs.ini", 5, W, "keys-case is set again")) << describe(f);
+  EXPECT_EQ(f.list.size(), 4u) << describe(f);
+
+  Findings alone;
+  check_file("KURS.INI", &alone);
+  EXPECT_TRUE(has(alone, "kurs.ini", 2, E, "unknown setting")) << describe(alone);
+  EXPECT_EQ(alone.list.size(), 4u) << describe(alone);
+}
+
 TEST(BundledCourseFolder, GivesNoFinding) {
   Findings f;
   check_folder(source_path("course"), "course/", &f);

@@ -93,6 +93,24 @@ std::vector<LessonCase> cases() {
       {"V chain back to the first", block("[1] 1V 2N") + block("[2]"), {{1, E, "1 -> 1 never ends"}}},
       {"parameter shadowed by a word", block("[1] next 2N") + block("[2]"),
        {{1, W, "\"next\" is not a branch parameter"}, {1, E, "N reads as 0, not 2"}, {5, W, "reached by no branch"}}},
+      // Cyrillic letters for branch letters: errors with the letter meant,
+      // and where the lesson then goes.
+      {"Cyrillic В and Т for V and T", block("[1] 2V") + block("[2] 3В 4Т") + block("[3]") + block("[4]"),
+       {{5, E, "\"3В\" is not a branch parameter: \"В\" (U+0412): if the branch V was meant, write the Latin "
+               "\"V\"; after question 2 the lesson ends: no V"},
+        {5, E, "\"4Т\" is not a branch parameter: \"Т\" (U+0422): if the branch T was meant, write the Latin "
+               "\"T\"; question 2 has no T for the runner"},
+        {9, W, "question 3 is reached by no branch"},
+        {13, W, "question 4 is reached by no branch"}}},
+      {"Cyrillic в beside a Latin V", block("[1] 2V 3в") + block("[2]"),
+       {{1, E, "\"3в\" is not a branch parameter: \"в\" (U+0432): if the branch V was meant, write the Latin "
+               "\"V\""}}},
+      {"Cyrillic Р, Н and Л for P, N and L", block("[1] 2V 1Р 2Н 2Л") + block("[2]"),
+       {{1, E, "\"1Р\" is not a branch parameter: \"Р\" (U+0420): if the branch P was meant, write the Latin "
+               "\"P\"; question 1 has no P"},
+        {1, E, "if the branch N was meant, write the Latin \"N\"; question 1 has no N"},
+        {1, E, "if the branch L was meant, write the Latin \"L\"; question 1 has no L"}}},
+      {"a Cyrillic word is no lookalike", block("[1] 2V 2Вт") + block("[2]"), {{1, W, "\"2Вт\" is not a branch parameter (a number"}}},
       {"lower-case letter looked up first", block("[1] 5V 3v") + block("[3]") + block("[5]"),
        {{1, W, "V is written more than once: the runner reads 3"}, {9, W, "question 5 is reached by no branch"}}},
       {"question to go to beyond 32767", block("[1] 99999V"),
@@ -227,15 +245,43 @@ TEST(KeysFaultPlace, FindingNamesLineColumnAndCharacter) {
       {"\"а\"\tV \"б\"", 4, 4, ": Tab (U+0009): only blanks and line breaks are passed over"},
       {"\"а\" V слово", 4, 7, ": \"с\" (U+0441): a term is written between double quotes"},
       {"\"а\" V\r\n\"б", 5, 1, ": the quote here opens a term that no quote closes"},
+      // A closing quote left out earlier: the quote that opened the term
+      // that runs on, not the last quote (of a sound term) the pairing
+      // leaves over.
+      {"\"ошибка\" V \"огрешн V \"округления\"", 4, 12,
+       ": the term this quote opens runs on: \"огрешн V \" holds an operator: its closing quote is missing"},
+      {"\"огрешн И\r\n\"квантован\" V \"шум\"", 4, 1, ": the term this quote opens runs on: \"огрешн И"},
+      {"\"а\" И \"огрешн \"округления\" V \"шум\"", 4, 7,
+       ": the term this quote opens runs on: \"огрешн \" is followed by \"округления\", the text of a second term"},
+      {"\"а\" V \"б\" V \"в", 4, 13, ": the quote here opens a term that no quote closes"},
       {"\"а\" \"бвг\" \"в\"", 4, 5, ": the term \"бвг\" where И (AND) or V (OR) must stand"},
       {"(\"а\" V \"б\"", 4, 1, ": this \"(\" has no \")\" after it"},
       {"\"а\" V\r\n\"б\")", 5, 4, ": this \")\" closes no group"},
-      {"\"а\" V", 4, 0, "(the key checker's message: no answer to this question can be judged)"},
+      {"\"а\" V", 4, 0, "\": no answer to this question can be judged"},
+      // A term is named whole up to 24 characters, cut after them.
+      {"\"а\" \"xxxxxxxxxxxxxxxxxxxxxxxx\" \"б\"", 4, 5, ": the term \"xxxxxxxxxxxxxxxxxxxxxxxx\" where"},
+      {"\"а\" \"xxxxxxxxxxxxxxxxxxxxxxxxy\" \"б\"", 4, 5, ": the term \"xxxxxxxxxxxxxxxxxxxxxxxx...\" where"},
+      // The other lookalikes, each with the sign it stands for.
+      {"\"а\" | \"б\"", 4, 5, ": \"|\" (U+007C): if the OR sign was meant, write the Latin \"V\""},
+      {"\"а\" , \"б\"", 4, 5, ": \",\" (U+002C): if the OR sign was meant"},
+      {"\"а\" V !\"б\"", 4, 7, ": \"!\" (U+0021): if NOT was meant, write \"-\""},
+      {"\"а\" V ~\"б\"", 4, 7, ": \"~\" (U+007E): if NOT was meant"},
+      {"\"а\" V [\"б\" V \"в\")", 4, 7, ": \"[\" (U+005B): if a group was meant, write \"(\""},
+      {"\"а\" V (\"б\" V \"в\"]", 4, 17, ": \"]\" (U+005D): if the end of a group was meant, write \")\""},
+      {"\"а\" V 'б'", 4, 7, ": \"'\" (U+0027): a term is written between double quotes"},
+      {"\"а\" V l", 4, 7, ": \"l\" (U+006C): if true was meant, write the digit \"1\""},
+      // DEL is a control byte, named by its code.
+      {"\"а\" V \x7F", 4, 7, ": byte 7Fh (U+007F): outside the terms"},
+      // "after an operator" only where one stands before it.
+      {"\"а\" V V", 4, 7, ": \"V\" (U+0056) after an operator, where a term, 1 or 0 must stand"},
+      {"V \"а\" V", 4, 1, ": \"V\" (U+0056) where a term, 1 or 0 must stand"},
   };
   for (const Case& c : cases) {
     Findings f;
     check_lesson("L.alb", utf8_to_cp866("[1]\r\nQ $\r\nA #\r\n" + std::string(c.keys) + "\r\n"), &f);
-    ASSERT_EQ(f.list.size(), 1u + (std::string(c.keys).find('\t') != std::string::npos)) << describe(f);
+    // A Tab or a DEL is also a warning of its own, before the error.
+    const std::string keys = c.keys;
+    ASSERT_EQ(f.list.size(), 1u + (keys.find('\t') != keys.npos) + (keys.find('\x7F') != keys.npos)) << describe(f);
     const Finding& got = f.list.back();
     EXPECT_EQ(got.line, c.line) << c.keys << "\n" << describe(f);
     EXPECT_EQ(got.column, c.column) << c.keys << "\n" << describe(f);
@@ -243,13 +289,22 @@ TEST(KeysFaultPlace, FindingNamesLineColumnAndCharacter) {
   }
 }
 
+TEST(HeaderLookalike, LineAndColumnOfTheLetter) {
+  Findings f;
+  check_lesson("IKM.alb", utf8_to_cp866(block("[1] 4V") + block("[4]  5В 1L") + block("[5]")), &f);
+  ASSERT_EQ(f.list.size(), 2u) << describe(f);
+  EXPECT_EQ(finding_line(f.list[0]),
+            "IKM.alb:5:7: error: \"5В\" is not a branch parameter: \"В\" (U+0412): if the branch V was meant, "
+            "write the Latin \"V\"; after question 4 the lesson ends: no V");
+}
+
 TEST(KeysFaultPlace, LineReadsAsAnEditorJumpsToIt) {
   Findings f;
   check_lesson("VREM.alb", utf8_to_cp866(block("[1] 7V") + block("[7]", "\"АТС\" В \"станция\"")), &f);
   ASSERT_EQ(f.list.size(), 1u) << describe(f);
   EXPECT_EQ(finding_line(f.list[0]),
-            "VREM.alb:8:7: error: недопустимый символ в файле ключей в  7 (the key checker's message: no answer "
-            "to this question can be judged): \"В\" (U+0412): if the OR sign was meant, write the Latin \"V\"");
+            "VREM.alb:8:7: error: the runner shows \"недопустимый символ в файле ключей в  7\": no answer to this "
+            "question can be judged: \"В\" (U+0412): if the OR sign was meant, write the Latin \"V\"");
 }
 
 }  // namespace

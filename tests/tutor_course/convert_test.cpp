@@ -2,6 +2,8 @@
 // with no CP866 code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <dirent.h>
 
 #include <string>
@@ -101,6 +103,41 @@ TEST(Convert, CharactersWithoutCp866CodeAreListedWithLineAndColumn) {
   EXPECT_EQ(p[2].line, 4);
   EXPECT_EQ(p[2].column, 1);
   EXPECT_NE(p[2].text.find("not UTF-8"), std::string::npos);
+}
+
+// Bytes that a lax decoder would read as a character are no UTF-8: an
+// overlong "/" (C0 AF, E0 80 AF) or U+07FF (E0 9F BF), a surrogate (U+DFFF), past U+10FFFF, a
+// sequence cut short by the line end or the text's end. Each byte that
+// starts none is named by itself, and a blank stands in its place.
+TEST(Convert, MalformedSequencesAreNotUtf8) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> named;  // the bytes named, in order
+  } cases[] = {
+      {"overlong in two bytes", "a\xC0\xAF" "b", {"C0", "AF"}},
+      {"overlong in three bytes", "a\xE0\x80\xAF" "b", {"E0", "80", "AF"}},
+      {"overlong U+07FF in three bytes", "a\xE0\x9F\xBF" "b", {"E0", "9F", "BF"}},
+      {"overlong in four bytes", "a\xF0\x80\x80\xAF" "b", {"F0", "80", "80", "AF"}},
+      {"surrogate", "a\xED\xBF\xBF" "b", {"ED", "BF", "BF"}},
+      {"past U+10FFFF", "a\xF4\x90\x80\x80" "b", {"F4", "90", "80", "80"}},
+      {"cut short by the line end", "a\xD0\nb", {"D0"}},
+      {"cut short by the end", "ab\xE2\x96", {"E2", "96"}},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    std::vector<ConvertProblem> p;
+    EXPECT_FALSE(import_text(c.bytes, &out, &p)) << c.name;
+    std::vector<std::string> named;
+    for (const ConvertProblem& q : p) {
+      EXPECT_TRUE(q.not_utf8) << c.name << ": " << q.text;
+      EXPECT_EQ(q.text.find("has no CP866 code"), std::string::npos) << c.name << ": " << q.text;
+      if (q.text.size() > 7) named.push_back(q.text.substr(5, 2));
+    }
+    EXPECT_EQ(named, c.named) << c.name;
+    EXPECT_EQ(std::count(out.begin(), out.end(), ' '), long(c.named.size())) << c.name;
+    EXPECT_FALSE(is_utf8_text(c.bytes + "\xD0\x96")) << c.name;
+  }
 }
 
 }  // namespace

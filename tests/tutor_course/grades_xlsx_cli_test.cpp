@@ -34,7 +34,7 @@ TEST(GradesXlsx, WritesTheFileWhereTheCommandStarted) {
   // With --csv as well, the CSV goes to standard output as before.
   RunOutcome both = course_run({"grades", "--xlsx=again.xlsx", "--csv"}, course.path);
   EXPECT_EQ(both.status, 0) << both.output;
-  EXPECT_EQ(both.output.rfind("Тема занятия,Фамилия,", 0), 0u) << both.output;
+  EXPECT_EQ(both.output.rfind("Lesson topic,Surname,", 0), 0u) << both.output;
   EXPECT_NE(both.output.find("POLE,Иванов,отлично,3,4,0,0,OT101010.stu,"), std::string::npos) << both.output;
   EXPECT_TRUE(course.exists("again.xlsx"));
 }

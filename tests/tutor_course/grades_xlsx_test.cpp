@@ -6,6 +6,7 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -45,6 +46,7 @@ struct Workbook {
   std::vector<std::string> sheets;
   std::string pane, filter;
   std::map<std::string, Cell> cells;
+  std::map<std::string, double> widths;  // by column letter
 };
 
 std::vector<std::string> split(const std::string& s, char sep) {
@@ -65,6 +67,8 @@ Workbook read_workbook(const std::string& path) {
     if (f[0] == "sheet" && f.size() == 2) w.sheets.push_back(f[1]);
     else if (f[0] == "pane" && f.size() == 4) w.pane = f[1] + " " + f[2] + " " + f[3];
     else if (f[0] == "filter" && f.size() == 2) w.filter = f[1];
+    else if (f[0] == "width" && f.size() == 4 && f[1] == f[2] && !f[1].empty())
+      w.widths[std::string(1, char('A' + std::stoi(f[1]) - 1))] = std::stod(f[3]);
     else if (f.size() == 5) w.cells[f[0]] = Cell{f[1], f[2] == "1", f[3], f[4]};
   }
   return w;
@@ -101,8 +105,8 @@ class GradesWorkbook : public InTempDir {
   }
 };
 
-const char* const HEADER[] = {"Тема занятия", "Фамилия",       "Оценка", "Минут",       "Правильных",
-                              "Неверных",     "По самооценке", "Файл",   "Дата и время"};
+const char* const HEADER[] = {"Lesson topic",  "Surname", "Grade", "Minutes", "Right answers", "Wrong answers",
+                              "Self-assessed", "File",    "Date and time"};
 
 // 2026-12-01 09:30:15 UTC and two earlier times.
 constexpr long FINISHED_AT = 1796117415, BROKEN_OFF_AT = 1796000000, RUNNING_AT = 1796100000;
@@ -134,7 +138,7 @@ TEST_F(GradesWorkbook, CellsKeepTheirTypes) {
 
   Workbook w = read_workbook(dir.file("grades.xlsx"));
   ASSERT_TRUE(w.read) << w.dump;
-  EXPECT_EQ(w.sheets, std::vector<std::string>{"Оценки"});
+  EXPECT_EQ(w.sheets, std::vector<std::string>{"Grades"});
   EXPECT_EQ(w.pane, "frozen 1 A2");  // the header row stays on screen
   EXPECT_EQ(w.filter, "A1:I5");
   for (int c = 0; c < 9; ++c) {
@@ -150,8 +154,8 @@ TEST_F(GradesWorkbook, CellsKeepTheirTypes) {
     const char* value;
   };
   const Expect cells[] = {
-      {"H2", "s", "ОТ☺.stu"}, {"B2", "s", "Петров"},
-      {"A3", "s", "POLE"},    {"B3", "s", "007"},     {"H3", "s", "OT080000.stu"},
+      {"H2", "s", "ОТ☺.stu"}, {"B2", "s", "Петров"},  {"C2", "s", "прерван"},
+      {"A3", "s", "POLE"},    {"B3", "s", "007"},     {"C3", "s", "прерван"}, {"H3", "s", "OT080000.stu"},
       {"B4", "s", "=1+1"},    {"C4", "s", "идет"},
       {"A5", "s", "POLE"},    {"B5", "s", "Иванов"},  {"C5", "s", "хорошо"}, {"D5", "n", "12"},
       {"E5", "n", "3"},       {"F5", "n", "2"},       {"G5", "n", "1"},      {"H5", "s", "OT093015.stu"},
@@ -162,9 +166,9 @@ TEST_F(GradesWorkbook, CellsKeepTheirTypes) {
     EXPECT_FALSE(w.cells[e.ref].bold) << e.ref;
     EXPECT_EQ(w.cells[e.ref].format, "General") << e.ref;
   }
-  // A broken-off run has no grade and no totals: empty cells, not zeros
-  // or empty texts.
-  for (const char* ref : {"C3", "D3", "E3", "F3", "G3", "D4", "E4"}) EXPECT_EQ(w.cells.count(ref), 0u) << ref;
+  // A broken-off run says so in its grade and has no totals: empty cells,
+  // not zeros or empty texts.
+  for (const char* ref : {"D3", "E3", "F3", "G3", "D4", "E4"}) EXPECT_EQ(w.cells.count(ref), 0u) << ref;
   // The change time: a number with a date-time format, the file's own.
   const std::pair<const char*, long> times[] = {
       {"I2", BROKEN_OFF_AT - 10}, {"I3", BROKEN_OFF_AT}, {"I4", RUNNING_AT}, {"I5", FINISHED_AT}};
@@ -174,9 +178,55 @@ TEST_F(GradesWorkbook, CellsKeepTheirTypes) {
     ASSERT_FALSE(w.cells[ref].value.empty()) << ref;
     EXPECT_NEAR(serial_to_unix(w.cells[ref].value), double(t), 0.5) << ref;
   }
-  // The header, two broken-off runs of four cells, the one under way with
-  // its grade word, the finished one with all nine: nothing else.
-  EXPECT_EQ(w.cells.size(), 9u + 4 + 4 + 5 + 9) << w.dump;
+  // The header, two broken-off runs and the one under way with their
+  // grade words, the finished one with all nine: nothing else.
+  EXPECT_EQ(w.cells.size(), 9u + 5 + 5 + 5 + 9) << w.dump;
+}
+
+// Texts no spreadsheet could show as they are: the control bytes of a
+// surname and of a file name, and file-name bytes that are no UTF-8 (a
+// lead byte cut short, an overlong form, a surrogate), each become the PC
+// glyph of its byte. A column is as wide as its longest text, a long one
+// capped, one with its header alone as the header; a file time before 1900
+// leaves its date cell empty.
+TEST_F(GradesWorkbook, OddTextsWidthsAndOldTimes) {
+  const std::string long_surname(50, 'W');
+  write("OT093015.stu", utf8_to_cp866("Фамилия: ") + "a\x10\x1F" + "\r\n", FINISHED_AT);
+  write("\x10\x1F.stu", results(long_surname, false), FINISHED_AT + 1);
+  write("x\xE2\x96.stu", results("B", false), FINISHED_AT + 2);
+  write("\xC0\xAF\xE0\x80\xAF\xED\xBF\xBF.stu", results("C", false), FINISHED_AT + 3);
+  write("old.stu", results("D", false), FINISHED_AT - 1);
+  std::vector<ReadFailure> failures;
+  std::vector<GradeEntry> entries = read_grade_entries(&failures);
+  ASSERT_EQ(entries.size(), 5u);
+  // A file system may not keep a time that early: given to the writer here.
+  ASSERT_EQ(entries[0].file, "old.stu");
+  entries[0].mtime = -2300000000LL;  // 1897
+  std::string cause;
+  ASSERT_TRUE(grades_xlsx(entries, "grades.xlsx", &cause)) << cause;
+  Workbook w = read_workbook(dir.file("grades.xlsx"));
+  ASSERT_TRUE(w.read) << w.dump;
+  // Oldest first: old.stu, then the four by their times.
+  const std::pair<const char*, const char*> texts[] = {
+      {"H2", "old.stu"},       {"B3", "a►▼"},    {"H4", "►▼.stu"},
+      {"B4", long_surname.c_str()}, {"H5", "xтЦ.stu"}, {"H6", "└прАпэ┐┐.stu"},
+  };
+  for (const auto& [ref, text] : texts) EXPECT_EQ(w.cells[ref].value, text) << ref << "\n" << w.dump;
+  EXPECT_EQ(w.cells.count("I2"), 0u) << w.dump;
+  EXPECT_EQ(w.cells["I3"].type, "n");
+  // Widths: the longest text's characters and two more, at most 40 and
+  // two; a column of empty cells is as wide as its header, the date at
+  // least 20.
+  auto chars = [](const std::string& utf8) {
+    int n = 0;
+    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+    return n;
+  };
+  EXPECT_EQ(w.widths.size(), 9u) << w.dump;
+  const std::pair<const char*, int> widths[] = {
+      {"B", 40 + 2}, {"D", chars(w.cells["D1"].value) + 2}, {"F", chars(w.cells["F1"].value) + 2},
+      {"H", std::max(chars(w.cells["H1"].value), 12) + 2}, {"I", std::max(chars(w.cells["I1"].value), 20) + 2}};
+  for (const auto& [col, want] : widths) EXPECT_EQ(int(w.widths[col]), want) << col << "\n" << w.dump;
 }
 
 TEST_F(GradesWorkbook, NoRunsGiveTheHeaderRowOnly) {
@@ -185,7 +235,7 @@ TEST_F(GradesWorkbook, NoRunsGiveTheHeaderRowOnly) {
   Workbook w = read_workbook(dir.file("empty.xlsx"));
   ASSERT_TRUE(w.read) << w.dump;
   EXPECT_EQ(w.cells.size(), 9u);
-  EXPECT_EQ(w.cells["I1"].value, "Дата и время");
+  EXPECT_EQ(w.cells["I1"].value, "Date and time");
   EXPECT_EQ(w.pane, "frozen 1 A2");
   EXPECT_EQ(w.filter, "A1:I1");
 }

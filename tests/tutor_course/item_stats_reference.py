@@ -91,6 +91,10 @@ def report(name, table):
             line += " r none"
         print(line)
     common = [q for q in range(k_all) if all(r[q] is not None for r in runs)]
+    # A common question every run answered alike is left out of alpha.
+    constant = [q for q in common if len(set(r[q] for r in runs)) == 1]
+    common = [q for q in common if q not in constant]
+    print(f"  constant {[q + 1 for q in constant]}")
     k, n = len(common), len(runs)
     if n >= 2 and k >= 2:
         totals = [sum(r[q] for q in common) for r in runs]

@@ -89,13 +89,16 @@ TEST(ItemStats, TwentyFiveRunsBySevenQuestions) {
   EXPECT_EQ(scale.score.max, 6);
   EXPECT_EQ(scale.common, 7);
   EXPECT_TRUE(scale.enough);
+  // Question 6, right in every run, is left out of alpha.
+  EXPECT_EQ(scale.constant_common, std::vector<int>{5});
+  EXPECT_EQ(scale.alpha_items, 6);
   ASSERT_TRUE(scale.has_alpha);
-  EXPECT_NEAR(scale.alpha, 0.424908, EPS);
+  EXPECT_NEAR(scale.alpha, 0.437049, EPS);
   ASSERT_TRUE(scale.alpha_ci.has);
-  EXPECT_NEAR(scale.alpha_ci.low, -0.000461, EPS);
-  EXPECT_NEAR(scale.alpha_ci.high, 0.712147, EPS);
+  EXPECT_NEAR(scale.alpha_ci.low, 0.009360, EPS);
+  EXPECT_NEAR(scale.alpha_ci.high, 0.719917, EPS);
   ASSERT_TRUE(scale.has_sem);
-  EXPECT_NEAR(scale.sem, 1.105039, EPS);
+  EXPECT_NEAR(scale.sem, 1.093313, EPS);
 }
 
 TEST(ItemStats, RunsThroughBranchesAndAQuestionAskedOnce) {
@@ -109,6 +112,7 @@ TEST(ItemStats, RunsThroughBranchesAndAQuestionAskedOnce) {
       {6, 3, 0.5, 0.187616, 0.812384, 0.577350, -0.440706, 0.945767},
   });
   EXPECT_NEAR(scale.score.mean, 1.5, EPS);
+  EXPECT_NEAR(scale.score.median, 1.5, EPS);  // an even count: the mean of the middle two
   EXPECT_NEAR(scale.score.sd, 1.048809, EPS);
   EXPECT_EQ(scale.common, 2);  // only questions 1 and 4 carry the alpha
   EXPECT_FALSE(scale.enough);
@@ -117,6 +121,38 @@ TEST(ItemStats, RunsThroughBranchesAndAQuestionAskedOnce) {
   EXPECT_NEAR(scale.alpha_ci.low, -13.292764, 1e-4);
   EXPECT_NEAR(scale.alpha_ci.high, 0.720138, EPS);
   EXPECT_FALSE(scale.has_sem);  // a negative alpha gives no error of measurement
+}
+
+// The edges of "enough" and of the error of measurement.
+TEST(ItemStats, EnoughAtExactlyTheMinimumAndTheSemAtAlphaZero) {
+  struct Case {
+    int runs, common;
+    bool enough;
+  } cases[] = {{STATS_MIN_RUNS, STATS_MIN_COMMON, true},
+               {STATS_MIN_RUNS - 1, STATS_MIN_COMMON, false},
+               {STATS_MIN_RUNS, STATS_MIN_COMMON - 1, false}};
+  for (const Case& c : cases) {
+    std::vector<std::string> rows;
+    for (int r = 0; r < c.runs; ++r) {
+      std::string row;
+      for (int q = 0; q < c.common; ++q) row += char('0' + (r >> q & 1));
+      rows.push_back(row + "-");  // and one question nobody was asked
+    }
+    std::vector<ItemFigures> items;
+    ScaleFigures scale;
+    item_figures(matrix(rows), &items, &scale);
+    EXPECT_EQ(scale.common, c.common);
+    EXPECT_EQ(scale.enough, c.enough) << c.runs << " runs, " << c.common << " common questions";
+  }
+  // Two questions that do not go together at all: alpha is exactly 0 and
+  // the error of measurement the whole spread of their sum.
+  std::vector<ItemFigures> items;
+  ScaleFigures scale;
+  item_figures(matrix({"11", "10", "01", "00"}), &items, &scale);
+  ASSERT_TRUE(scale.has_alpha);
+  EXPECT_EQ(scale.alpha, 0);
+  ASSERT_TRUE(scale.has_sem);
+  EXPECT_NEAR(scale.sem, std::sqrt(2.0 / 3.0), 1e-12);
 }
 
 TEST(ItemStats, ALessonWithOneRun) {

@@ -6,6 +6,7 @@
 // Without a browser: the command's files, exit status and messages.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -104,7 +105,7 @@ TEST_F(ReportBrowser, OpensWithoutAConsoleMessageAndShowsEveryFigure) {
   EXPECT_EQ(count(dom.output, "<table class=\"items\">"), 1u);
   EXPECT_EQ(count(dom.output, "<table class=\"answers\">"), 9u);
   EXPECT_EQ(count(dom.output, "<table class=\"paths\">"), 1u);
-  EXPECT_EQ(count(dom.output, "<circle class=\"point\""), 9u);  // every question has a correlation here
+  EXPECT_EQ(count(dom.output, "<circle class=\"point\""), 9u);  // every question has a discrimination here
   EXPECT_NE(dom.output.find("Как считаются числа"), std::string::npos);
 }
 
@@ -123,12 +124,11 @@ TEST_F(ReportBrowser, PrintsEachLessonFromANewPage) {
   std::string pdf_one = file_bytes(one.file("r.pdf")), pdf_two = file_bytes(two.file("r.pdf"));
   ASSERT_EQ(pdf_one.rfind("%PDF-", 0), 0u);
   ASSERT_EQ(pdf_two.rfind("%PDF-", 0), 0u);
-  // One lesson of nine questions: five pages of figures and tables, the
-  // computations on a page of their own. A second lesson of the same runs
-  // starts on a new page and takes as many pages again.
-  int lesson_pages = pdf_pages(pdf_one) - 1;
-  EXPECT_EQ(lesson_pages, 5) << "pages of one lesson";
-  EXPECT_EQ(pdf_pages(pdf_two), 2 * lesson_pages + 1);
+  // One lesson of nine questions: six pages of figures and tables, then the
+  // computations on two pages of their own. A second lesson of the same
+  // runs starts on a new page and takes as many pages again.
+  EXPECT_EQ(pdf_pages(pdf_one), 6 + 2);
+  EXPECT_EQ(pdf_pages(pdf_two), 2 * 6 + 2);
 }
 
 // Needs no browser.
@@ -145,6 +145,34 @@ TEST(ReportCommand, WritesThePageAndTheCsvAndSaysWhatIsMissing) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.output.find("no results file of the lesson NOSUCH"), std::string::npos) << missing.output;
   EXPECT_EQ(run({TUTOR_COURSE_BINARY, "report", "-o"}, d.path).status, 2);
+}
+
+// The faults a teacher meets: a CSV named as a folder is refused before the
+// page is written; a folder that is not there is named as such; a results
+// file too big to be one is named on the page with the reason, and the
+// rest are still reported.
+TEST(ReportCommand, RefusesBeforeWritingAndNamesWhatItSkipped) {
+  TempDir d;
+  make_folder(d, {"POLE"});
+  ASSERT_EQ(mkdir(d.file("out").c_str(), 0755), 0);
+  Outcome to_folder = run({TUTOR_COURSE_BINARY, "report", "--csv", "out"}, d.path);
+  EXPECT_EQ(to_folder.status, 1);
+  EXPECT_NE(to_folder.output.find("out: is a folder; nothing was written"), std::string::npos) << to_folder.output;
+  EXPECT_FALSE(d.exists("report.html"));  // nothing at all
+  Outcome no_folder = run({TUTOR_COURSE_BINARY, "report", d.file("nosuch")}, d.path);
+  EXPECT_EQ(no_folder.status, 1);
+  EXPECT_NE(no_folder.output.find("nosuch: No such file or directory; no such course folder"), std::string::npos)
+      << no_folder.output;
+  EXPECT_EQ(no_folder.output.find("lesson name"), std::string::npos);
+  // 17 MiB of one line: over the limit of a results file.
+  ASSERT_TRUE(d.write_file("OT999999.stu", std::string(17 << 20, 'x')));
+  Outcome big = run({TUTOR_COURSE_BINARY, "report"}, d.path);
+  EXPECT_EQ(big.status, 1);
+  EXPECT_NE(big.output.find("OT999999.stu: cannot be read: File too large; left out of the report"), std::string::npos)
+      << big.output;
+  std::string page = file_bytes(d.file("report.html"));
+  EXPECT_NE(page.find("<code>OT999999.stu</code>: больше 16 МиБ"), std::string::npos);
+  EXPECT_NE(page.find("<h2>Занятие POLE</h2>"), std::string::npos);
 }
 
 }  // namespace

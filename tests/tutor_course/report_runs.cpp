@@ -73,14 +73,49 @@ std::vector<PoolAnswer> report_runs_pool(const std::string& utf8) {
   return pool;
 }
 
-bool report_runs_write(const std::string& lesson_bytes, const std::vector<PoolAnswer>& pool, const RunsOptions& o) {
+namespace {
+
+// How a made-up student answers: the strength of the student, then each
+// answer typed to a question.
+struct Typist {
+  const std::vector<PoolAnswer>* pool = nullptr;       // pool mode
+  const std::vector<TruthQuestion>* truth = nullptr;   // response-model mode
+  std::vector<double>* abilities = nullptr;
+
+  double strength(Random* rnd) const {
+    if (!truth) return rnd->next();
+    // Box-Muller: a standard normal ability.
+    double u = 1 - rnd->next(), v = rnd->next();
+    double a = std::sqrt(-2 * std::log(u)) * std::cos(2 * 3.14159265358979323846 * v);
+    if (abilities) abilities->push_back(a);
+    return a;
+  }
+  std::string answer(int q, double a, Random* rnd) const {
+    if (!truth) {
+      std::vector<const PoolAnswer*> mine;
+      for (const PoolAnswer& p : *pool)
+        if (p.question == q) mine.push_back(&p);
+      return pick(mine, a, rnd);
+    }
+    for (const TruthQuestion& t : *truth) {
+      if (t.question != q) continue;
+      bool knows = rnd->next() < 1 / (1 + std::exp(-t.a * (a - t.b)));
+      const std::vector<std::string>& texts = knows ? t.right : t.wrong;
+      if (texts.empty()) return std::string();
+      return texts[size_t(rnd->next() * double(texts.size())) % texts.size()];
+    }
+    return std::string();
+  }
+};
+
+bool write_runs(const std::string& lesson_bytes, const Typist& typist, const RunsOptions& o) {
   LessonFile lf{lesson_bytes};
   LessonIndex index;
   int last;
   if (lesson_build_index(lf, &index, &last) != LESSON_INDEX_OK || index.count == 0) return false;
   Random rnd{o.seed * 2654435761ULL + 17};
   for (int run = 0; run < o.runs; ++run) {
-    double a = rnd.next();
+    double a = typist.strength(&rnd);
     bool broken = rnd.next() * 100 < o.broken_off_percent;
     std::string out = std::string(RESULTS_SURNAME) + utf8_to_cp866("Студент ") + std::to_string(run + 1) + "\r\n" +
                       std::string(RESULTS_TOPIC) + o.topic + "\r\n  \r\n";
@@ -102,9 +137,6 @@ bool report_runs_write(const std::string& lesson_bytes, const std::vector<PoolAn
         break;
       bool self_allowed;
       std::string_view k = lesson_cut_keys(lesson_piece(lf, keys), &self_allowed);
-      std::vector<const PoolAnswer*> mine;
-      for (const PoolAnswer& p : pool)
-        if (p.question == q) mine.push_back(&p);
       int repeats = bp.value[PARAM_P];
       int next = bp.value[PARAM_V];
       for (;;) {
@@ -112,7 +144,7 @@ bool report_runs_write(const std::string& lesson_bytes, const std::vector<PoolAn
           closed = true;
           break;
         }
-        std::string answer = pick(mine, a, &rnd);
+        std::string answer = typist.answer(q, a, &rnd);
         if (rnd.next() * 100 < o.unique_percent) answer += " (" + std::to_string(run + 1) + ")";
         seconds += 30 + int(rnd.next() * 90);
         out += std::string(RESULTS_QUESTION) + number_form(q) + std::string(RESULTS_TIME) + clock_text(seconds) +
@@ -141,7 +173,7 @@ bool report_runs_write(const std::string& lesson_bytes, const std::vector<PoolAn
           continue;
         }
         if (!self_allowed) lesson_score_wrong(&c);
-        else if (rnd.next() < 0.5) lesson_score_self_assessed(&c);
+        else if (rnd.next() * 100 < o.self_credit_percent) lesson_score_self_assessed(&c);
         if (bp.value[PARAM_L] != 0 && lesson_goes_easier(c)) next = bp.value[PARAM_L];
         break;
       }
@@ -162,6 +194,23 @@ bool report_runs_write(const std::string& lesson_bytes, const std::vector<PoolAn
     if (fclose(f) != 0 || !ok) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool report_runs_write(const std::string& lesson_bytes, const std::vector<PoolAnswer>& pool, const RunsOptions& o) {
+  Typist t;
+  t.pool = &pool;
+  return write_runs(lesson_bytes, t, o);
+}
+
+bool report_class_write(const std::string& lesson_bytes, const std::vector<TruthQuestion>& truth, const RunsOptions& o,
+                        std::vector<double>* abilities) {
+  Typist t;
+  t.truth = &truth;
+  t.abilities = abilities;
+  abilities->clear();
+  return write_runs(lesson_bytes, t, o);
 }
 
 std::string report_runs_lesson(int questions, std::vector<PoolAnswer>* pool) {

@@ -24,11 +24,29 @@ struct RunsOptions {
   int broken_off_percent = 0; // runs that end without totals
   int first_number = 0;       // files are OT<number, six digits>.stu
   int unique_percent = 0;     // answers typed with a slip of their own (no other run types it)
+  int self_credit_percent = 50;  // self-assessments credited (the clock's seconds at 30 or less)
 };
 
 // Writes the results files into the current folder; false when a file
 // cannot be written. A question without pool answers gets the empty answer.
 bool report_runs_write(const std::string& lesson_bytes, const std::vector<PoolAnswer>& pool, const RunsOptions& o);
+
+// A simulated class whose truth is known: each student's ability drawn from
+// the standard normal distribution, each question known with the
+// probability 1 / (1 + exp(-a (ability - b))) of a two-parameter response
+// model; a student who knows it types one of `right`, one who does not one
+// of `wrong` (each with equal chance), and today's keys decide what the
+// runner does with it, as in a real lesson. A text in `right` that the keys
+// refuse, or one in `wrong` that they accept, is a planted key fault.
+struct TruthQuestion {
+  int question;
+  double a, b;
+  std::vector<std::string> right, wrong;  // CP866
+};
+// Writes the results files as report_runs_write does; *abilities gets each
+// run's ability in the order of the files.
+bool report_class_write(const std::string& lesson_bytes, const std::vector<TruthQuestion>& truth, const RunsOptions& o,
+                        std::vector<double>* abilities);
 
 // A lesson of `questions` questions leading one to the next, question q
 // with keys "ответ<q>" (right for the pool's strong answers), and its pool.

@@ -60,7 +60,7 @@ TEST(ResultsRead, AnswerWithALineFeedComesBackWhole) {
   EXPECT_EQ(r.minutes, 12);
 }
 
-TEST_F(ResultsFolder, CsvQuotesTheSurnameAndLeavesABrokenOffRunEmpty) {
+TEST_F(ResultsFolder, CsvQuotesTheSurnameAndMarksABrokenOffRun) {
   write("OT120000.stu", results("Иванов, \"Ваня\" Пётр", "POLE", {{1, "a"}}), 2000000000);
   write("OT090000.stu", results("Сидорова", "SKAN", {{1, "b"}}, false), 1000000000);
   std::vector<ReadFailure> failures;
@@ -77,8 +77,8 @@ TEST_F(ResultsFolder, CsvQuotesTheSurnameAndLeavesABrokenOffRunEmpty) {
     pos = end + 2;
   }
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0], "Тема занятия,Фамилия,Оценка,Минут,Правильных,Неверных,По самооценке,Файл,Дата,Время");
-  EXPECT_EQ(rows[1].rfind("SKAN,Сидорова,,,,,,OT090000.stu,", 0), 0u) << rows[1];
+  EXPECT_EQ(rows[0], "Lesson topic,Surname,Grade,Minutes,Right answers,Wrong answers,Self-assessed,File,Date,Time");
+  EXPECT_EQ(rows[1].rfind("SKAN,Сидорова,прерван,,,,,OT090000.stu,", 0), 0u) << rows[1];  // no totals
   EXPECT_EQ(rows[2].rfind("POLE,\"Иванов, \"\"Ваня\"\" Пётр\",хорошо,12,3,1,1,OT120000.stu,", 0), 0u) << rows[2];
   EXPECT_EQ(rows[2].size() - rows[2].rfind(",", rows[2].size() - 10), 20u);  // ",YYYY-MM-DD,HH:MM:SS"
 }
@@ -100,7 +100,8 @@ TEST_F(ResultsFolder, LongerResultsNamesAreRead) {
 
 // A run under way holds the lock of its file (this test process holds it,
 // as the student's tutor would; the report runs in a child, as another
-// program): its grade says "идет", as the grade list shows it.
+// program): its grade says "идет"; one broken off (no totals, no lock)
+// says "прерван".
 TEST_F(ResultsFolder, RunUnderWayIsMarked) {
   write("OT100000.stu", results("Иванов", "POLE", {{1, "a"}}), 1000);
   write("OT100001.stu", results("Петров", "POLE", {{1, "b"}}, false), 2000);
@@ -117,7 +118,7 @@ TEST_F(ResultsFolder, RunUnderWayIsMarked) {
   dos_close(&running);
   EXPECT_EQ(status, 0);
   EXPECT_NE(out.find("POLE,Петров,идет,,,,,OT100001.stu"), std::string::npos) << out;
-  EXPECT_NE(out.find("POLE,Сидоров,,,,,,OT100002.stu"), std::string::npos) << out;  // broken off, not running
+  EXPECT_NE(out.find("POLE,Сидоров,прерван,,,,,OT100002.stu"), std::string::npos) << out;  // broken off, not running
   EXPECT_NE(out.find("POLE,Иванов,хорошо,"), std::string::npos) << out;
 }
 
@@ -177,8 +178,8 @@ TEST_F(ResultsFolder, TableFitsEightyColumnsAndTheCsvKeepsEverything) {
     for (unsigned char c : l) chars += (c & 0xC0) != 0x80;
     EXPECT_LE(chars, size_t(GRADES_TABLE_WIDTH)) << l;
   }
-  EXPECT_EQ(lines[0].rfind("Тема", 0), 0u) << lines[0];
-  EXPECT_EQ(lines[1].rfind("ПЕРЕДАЧ…  Константинопольс…  удовл. ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[0].rfind("Topic", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("ПЕРЕДАЧ…  Константиноп…  удовл. ", 0), 0u) << lines[1];
   EXPECT_NE(lines[1].find("…"), std::string::npos) << lines[1];
   EXPECT_EQ(lines[1].find("Вячеславовна"), std::string::npos) << lines[1];
   EXPECT_NE(lines[1].find("удовл. "), std::string::npos) << lines[1];
@@ -202,7 +203,7 @@ TEST_F(ResultsFolder, KeyTuningReportJudgesEveryAnswerWithTodaysKeys) {
   write("OT3.stu", results("C", "POLE", {{1, "два"}, {1, "два"}, {3, "поле"}}, false), 3);
   write("OT4.stu", results("D", "SKAN", {{1, "два"}}), 4);
   std::vector<ReadFailure> failures;
-  AnswerReport r = answers_report("POLE", utf8_to_cp866(KEYS_LESSON), &failures);
+  AnswerReport r = answers_report("POLE", utf8_to_cp866(KEYS_LESSON), {}, &failures);
   EXPECT_TRUE(failures.empty());
   EXPECT_EQ(r.files, 3);
   EXPECT_EQ(r.questions, (std::vector<int>{1, 2, 3, 7}));
@@ -229,10 +230,69 @@ TEST_F(ResultsFolder, KeyTuningReportJudgesEveryAnswerWithTodaysKeys) {
   }
   EXPECT_EQ(cp866_to_utf8(r.rows[2].message), "ошибка нечетности в файле ключей в  2");
   std::string csv = answers_csv(r);
-  EXPECT_NE(csv.find("1,wrong,3,два\r\n"), std::string::npos) << csv;
-  EXPECT_NE(csv.find("2,ошибка нечетности в файле ключей в  2,1,x\r\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("1,wrong,3,два,0\r\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("2,ошибка нечетности в файле ключей в  2,1,x,0\r\n"), std::string::npos) << csv;
   std::string table = answers_table(r, utf8_to_cp866(KEYS_LESSON), "POLE.alb");
   EXPECT_NE(table.find("Question 1: Q1"), std::string::npos) << table;
+}
+
+// The way a run went on after an answer shows how the runner judged it
+// then: the harder question T only after a right answer; the question
+// again (P), N or L only after a wrong one; V either way.
+TEST(AnswerVerdictThen, FromTheQuestionAskedNext) {
+  BranchParams p{};
+  p.value[PARAM_V] = 2;
+  p.value[PARAM_T] = 9;
+  p.value[PARAM_N] = 5;
+  p.value[PARAM_L] = 6;
+  p.value[PARAM_P] = 1;
+  EXPECT_EQ(answer_verdict_then(1, p, 9), VERDICT_RIGHT);
+  EXPECT_EQ(answer_verdict_then(1, p, 1), VERDICT_WRONG);
+  EXPECT_EQ(answer_verdict_then(1, p, 5), VERDICT_WRONG);
+  EXPECT_EQ(answer_verdict_then(1, p, 6), VERDICT_WRONG);
+  EXPECT_EQ(answer_verdict_then(1, p, 2), VERDICT_NO_QUESTION);  // V
+  EXPECT_EQ(answer_verdict_then(1, p, 0), VERDICT_NO_QUESTION);  // the end
+  EXPECT_EQ(answer_verdict_then(1, p, 7), VERDICT_NO_QUESTION);  // none of its branches
+  p.value[PARAM_P] = 0;
+  EXPECT_EQ(answer_verdict_then(1, p, 1), VERDICT_NO_QUESTION);  // no repetition: no telling
+  p.value[PARAM_V] = 9;
+  EXPECT_EQ(answer_verdict_then(1, p, 9), VERDICT_NO_QUESTION);  // T is V as well
+  p.value[PARAM_N] = 9;
+  p.value[PARAM_V] = 2;
+  EXPECT_EQ(answer_verdict_then(1, p, 9), VERDICT_NO_QUESTION);  // T is N as well
+}
+
+// After "keys-case = any" the teacher sees which answers today's keys
+// judge otherwise than the runner did: a capital answer asked again then
+// is right now.
+TEST_F(ResultsFolder, AnswersMarkWhatTodaysKeysJudgeOtherwiseThanTheRunner) {
+  const std::string lesson = utf8_to_cp866(
+      "[1] 2V 9T\r\nQ1 $\r\nA #\r\n\"кгц\"\r\n"
+      "[2] 9V 1P\r\nQ2 $\r\nA #\r\n\"поле\"\r\n"
+      "[9]\r\nQ9 $\r\nA #\r\n\"да\"\r\n");
+  write("OT1.stu", results("A", "POLE", {{1, "8 кгц"}, {9, "да"}}), 1);               // T: right then
+  write("OT2.stu", results("B", "POLE", {{1, "8 КГЦ"}, {2, "ПОЛЕ"}, {2, "поле"}, {9, "да"}}), 2);  // V, then P
+  write("OT3.stu", results("C", "POLE", {{1, "8 КГЦ"}, {9, "да"}}), 3);               // T: right then
+  std::vector<ReadFailure> failures;
+  AnswerReport exact = answers_report("POLE", lesson, {}, &failures);
+  AnswerReport any = answers_report("POLE", lesson, KeysMatch{true, false}, &failures);
+  auto row = [](const AnswerReport& r, int q, const char* answer) -> const AnswerRow* {
+    for (const AnswerRow& x : r.rows)
+      if (x.question == q && x.answer == utf8_to_cp866(answer)) return &x;
+    return nullptr;
+  };
+  ASSERT_TRUE(row(exact, 1, "8 КГЦ") && row(exact, 2, "ПОЛЕ") && row(any, 2, "ПОЛЕ"));
+  EXPECT_EQ(row(exact, 1, "8 КГЦ")->then_right, 1);  // OT3 went to T; OT2 went on by V
+  EXPECT_EQ(answer_judged_otherwise(*row(exact, 1, "8 КГЦ")), 1);  // wrong today, right then
+  EXPECT_EQ(answer_judged_otherwise(*row(exact, 1, "8 кгц")), 0);
+  EXPECT_EQ(row(exact, 2, "ПОЛЕ")->then_wrong, 1);
+  EXPECT_EQ(answer_judged_otherwise(*row(exact, 2, "ПОЛЕ")), 0);  // wrong then and today
+  EXPECT_EQ(answer_judged_otherwise(*row(any, 2, "ПОЛЕ")), 1);    // right with any case
+  EXPECT_EQ(answer_judged_otherwise(*row(any, 1, "8 КГЦ")), 0);
+  std::string table = answers_table(any, lesson, "POLE.alb");
+  EXPECT_NE(table.find("    1  right     \"ПОЛЕ\"  <- judged wrong then, in 1 run\n"), std::string::npos) << table;
+  EXPECT_NE(table.find("    2  right     \"8 КГЦ\"\n"), std::string::npos) << table;
+  EXPECT_NE(answers_csv(any).find("2,right,1,ПОЛЕ,1\r\n"), std::string::npos) << answers_csv(any);
 }
 
 // Each question of the table: its first line of text that is not a pause
@@ -245,7 +305,7 @@ TEST_F(ResultsFolder, AnswersTableShowsEachQuestionsKeysAndTheirLine) {
       "\"два\" V\r\n  \"двух\"&  no self-assessment\r\n");
   write("OT1.stu", results("A", "POLE", {{3, "три"}, {1, "двух"}, {9, "x"}}), 1);
   std::vector<ReadFailure> failures;
-  AnswerReport r = answers_report("POLE", lesson, &failures);
+  AnswerReport r = answers_report("POLE", lesson, {}, &failures);
   EXPECT_EQ(answers_table(r, lesson, "course/POLE.alb"),
             "Question 1: Q1\n"
             "course/POLE.alb:4: keys: \"двух\"\n"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Prints what a spreadsheet reads from an .xlsx workbook, one line each,
 for tests to compare: the sheets, the frozen pane and the filter of the
-first sheet, then every cell of it as
+first sheet, each column's width ("width MIN MAX WIDTH"), then every cell
+of it as
 
     REF TYPE BOLD FORMAT VALUE
 
@@ -53,6 +54,8 @@ def main(path):
     filt = sheet.find("m:autoFilter", NS)
     if filt is not None:
         print("filter\t" + filt.get("ref"))
+    for col in sheet.findall("m:cols/m:col", NS):
+        print("width\t%s\t%s\t%s" % (col.get("min"), col.get("max"), col.get("width")))
     for c in sheet.iter("{%s}c" % NS["m"]):
         kind = c.get("t", "n")
         v = c.find("m:v", NS)

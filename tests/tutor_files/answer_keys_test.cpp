@@ -128,6 +128,92 @@ TEST(Keys, EveryFaultHasItsText) {
   }
 }
 
+// Key terms matched without regard to case (a course's "keys-case = any")
+// and with "ё" as "е" ("keys-yo = e"), over the whole language. Off, every
+// case keeps the verdict of the exact match.
+struct MatchCase {
+  const char* keys;    // UTF-8
+  const char* answer;  // UTF-8
+  KeysVerdict exact, any_case, any_case_yo, yo_only;
+};
+
+const MatchCase MATCH_CASES[] = {
+    // One term: Cyrillic and Latin capitals, both ways.
+    {"\"погрешность округления\"", "ПОГРЕШНОСТЬ ОКРУГЛЕНИЯ", KEYS_WRONG, KEYS_RIGHT, KEYS_RIGHT, KEYS_WRONG},
+    {"\"8 кГц\"", "8 КГЦ", KEYS_WRONG, KEYS_RIGHT, KEYS_RIGHT, KEYS_WRONG},
+    {"\"8 KHZ\"", "8 khz", KEYS_WRONG, KEYS_RIGHT, KEYS_RIGHT, KEYS_WRONG},
+    {"\"ПЛ\"", "пл", KEYS_WRONG, KEYS_RIGHT, KEYS_RIGHT, KEYS_WRONG},
+    // Every pair of the two Cyrillic capital ranges (А-П, Р-Я) and Ё.
+    {"\"абвгдежзийклмноп\"", "АБВГДЕЖЗИЙКЛМНОП", KEYS_WRONG, KEYS_RIGHT, KEYS_RIGHT, KEYS_WRONG},
+    {"\"рстуфхцчшщъыьэюя\"", "РСТУФХЦЧШЩЪЫЬЭЮЯ", KEYS_WRONG, KEYS_RIGHT, KEYS_RIGHT, KEYS_WRONG},
+    {"\"ёж\"", "ЁЖ", KEYS_WRONG, KEYS_RIGHT, KEYS_RIGHT, KEYS_WRONG},
+    // A stem with a capital first letter left out still matches; with it written, too.
+    {"\"ромежуточн\"", "ПРОМЕЖУТОЧНЫЙ", KEYS_WRONG, KEYS_RIGHT, KEYS_RIGHT, KEYS_WRONG},
+    {"\"Промежуточн\"", "промежуточная", KEYS_WRONG, KEYS_RIGHT, KEYS_RIGHT, KEYS_WRONG},
+    // ё and е: only the second setting; with case exact it keeps the case.
+    {"\"объем\"", "объём", KEYS_WRONG, KEYS_WRONG, KEYS_RIGHT, KEYS_RIGHT},
+    {"\"объём\"", "ОБЪЕМ", KEYS_WRONG, KEYS_WRONG, KEYS_RIGHT, KEYS_WRONG},
+    {"\"Ёмкость\"", "Емкость", KEYS_WRONG, KEYS_WRONG, KEYS_RIGHT, KEYS_RIGHT},
+    {"\"ёмкость\"", "Емкость", KEYS_WRONG, KEYS_WRONG, KEYS_RIGHT, KEYS_WRONG},
+    // AND, OR, NOT and groups see the folded terms; left to right as ever.
+    {"\"цифровая\" И \"система\"", "ЦИФРОВАЯ система", KEYS_WRONG, KEYS_RIGHT, KEYS_RIGHT, KEYS_WRONG},
+    {"\"аналог\" V \"Коммут\"", "КОММУТАЦИЯ", KEYS_WRONG, KEYS_RIGHT, KEYS_RIGHT, KEYS_WRONG},
+    {"-\"аналог\" И \"систем\"", "АНАЛОГОВАЯ СИСТЕМА", KEYS_WRONG, KEYS_WRONG, KEYS_WRONG, KEYS_WRONG},
+    {"-\"аналог\" И \"систем\"", "аналоговая Система", KEYS_WRONG, KEYS_WRONG, KEYS_WRONG, KEYS_WRONG},
+    {"-\"Аналог\" И \"систем\"", "аналоговая система", KEYS_RIGHT, KEYS_WRONG, KEYS_WRONG, KEYS_RIGHT},
+    {"(\"аналог\" V \"цифр\") И -(\"сеть\")", "Цифровая СЕТЬ", KEYS_WRONG, KEYS_WRONG, KEYS_WRONG, KEYS_WRONG},
+    {"(\"аналог\" V \"цифр\") И -(\"сеть\")", "ЦИФРОВАЯ система", KEYS_WRONG, KEYS_RIGHT, KEYS_RIGHT, KEYS_WRONG},
+    {"\"цифр\" И \"аналог\" V \"систем\"", "СИСТЕМА", KEYS_WRONG, KEYS_RIGHT, KEYS_RIGHT, KEYS_WRONG},
+    {"(\"счёт\" И \"ПЕРЕНОС\") V 0", "счет переноса", KEYS_WRONG, KEYS_WRONG, KEYS_RIGHT, KEYS_WRONG},
+    // Letters only: digits, signs and the empty term are as before.
+    {"\"\"", "", KEYS_WRONG, KEYS_WRONG, KEYS_WRONG, KEYS_WRONG},
+    {"\"\"", "X", KEYS_RIGHT, KEYS_RIGHT, KEYS_RIGHT, KEYS_RIGHT},
+    {"\"[a]\"", "[A]", KEYS_WRONG, KEYS_RIGHT, KEYS_RIGHT, KEYS_WRONG},
+    {"\"@\"", "`", KEYS_WRONG, KEYS_WRONG, KEYS_WRONG, KEYS_WRONG},
+    {"\"система  коммутации\"", "СИСТЕМА КОММУТАЦИИ", KEYS_WRONG, KEYS_WRONG, KEYS_WRONG, KEYS_WRONG},
+};
+
+TEST(KeysMatch, CaseAndYoSettingsOverTheLanguage) {
+  const KeysMatch EXACT{}, ANY{true, false}, ANY_YO{true, true}, YO{false, true};
+  for (const MatchCase& c : MATCH_CASES) {
+    std::string keys = cp(c.keys), answer = cp(c.answer);
+    EXPECT_EQ(keys_evaluate(keys, answer).verdict, c.exact) << c.keys << " / " << c.answer;
+    EXPECT_EQ(keys_evaluate(keys, answer, EXACT).verdict, c.exact) << c.keys << " / " << c.answer;
+    EXPECT_EQ(keys_evaluate(keys, answer, ANY).verdict, c.any_case) << c.keys << " / " << c.answer;
+    EXPECT_EQ(keys_evaluate(keys, answer, ANY_YO).verdict, c.any_case_yo) << c.keys << " / " << c.answer;
+    EXPECT_EQ(keys_evaluate(keys, answer, YO).verdict, c.yo_only) << c.keys << " / " << c.answer;
+  }
+}
+
+// Off, every case of the language's own table judges exactly as before;
+// on, faults stay where they were (a fault never depends on the answer).
+TEST(KeysMatch, SettingsOffKeepEveryVerdictAndSettingsOnKeepEveryFault) {
+  for (const KeysCase& c : KEYS_CASES) {
+    KeysResult off = keys_evaluate(cp(c.keys), cp(c.answer), KeysMatch{});
+    EXPECT_EQ(off.verdict, c.verdict) << c.keys;
+    EXPECT_EQ(off.fault, c.fault) << c.keys;
+    KeysResult on = keys_evaluate(cp(c.keys), cp(c.answer), KeysMatch{true, true});
+    EXPECT_EQ(on.fault, c.fault) << c.keys;
+  }
+}
+
+// The folding is a byte table over all 256 bytes: only letters change, and
+// each capital goes to its own small letter.
+TEST(KeysMatch, FoldChangesOnlyCapitals) {
+  int changed = 0;
+  for (int b = 0; b < 256; ++b) {
+    std::string one(1, char(b));
+    std::string folded = keys_match_fold(one, KeysMatch{true, false});
+    ASSERT_EQ(folded.size(), 1u);
+    if (folded != one) {
+      ++changed;
+      EXPECT_EQ(keys_match_fold(folded, KeysMatch{true, false}), folded) << b;  // small letters stay
+    }
+    EXPECT_EQ(keys_match_fold(one, KeysMatch{}), one);
+  }
+  EXPECT_EQ(changed, 26 + 32 + 4);  // Latin, Cyrillic А-Я, Ё Є Ї Ў
+}
+
 // Where each fault lies, for the teacher's checker: the character counted
 // from 0 in the keys text, and what should stand there.
 struct PlaceCase {
@@ -139,6 +225,11 @@ struct PlaceCase {
 
 const PlaceCase PLACE_CASES[] = {
     {"\"систем\" И \"цифр", KEYS_NO_CLOSING_QUOTE, 11, KEYS_PLACE_ITSELF},  // where the quote opened
+    // A closing quote left out before the last term: the term that runs on.
+    {"\"огрешн V \"округлен\"", KEYS_NO_CLOSING_QUOTE, 0, KEYS_PLACE_RUNS_OVER_OPERATOR},
+    {"\"а\" V \"огрешн \"округлен\"", KEYS_NO_CLOSING_QUOTE, 6, KEYS_PLACE_RUNS_INTO_TERM},
+    {"\"а\"V\"б\"V\"в", KEYS_NO_CLOSING_QUOTE, 8, KEYS_PLACE_ITSELF},  // sound terms before it
+    {"\"V\"", KEYS_FAULT_NONE, KEYS_NOWHERE, KEYS_PLACE_ITSELF},
     {"\"а\" В \"б\"", KEYS_BAD_CHARACTER, 4, KEYS_PLACE_ITSELF},           // Cyrillic В for V
     {"\"а\"\r\n \t1", KEYS_BAD_CHARACTER, 6, KEYS_PLACE_ITSELF},
     {"-x", KEYS_BAD_CHARACTER, 1, KEYS_PLACE_ITSELF},

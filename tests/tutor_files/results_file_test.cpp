@@ -14,6 +14,7 @@
 #include "tests/support/dos_text.h"
 #include "tests/support/in_temp_dir.h"
 #include "tests/support/results_names.h"
+#include "tests/support/syncs_fail.h"
 #include "tutor/files/results_file.h"
 
 struct ResultsTest : InTempDir {
@@ -157,9 +158,14 @@ TEST_F(ResultsTest, FullDayOfNamesGoesOnWithLongerNames) {
   results_close(&rf);
   for (char a = 'A'; a <= 'Z'; ++a)
     for (char b = 'A'; b <= 'Z'; ++b) {
-      if (a == 'A' && b == 'A') continue;
+      if ((a == 'A' && b == 'A') || (a == 'Z' && b == 'Z')) continue;
       ASSERT_TRUE(dir.write_file(std::string("OT235959") + a + b + ".stu", ""));
     }
+  // The last of the longer names comes before the next second's.
+  ResultsFile last;
+  ASSERT_EQ(results_create(&last, {23, 59, 59, 0}), 0);
+  EXPECT_STREQ(last.name, "OT235959ZZ.stu");
+  results_close(&last);
   ResultsFile next;
   ASSERT_EQ(results_create(&next, {23, 59, 59, 0}), 0);
   EXPECT_STREQ(next.name, "OT000000A.stu");
@@ -172,6 +178,13 @@ TEST_F(ResultsTest, DiscardDeletesOnlyItsOwnFile) {
   EXPECT_EQ(results_discard(&rf), 0);
   EXPECT_FALSE(dir.exists("OT100000.stu"));
 
+  // A file already gone (the teacher cleared the folder during the run) is
+  // as good as deleted.
+  ResultsFile gone;
+  ASSERT_EQ(results_create(&gone, {10, 30, 0, 0}), 0);
+  ASSERT_EQ(unlink("OT103000.stu"), 0);
+  EXPECT_EQ(results_discard(&gone), 0);
+
   // A create that fails keeps no name, so the discard that follows cannot
   // remove someone else's file.
   ASSERT_TRUE(dir.write_file("OT110000.stu", "other"));
@@ -181,6 +194,28 @@ TEST_F(ResultsTest, DiscardDeletesOnlyItsOwnFile) {
   EXPECT_EQ(results_create(&failed, {11, 0, 0, 0}), EACCES);
   EXPECT_EQ(results_discard(&failed), 0);
   EXPECT_EQ(contents("OT110000.stu"), "other");
+}
+
+// An answer is accepted only once the disk holds it: when the disk's sync
+// fails (every real sync made to fail in a child), the answer's write
+// fails with the disk's error, and so does each write after it.
+TEST_F(ResultsTest, AnAnswerWhoseSyncFailsIsAFailedWrite) {
+  std::string out;
+  int status = run_in_child(dir.path.c_str(), [] {
+    ResultsFile rf;
+    if (results_create(&rf, {8, 0, 0, 0}) || results_write_surname(&rf, "S") || results_write_topic(&rf, "T"))
+      _exit(3);
+    if (!syncs_fail_from_now(EIO)) _exit(4);
+    int answer = results_write_answer(&rf, 1, "a");
+    int next = results_write_answer(&rf, 2, "b");
+    int closed = results_close(&rf);
+    printf("answer %d next %d close %d", answer, next, closed);
+    fflush(stdout);
+    _exit(0);
+  }, &out);
+  ASSERT_EQ(status, 0) << out;
+  const std::string eio = std::to_string(EIO);
+  EXPECT_EQ(out, "answer " + eio + " next " + eio + " close " + eio);
 }
 
 // Each file operation of a whole run made to fail in turn: the failure is

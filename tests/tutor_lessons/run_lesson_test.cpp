@@ -132,6 +132,41 @@ TEST_F(LessonRun, ResultsFileOfAWholeRun) {
 }
 
 // ---------------------------------------------------------------------------
+// The course's KURS.INI: key terms without regard to case
+
+// Question 1 goes to the harder question 9 after a right answer at full
+// marks, and on to 2 otherwise: the path shows each verdict.
+const std::string CASES = question(1, " 2V 9T", "\"погрешн\" И \"кгц\" &") + question(2, "", "\"да\"") +
+                          question(9, "", "\"да\"");
+
+TEST_F(LessonRun, CapitalsMatchOnlyWhenTheCourseSaysSo) {
+  struct {
+    const char* settings;  // KURS.INI, or none
+    int after_first;       // the question asked after "ПОГРЕШНОСТЬ 8 КГЦ"
+  } cases[] = {
+      {nullptr, 2},
+      {"keys-case = exact\r\n", 2},
+      {"keys-cse = any\r\n", 2},  // an unknown line sets nothing and stops nothing
+      {"; the course\r\nkeys-case = any\r\n", 9},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& f : dir.list()) unlink(dir.file(f).c_str());
+    if (c.settings) {
+      ASSERT_TRUE(dir.write_file("KURS.INI", c.settings));
+    }
+    lesson("CASE", CASES);
+    Script s = start_at(10, 0, 0);
+    type_answer(&s, "ПОГРЕШНОСТЬ 8 КГЦ");
+    any_key(&s);
+    right(&s);
+    any_key(&s);
+    LessonRunOutcome r = run("CASE", s);
+    EXPECT_EQ(r.status, 0) << (c.settings ? c.settings : "no KURS.INI");
+    EXPECT_EQ(asked(r.results), (std::vector<int>{1, c.after_first})) << (c.settings ? c.settings : "no KURS.INI");
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Easier question (L) after a wrong answer
 
 const std::string LEGK = question(1, " 2V", "\"да\" &") + question(2, " 3V 7L", "\"да\" &") +

@@ -217,6 +217,30 @@ TEST(TopicChoice, EscDeletesTheResultsFileAndShowsTheMenu) {
   EXPECT_TRUE(results_files(dir).empty());
 }
 
+// The results file gone before Esc (the teacher cleared the folder while
+// the topics were shown): nothing is left to delete, and the menu comes
+// back without an error screen.
+TEST(TopicChoice, EscWithTheResultsFileGoneShowsNoError) {
+  TempDir dir;
+  ASSERT_TRUE(dir.copy_files_from(source_path("course").c_str()));
+  Script s = to_topics();
+  script_key(&s, key_char(KEY_ESC));
+  static int keys_left;
+  keys_left = 0;
+  for (const ScriptStep& step : s) keys_left += step.kind == STEP_KEY;
+  // The scripted screen marks each key it hands over: the file goes as the
+  // Esc is handed over.
+  EXPECT_EQ(run_scripted(dir, s, [] {
+    dos_record([](const DosCall& c, void*) {
+      if (c.kind == DOS_CALL_NOTE && c.path == "key" && --keys_left == 0) unlink("OT093015.stu");
+    }, nullptr);
+    tutor_main();
+  }), PLATFORM_EXIT_SCRIPT_END);
+  EXPECT_TRUE(text_at(10, 27, MENU_HEADING, 7, 0));
+  EXPECT_TRUE(text_at(12, 29, cp866(" Обучение              "), 0, 7));
+  EXPECT_TRUE(results_files(dir).empty());
+}
+
 TEST(TopicChoice, ChosenTopicGoesToTheResultsFile) {
   TempDir dir;
   ASSERT_TRUE(dir.write_file("Katalog.alb", TWO_PAGES));

@@ -1,14 +1,15 @@
 // tutor-web's limits and log as plain functions: how many sessions the
 // descriptors allow, the token buckets, the peer behind a trusted proxy,
-// the cleaning of peer text and the sums of repeated refusals.
+// the table of addresses, fair seats, what counts as a results file, the
+// cleaning of peer text and the sums of repeated refusals.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tutor-web/web_frame_guard.h"
 #include "tutor-web/web_limits.h"
 #include "tutor-web/web_log.h"
+#include "tutor-web/web_sessions.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ TEST(WebFdPlan, SessionsFitOrAreLowered) {
       {256, 40, true, 40, 56},      // what is left goes to the connections
       {128, 40, false, 16, 16},
       {64, 1, false, 0, 16},        // not even one
+      {176, 40, true, 40, 16},      // exactly the minimum: 64 + 40 * 2 + 16 * 2
+      {175, 40, false, 39, 16},     // one descriptor less
   };
   for (const auto& c : cases) {
     WebFdPlan p = web_fd_plan(c.limit, c.sessions);
@@ -55,6 +58,21 @@ TEST(WebBucket, BurstThenRateAndDebt) {
   EXPECT_GE(wait, 500000);
   EXPECT_LE(wait, 500001);
   EXPECT_EQ(web_bucket_charge(&input, 1000, 4000, 0, t + wait), 0);
+
+  // The wait given is never one microsecond short, whatever the rate, and
+  // at most one long.
+  for (double per_s : {3.0, 7.0, 2048.0, 0.1}) {
+    for (double debt : {1.0, 16.0, 1000.0 / 3}) {
+      WebBucket b;
+      ASSERT_EQ(web_bucket_charge(&b, per_s, 10, 10, t), 0);
+      long long w = web_bucket_charge(&b, per_s, 10, debt, t);
+      ASSERT_GT(w, 0);
+      WebBucket early = b;
+      EXPECT_GT(web_bucket_charge(&early, per_s, 10, 0, t + w - 2), 0) << per_s << " " << debt;
+      web_bucket_fill(&b, per_s, 10, t + w);
+      EXPECT_GE(b.tokens, 0) << per_s << " " << debt;
+    }
+  }
 }
 
 TEST(WebForwardedPeer, OnlyFromATrustedProxyAndFromTheRight) {
@@ -87,6 +105,7 @@ TEST(WebForwardedPeer, OnlyFromATrustedProxyAndFromTheRight) {
 
 TEST(WebPeerTable, RecordsAreFoundAndIdleOnesReused) {
   WebPeerTable* t = new WebPeerTable();
+  t->reuse_after_us = 10000000;
   WebPeer* a = web_peer_get(t, "10.0.0.1", 1);
   ASSERT_NE(a, nullptr);
   a->sessions = 1;
@@ -102,7 +121,143 @@ TEST(WebPeerTable, RecordsAreFoundAndIdleOnesReused) {
   EXPECT_EQ(reused, &t->peers[5]);
   EXPECT_STREQ(reused->addr, "10.9.9.9");
   EXPECT_EQ(reused->pending, 0);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(web_peer_get(t, "10.9.9.9", 100000000 + i), reused);  // found again
   delete t;
+}
+
+// Every record stands in one chain of the table's index, once.
+int chained_records(const WebPeerTable* t) {
+  int n = 0;
+  for (int head : t->chains)
+    for (int link = head; link && n <= WEB_PEERS_MAX; link = t->peers[link - 1].next_in_chain) ++n;
+  return n;
+}
+
+// An idle record is reused only after its time (its start bucket is full
+// again by then) while the table has room; a full table never refuses an
+// address for want of room: the idle record used longest ago is taken.
+TEST(WebPeerTable, IdleRecordsAreReusedAfterTheirTimeAndAFullTableNeverRefuses) {
+  WebPeerTable* t = new WebPeerTable();
+  t->reuse_after_us = 10000000;
+  const long long t0 = 1000000;
+  WebPeerFound found = WEB_PEER_KNOWN;
+  WebPeer* a = web_peer_get(t, "10.0.0.1", t0, &found);
+  EXPECT_EQ(found, WEB_PEER_NEW);
+  EXPECT_TRUE(web_bucket_take_one(&a->starts, 1, 5, t0));
+  WebPeer* b = web_peer_get(t, "10.0.0.2", t0 + 10000000);  // exactly its time: a is kept
+  EXPECT_NE(b, a);
+  EXPECT_STREQ(a->addr, "10.0.0.1");
+  EXPECT_EQ(t->count, 2);
+  WebPeer* c = web_peer_get(t, "10.0.0.3", t0 + 10000001);  // past it: a's record is reused
+  EXPECT_EQ(c, a);
+  EXPECT_EQ(t->count, 2);
+  EXPECT_EQ(c->starts.at_us, 0);  // a fresh bucket
+  EXPECT_EQ(web_peer_get(t, "10.0.0.2", t0 + 10000002, &found), b);
+  EXPECT_EQ(found, WEB_PEER_KNOWN);
+  EXPECT_EQ(web_peer_get(t, "10.0.0.1", t0 + 10000003, &found)->addr, std::string("10.0.0.1"));
+  EXPECT_EQ(found, WEB_PEER_NEW);
+  EXPECT_EQ(chained_records(t), t->count);
+
+  // A full table of records in use but one, used just now: that one is taken.
+  long long now = t0 + 20000000;
+  for (int i = t->count; i < WEB_PEERS_MAX; ++i) {
+    WebPeer* p = web_peer_get(t, ("10.2." + std::to_string(i / 256) + "." + std::to_string(i % 256)).c_str(), now);
+    ASSERT_NE(p, nullptr) << i;
+  }
+  for (WebPeer& p : t->peers) p.sessions = 1;
+  WebPeer* idle = web_peer_get(t, "10.2.0.100", now);
+  idle->sessions = 0;
+  WebPeer* newcomer = web_peer_get(t, "2001:db8::1", now + 1, &found);
+  EXPECT_EQ(newcomer, idle);
+  EXPECT_EQ(found, WEB_PEER_FORGOT_EARLY);
+  EXPECT_STREQ(newcomer->addr, "2001:db8::1");
+  EXPECT_EQ(web_peer_get(t, "10.2.0.101", now + 2)->sessions, 1);  // the others are all still there
+  EXPECT_EQ(chained_records(t), WEB_PEERS_MAX);
+  delete t;
+}
+
+// Who gives a seat up when every seat is taken: a table of rooms.
+TEST(WebFairSeats, TheAddressHoldingTheMostGivesItsLongestIdleSeat) {
+  const long long now = 1000000000, min = 60000000;
+  const WebSeatRules rules = {5 * min, 2 * min};
+  struct Seat {
+    const char* peer;
+    bool evictable, signed_in;
+    long long idle_us, key_ago_us;  // key_ago_us < 0: never typed
+  };
+  const struct {
+    const char* what;
+    std::vector<Seat> seats;
+    int seat_count;
+    const char* newcomer;
+    int victim;
+  } cases[] = {
+      {"a room holds every seat: its longest idle goes",
+       {{"A", true, false, 10, -1}, {"A", true, false, 30, -1}, {"A", true, false, 20, -1}}, 3, "B", 1},
+      {"the newcomer is of the room itself", {{"A", true, false, 10, -1}, {"A", true, false, 30, -1}}, 2, "A", -1},
+      {"the newcomer's address has its fair share already",
+       {{"A", true, false, 10, -1}, {"A", true, false, 30, -1}, {"B", true, false, 1, -1}, {"B", true, false, 2, -1}},
+       4, "B", -1},
+      {"one below its share",
+       {{"A", true, false, 10, -1}, {"A", true, false, 30, -1}, {"A", true, false, 5, -1}, {"B", true, false, 2, -1}},
+       4, "B", 1},
+      {"of the address holding the most",
+       {{"A", true, false, 10, -1}, {"A", true, false, 3, -1}, {"B", true, false, 90, -1}, {"C", true, false, 80, -1}},
+       4, "D", 0},
+      {"ties: the longest idle of them",
+       {{"A", true, false, 10, -1}, {"A", true, false, 3, -1}, {"B", true, false, 90, -1}, {"B", true, false, 8, -1}},
+       4, "C", 2},
+      {"not signed in before signed in",
+       {{"A", true, true, 60 * min, 60 * min}, {"A", true, false, 1, -1}}, 2, "B", 1},
+      {"signed in and idle longer than the limit",
+       {{"A", true, true, 5 * min + 1, 5 * min + 1}, {"A", true, true, 6 * min, 6 * min}}, 2, "B", 1},
+      {"signed in, idle exactly the limit: kept",
+       {{"A", true, true, 5 * min, 5 * min}, {"A", true, false, 1, 1}}, 2, "B", -1},
+      {"signed in, idle a moment past it",
+       {{"A", true, true, 5 * min + 1, 5 * min + 1}, {"A", true, false, 1, 1}}, 2, "B", 0},
+      {"typed just inside the guard: kept",
+       {{"A", true, false, 2 * min - 1, 2 * min - 1}, {"A", true, false, 1, 1}}, 2, "B", -1},
+      {"typed exactly the guard ago", {{"A", true, false, 2 * min, 2 * min}, {"A", true, false, 1, 1}}, 2, "B", 0},
+      {"one seat: no share for another address", {{"A", true, false, 99 * min, -1}}, 1, "B", -1},
+      {"the room types: nobody goes",
+       {{"A", true, false, 1, 1}, {"A", true, true, 10 * min, 60000}, {"B", true, false, 99 * min, -1}}, 3, "C", -1},
+      {"newcomers waiting hold their seats",
+       {{"A", true, false, 10, -1}, {"A", true, false, 30, -1}, {"B", false, false, 0, 0}, {"A", true, false, 5, -1}},
+       4, "B", 1},
+      {"a waiting newcomer is never the one to go", {{"A", false, false, 99, -1}, {"A", false, false, 98, -1}}, 2, "B",
+       -1},
+  };
+  for (const auto& c : cases) {
+    std::vector<WebSeat> seats;
+    for (const Seat& s : c.seats)
+      seats.push_back({s.peer, s.evictable, s.signed_in, now - s.idle_us, s.key_ago_us < 0 ? 0 : now - s.key_ago_us});
+    EXPECT_EQ(web_fair_victim(seats.data(), int(seats.size()), c.seat_count, c.newcomer, rules, now), c.victim)
+        << c.what;
+  }
+}
+
+TEST(WebSignIn, ResultsFilesAreThoseOfTheCourseFolderItself) {
+  const struct {
+    const char* folder;
+    const char* path;
+    bool results;
+  } cases[] = {
+      {"/srv/course", "/srv/course/OT093015.stu", true},
+      {"/srv/course", "/srv/course/ot093015.STU", true},
+      {"/srv/course/", "/srv/course/OT093015.stu", true},
+      {"/", "/OT093015.stu", true},
+      {"/srv/course", "/srv/course/sub/OT093015.stu", false},
+      {"/srv/course", "/srv/course2/OT093015.stu", false},
+      {"/srv/course", "/srv/course_OT093015.stu", false},
+      {"/srv/course", "/srv/cours/OT093015.stu", false},
+      {"/srv/course", "/srv/course/OT093015.stu (deleted)", false},
+      {"/srv/course", "/srv/course/POLE.alb", false},
+      {"/srv/course", "/srv/course/.stu", false},
+      {"/srv/course", "/srv/course/a.stux", false},
+      {"/srv/course", "/dev/pts/3", false},
+      {"/srv/course", "/srv/course", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(web_results_path(c.folder, c.path), c.results) << c.folder << " " << c.path;
 }
 
 TEST(WebLogClean, ControlCharactersOfEveryKindBecomeEscapes) {
@@ -125,49 +280,6 @@ TEST(WebLogClean, ControlCharactersOfEveryKindBecomeEscapes) {
   };
   for (const auto& c : cases) EXPECT_EQ(web_log_clean(c.in), c.out) << c.out;
   EXPECT_EQ(web_log_clean(std::string(300, 'a'), 200), std::string(200, 'a') + "...");
-}
-
-// Client frames: a header with the mask bit and key, then the payload.
-std::string frame(size_t len, bool masked = true) {
-  std::string f(1, char(0x82));
-  unsigned char m = masked ? 0x80 : 0;
-  if (len < 126) {
-    f += char(m | len);
-  } else if (len < 65536) {
-    f += char(m | 126);
-    f += char(len >> 8);
-    f += char(len & 0xFF);
-  } else {
-    f += char(m | 127);
-    for (int k = 7; k >= 0; --k) f += char((len >> (8 * k)) & 0xFF);
-  }
-  if (masked) f += "abcd";
-  return f + std::string(len, '\x80');  // payload bytes that look like mask bits
-}
-
-bool follow_in_pieces(int fd, const std::string& bytes, size_t piece) {
-  bool ok = true;
-  for (size_t at = 0; at < bytes.size(); at += piece) {
-    std::string part = bytes.substr(at, piece);
-    ok = web_frames_follow(fd, (const unsigned char*)part.data(), part.size()) && ok;
-  }
-  return ok;
-}
-
-TEST(WebFrameGuard, MaskedFramesPassTheFirstUnmaskedOneEndsIt) {
-  ASSERT_TRUE(web_frames_init(64));
-  const std::string good = frame(0) + frame(1) + frame(125) + frame(126) + frame(300) + frame(70000);
-  for (size_t piece : {size_t(1), size_t(3), size_t(7), size_t(4096), good.size()}) {
-    web_frames_on(5);
-    EXPECT_TRUE(follow_in_pieces(5, good, piece)) << piece;
-    web_frames_on(5);
-    EXPECT_FALSE(follow_in_pieces(5, good + frame(3, false) + frame(1), piece)) << piece;
-    EXPECT_FALSE(web_frames_follow(5, (const unsigned char*)"\x82\x81" "abcdx", 7));  // refused for good
-  }
-  // A connection that is not a WebSocket one is not looked at.
-  web_frames_off(6);
-  EXPECT_TRUE(follow_in_pieces(6, "GET / HTTP/1.1\r\n\r\n" + frame(2, false), 5));
-  EXPECT_TRUE(web_frames_follow(99, (const unsigned char*)"\x82\x01x", 3));  // beyond the table
 }
 
 std::vector<std::string> g_lines;

@@ -45,16 +45,23 @@ TEST(WebOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(p.course_dir, "-dir");
   EXPECT_TRUE(p.max_sessions_given);
   EXPECT_FALSE(o.max_sessions_given);
-  EXPECT_EQ(o.max_per_peer, 4);
+  EXPECT_EQ(o.max_per_peer, 0);  // no cap but the fair share
   EXPECT_DOUBLE_EQ(o.signin_minutes, 3);
+  EXPECT_EQ(o.start_burst, 0);  // the seats
+  EXPECT_DOUBLE_EQ(o.start_refill_s, 10);
+  EXPECT_DOUBLE_EQ(o.seat_idle_minutes, 5);
   EXPECT_TRUE(o.trusted_proxies.empty());
 
   WebOptions q;
   ASSERT_TRUE(parse({"--max-per-peer", "2", "--signin-minutes=0.5", "--trusted-proxy", "127.0.0.1",
-                     "--trusted-proxy=::ffff:10.0.0.5", "d"},
+                     "--trusted-proxy=::ffff:10.0.0.5", "--start-burst", "30", "--start-refill", "2.5",
+                     "--seat-idle-minutes", "0.25", "d"},
                     &q, &error))
       << error;
   EXPECT_EQ(q.max_per_peer, 2);
+  EXPECT_EQ(q.start_burst, 30);
+  EXPECT_DOUBLE_EQ(q.start_refill_s, 2.5);
+  EXPECT_DOUBLE_EQ(q.seat_idle_minutes, 0.25);
   EXPECT_DOUBLE_EQ(q.signin_minutes, 0.5);
   EXPECT_EQ(q.trusted_proxies, (std::vector<std::string>{"127.0.0.1", "10.0.0.5"}));
 }
@@ -75,12 +82,16 @@ TEST(WebOptions, UsageErrorsNameTheProblem) {
       {{"--listen", "127.0.0.1", "d"}, "ADDR:PORT"},
       {{"--listen", "127.0.0.1:65536", "d"}, "ADDR:PORT"},
       {{"--listen", "::1:8080", "d"}, "ADDR:PORT"},
-      {{"--max-sessions", "0", "d"}, "from 1 to 1000"},
+      {{"--max-sessions", "0", "d"}, "from 1 to 10000"},
       {{"--max-per-peer", "0", "d"}, "--max-per-peer wants a whole number"},
       {{"--signin-minutes", "-1", "d"}, "--signin-minutes wants a number"},
+      {{"--start-burst", "0", "d"}, "--start-burst wants a whole number from 1 to 10000"},
+      {{"--start-refill", "0", "d"}, "--start-refill wants a number of seconds above 0 (at most 3600)"},
+      {{"--start-refill", "3601", "d"}, "at most 3600"},
+      {{"--seat-idle-minutes", "x", "d"}, "--seat-idle-minutes wants a number of minutes"},
       {{"--trusted-proxy", "proxy.local", "d"}, "numeric address"},
-      {{"--max-sessions", "1001", "d"}, "from 1 to 1000"},
-      {{"--max-sessions", "-3", "d"}, "from 1 to 1000"},
+      {{"--max-sessions", "10001", "d"}, "from 1 to 10000"},
+      {{"--max-sessions", "-3", "d"}, "from 1 to 10000"},
       {{"--idle-minutes", "0", "d"}, "above 0"},
       {{"--idle-minutes", "1e3", "d"}, "above 0"},
       {{"--idle-minutes", "20000", "d"}, "above 0"},

@@ -146,26 +146,38 @@ TEST(WebPeers, ForwardedForOnlyFromATrustedProxy) {
   EXPECT_TRUE(server.log_has("start peer 127.0.0.2 pid", 1000));
 }
 
-// Until the sign-in (three Enter keys) the short idle limit holds.
+// Signed in means tutor has made the run's results file: a session whose
+// tutor has none --signin-minutes after its start is hung up, however many
+// keys it sends (Enter keys included); one that has is not.
 TEST(WebPeers, SessionThatNeverSignsInIsHungUpSoon) {
   WebTestServer server;
-  ASSERT_TRUE(server.start({"--signin-minutes", "0.02", "--idle-minutes", "60"})) << server.log;  // 1.2 s
-  WsTestClient silent, student;
+  ASSERT_TRUE(server.root.write_file("course/signin", ""));
+  ASSERT_TRUE(server.start({"--signin-minutes", "0.03", "--idle-minutes", "60"})) << server.log;  // 1.8 s
+  WsTestClient silent, typist, student;
   ASSERT_TRUE(session_ready(&silent, server.port));
+  ASSERT_TRUE(session_ready(&typist, server.port));
   ASSERT_TRUE(session_ready(&student, server.port));
-  student.send("x\rIvanov\r\r");
-  student.read_for(2000, "Ivanov");
-  silent.read_for(4000);
-  EXPECT_EQ(silent.close_code, 4002);
+  student.send("S");
+  student.read_for(2000, "READYS");
+  for (int i = 0; i < 20 && typist.close_code == 0; ++i) {  // a key every 0.3 s, Enter too
+    typist.send(i % 3 ? " " : "\r");
+    typist.read_for(300);
+  }
+  EXPECT_EQ(typist.close_code, 4006) << "hung up while still typing";
+  silent.read_for(3000);
+  EXPECT_EQ(silent.close_code, 4006);
+  student.read_for(1500);  // past its own limit, started a moment after theirs
   student.send("z");
-  student.read_for(2000, "x\rIvanov\r\rz");
+  student.read_for(2000, "READYSz");
   EXPECT_EQ(student.close_code, 0);
-  EXPECT_NE(student.in.find("x\rIvanov\r\rz"), std::string::npos);
+  EXPECT_EQ(student.in, "READYSz");
 }
 
+// Against a loop of starts only: a burst (here 6, by default the seats),
+// then the burst fills again over --start-refill seconds.
 TEST(WebPeers, SessionStartsFromOneAddressAreRateLimited) {
   WebTestServer server;
-  ASSERT_TRUE(server.start({"--max-per-peer", "100"})) << server.log;
+  ASSERT_TRUE(server.start({"--start-burst", "6", "--start-refill", "600"})) << server.log;
   for (int i = 0; i < 6; ++i) {
     WsTestClient c;
     EXPECT_TRUE(session_ready(&c, server.port)) << i;
@@ -203,15 +215,18 @@ TEST(WebFairShare, FloodIsReadLaterNotDropped) {
   EXPECT_EQ(flooder.in, "READY" + expected) << "typed keys were lost";
 }
 
-TEST(WebProtocol, UnmaskedFrameAndHttp2UpgradeAreRefused) {
+// A client frame without a mask is taken as a masked one is (the docs say
+// so: a client that can send one could as well mask it); an upgrade to
+// HTTP/2 is refused.
+TEST(WebProtocol, UnmaskedFrameIsTakenHttp2UpgradeRefused) {
   WebTestServer server;
   ASSERT_TRUE(server.start({})) << server.log;
   WsTestClient c;
   ASSERT_TRUE(session_ready(&c, server.port));
   ASSERT_TRUE(c.send("x", false));
-  c.read_for(3000);
-  EXPECT_TRUE(c.close_code == 1002 || c.eof) << "an unmasked frame was taken";
-  EXPECT_EQ(c.in, "READY");
+  c.read_for(3000, "READYx");
+  EXPECT_EQ(c.in, "READYx");
+  EXPECT_EQ(c.close_code, 0);
 
   WsTestClient h2;
   h2.fd = web_test_idle_connection(server.port);

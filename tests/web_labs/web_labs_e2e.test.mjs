@@ -33,6 +33,11 @@ function describeKey(k) { return k ? `(ch ${k[0]}, scan ${k[1]})` : 'none'; }
 // reference run did, having read the same keys, with the same screen.
 async function wholeExercise(page, url, ref) {
   await page.goto(url + (url.includes('?') ? '&' : '?') + 'test=1&clock=' + ref.clock);
+  await exerciseOnPage(page, ref);
+}
+
+// The exercise on a lab that has just started on the page.
+async function exerciseOnPage(page, ref) {
   // pathlab draws at once; scanlab first writes its title to the console.
   await page.waitForFunction(() => window.labTest &&
     (window.labTest.frames.length > 0 || document.getElementById('lab-console').textContent !== ''), null,
@@ -92,11 +97,11 @@ for (const lab of ['pathlab', 'scanlab']) {
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
     await wholeExercise(page, `${server.url}labs/${lab}/`, refs[lab]);
-    // Starting again runs a fresh lab.
+    // Starting again runs a fresh lab: the page says so at once, and the
+    // same keys give the same frames down to the last screen.
     await page.click('#lab-restart');
-    await page.waitForFunction(() => window.labTest.ended === null &&
-      (window.labTest.frames.length > 0 || document.getElementById('lab-console').textContent !== ''));
     assert.equal(await page.evaluate(() => document.getElementById('lab-ended').hidden), true);
+    await exerciseOnPage(page, refs[lab]);
     assert.deepEqual(errors, []);
     await page.close();
   });

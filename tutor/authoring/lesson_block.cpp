@@ -55,18 +55,19 @@ void lesson_ask_branches(std::string* header, bool last) {
 }
 
 // A title, a key, then the editor; its last line ends with the mark.
-static void lesson_text_piece(DosFile* out, std::string_view title, char mark) {
+static void lesson_text_piece(std::string* out, std::string_view title, char mark) {
   text_clear();
   text_locate(1, 1, true);
   text_write(title);
   text_read_key();
   std::string last = edit_text(out);
-  last += mark;
-  dos_write_line(out, last);
+  *out += last;
+  *out += mark;
+  *out += "\r\n";
 }
 
-void lesson_write_block(DosFile* out, const std::string& header, int k) {
-  dos_write_line(out, header);
+void lesson_write_block(std::string* out, const std::string& header, int k) {
+  *out += header + "\r\n";
   std::string title = cp866("           Вводите ").str() + number_text(k) +
                       cp866(" вопрос      ( нажмите клавишу  ВВОД )").str();
   lesson_text_piece(out, title, '$');
@@ -86,5 +87,5 @@ void lesson_write_block(DosFile* out, const std::string& header, int k) {
   text_locate(9, 1, true);
   text_write(cp866("Вы допускаете оценку правильности студентом   [Д;Н] : "));
   if (!lesson_yes_key()) keys += '&';
-  dos_write_line(out, keys);
+  *out += keys + "\r\n";
 }

@@ -1,6 +1,6 @@
 // One question block of a lesson as the editor asks for it: the branch
-// fields, the question text, the model answer and the keys line, written to
-// an open output file in the lesson layout.
+// fields, the question text, the model answer and the keys line, as the
+// lines of the lesson layout (each ended by CR LF).
 #pragma once
 #include <string>
 
@@ -11,8 +11,9 @@
 // completes it. For a last question the explanation goes to row 7, else to
 // row 5.
 void lesson_ask_branches(std::string* header, bool last);
-// Writes the header line, then asks and writes the question text, the
-// model answer and the keys line of question k (the number in the titles).
-void lesson_write_block(DosFile* out, const std::string& header, int k);
+// Appends the header line to *out, then asks for and appends the question
+// text, the model answer and the keys line of question k (the number in
+// the titles).
+void lesson_write_block(std::string* out, const std::string& header, int k);
 // Reads a key without echo; true for "Д" or "д".
 bool lesson_yes_key();

@@ -93,15 +93,13 @@ static void lesson_put_in_place(const std::string& name) {
   if (int err = dos_replace(name, lesson)) error_display_file(name, err);
 }
 
-// The questions go into the work file as they are typed; the lesson is
-// replaced only once the last one is written, so a run broken off on the
-// way (Ctrl+C, a closed terminal, a crash) leaves the lesson whole.
+// Each question goes into the work file once it is typed, the file made
+// with the first one; the lesson is replaced only once the last one is
+// written. A run broken off on the way (Ctrl+C, a closed terminal, a
+// crash) leaves the lesson whole, and no work file, or one that holds the
+// questions finished so far: never an empty one.
 static void lesson_create(const std::string& name) {
   DosFile out;
-  if (int err = dos_create(&out, LESSON_WORK_FILE, DOS_TRUNCATE)) {
-    error_display_file(LESSON_WORK_FILE, err);
-    return;
-  }
   bool finished = false;
   for (int k = 1;; ++k) {
     std::string q;
@@ -121,8 +119,16 @@ static void lesson_create(const std::string& name) {
     std::string header = "[" + q + "] ";
     if (last) header += q + ". ";
     lesson_ask_branches(&header, last);
-    lesson_write_block(&out, header, k);
-    if (out.error) break;
+    std::string block;
+    lesson_write_block(&block, header, k);
+    if (k == 1) {
+      if (int err = dos_create(&out, LESSON_WORK_FILE, DOS_TRUNCATE)) {
+        error_display_file(LESSON_WORK_FILE, err);
+        return;
+      }
+    }
+    dos_write(&out, block);
+    if (dos_flush(&out)) break;
     if (last) {
       finished = true;
       break;
@@ -203,15 +209,18 @@ static bool lesson_edit_pass(const std::string& name) {
   size_t first, end;
   lesson_find_block(lines, q, &first, &end);
 
+  std::string header = "[" + q + "] ";
+  if (last) header += q + ". ";
+  lesson_ask_branches(&header, last);
+  std::string typed;
+  lesson_write_block(&typed, header, 1);
+  // The block passes through the work file, made anew once it is typed.
   DosFile work;
   if (int err = dos_create(&work, LESSON_WORK_FILE, DOS_TRUNCATE)) {
     error_display_file(LESSON_WORK_FILE, err);
     return false;
   }
-  std::string header = "[" + q + "] ";
-  if (last) header += q + ". ";
-  lesson_ask_branches(&header, last);
-  lesson_write_block(&work, header, 1);
+  dos_write(&work, typed);
   std::string block;
   int work_err = dos_close(&work);
   if (!work_err) work_err = lesson_read_all(LESSON_WORK_FILE, &block);

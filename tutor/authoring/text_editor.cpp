@@ -72,7 +72,7 @@ static bool edit_confirm_save() {
   return key_is_yes(text_read_key());
 }
 
-std::string edit_text(DosFile* out) {
+std::string edit_text(std::string* out) {
   static EditBuffer b, before;  // 23 x 80 cells twice: kept off the stack
   text_set_colour(EDIT_FG, EDIT_BG);
   text_clear();
@@ -101,7 +101,10 @@ std::string edit_text(DosFile* out) {
       if (!edit_row_same(before, b, row)) edit_draw_row(b, row);
     if (r == EDIT_HOME_LINE) edit_help_line();
   }
-  for (int i = 1; i < b.lines; ++i) dos_write_line(out, edit_line_text(b, i));
+  for (int i = 1; i < b.lines; ++i) {
+    *out += edit_line_text(b, i);
+    *out += "\r\n";
+  }
   text_set_colour(COLOUR_LIGHT_GREY, COLOUR_BLACK);
   return edit_line_text(b, b.lines);
 }

@@ -48,9 +48,34 @@ std::string keys_fault_message(KeysFault fault, int question) {
 
 static KeysResult fault(KeysFault f) { return KeysResult{KEYS_FAULT, f}; }
 
-bool keys_term_occurs(std::string_view term, std::string_view answer) {
+// The byte each CP866 byte is compared as. Capitals of CP866: Latin A-Z
+// (41h-5Ah, small 61h-7Ah), Cyrillic А-П (80h-8Fh, small A0h-AFh), Р-Я
+// (90h-9Fh, small E0h-EFh), then the pairs Ё ё, Є є, Ї ї, Ў ў from F0h.
+static unsigned char fold_byte(unsigned char b, KeysMatch match) {
+  constexpr unsigned char YO_UPPER = 0xF0, YO_LOWER = 0xF1, E_UPPER = 0x85, E_LOWER = 0xA5;
+  if (match.yo_as_e && b == YO_UPPER) b = E_UPPER;
+  if (match.yo_as_e && b == YO_LOWER) b = E_LOWER;
+  if (!match.any_case) return b;
+  if (b >= 'A' && b <= 'Z') return b + ('a' - 'A');
+  if (b >= 0x80 && b <= 0x8F) return b + 0x20;
+  if (b >= 0x90 && b <= 0x9F) return b + 0x50;
+  if (b >= 0xF0 && b <= 0xF7 && b % 2 == 0) return b + 1;
+  return b;
+}
+
+std::string keys_match_fold(std::string_view text, KeysMatch match) {
+  std::string out(text);
+  if (match.any_case || match.yo_as_e)
+    for (char& c : out) c = char(fold_byte(static_cast<unsigned char>(c), match));
+  return out;
+}
+
+static bool keys_match_off(KeysMatch match) { return !match.any_case && !match.yo_as_e; }
+
+bool keys_term_occurs(std::string_view term, std::string_view answer, KeysMatch match) {
   if (answer.empty()) return false;
-  return answer.find(term) != std::string_view::npos;
+  if (keys_match_off(match)) return answer.find(term) != std::string_view::npos;
+  return keys_match_fold(answer, match).find(keys_match_fold(term, match)) != std::string::npos;
 }
 
 // A "-" directly before a truth digit is folded into the other digit. The
@@ -116,7 +141,13 @@ static KeysResult replace_groups(const std::string& in, std::string* out) {
   return KeysResult{KEYS_WRONG, KEYS_FAULT_NONE};
 }
 
-KeysResult keys_evaluate(std::string_view keys, std::string_view answer) {
+KeysResult keys_evaluate(std::string_view keys, std::string_view answer, KeysMatch match) {
+  // The answer is folded once; each term as it comes.
+  std::string folded_answer;
+  if (!keys_match_off(match)) {
+    folded_answer = keys_match_fold(answer, match);
+    answer = folded_answer;
+  }
   // Terms become digits; ignored characters outside terms go at once (the
   // same as removing them afterwards, since a digit is never ignored).
   // A term of two quotes or more becomes one digit, so the expression is
@@ -130,7 +161,10 @@ KeysResult keys_evaluate(std::string_view keys, std::string_view answer) {
     }
     size_t close = keys.find('"', i + 1);
     if (close == std::string_view::npos) return fault(KEYS_NO_CLOSING_QUOTE);
-    expr[n++] = keys_term_occurs(keys.substr(i + 1, close - i - 1), answer) ? '1' : '0';
+    std::string_view term = keys.substr(i + 1, close - i - 1);
+    bool occurs = keys_match_off(match) ? keys_term_occurs(term, answer)
+                                        : keys_term_occurs(keys_match_fold(term, match), answer);
+    expr[n++] = occurs ? '1' : '0';
     i = close;
   }
   expr.resize(n);

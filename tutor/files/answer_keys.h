@@ -13,6 +13,15 @@
 
 enum KeysVerdict { KEYS_WRONG, KEYS_RIGHT, KEYS_FAULT };
 
+// How a term is matched against the answer. By default bytes are compared
+// exactly, as the lesson format defines; a course may ask (in its KURS.INI,
+// course_settings.h) for letters to match without regard to case (Latin and
+// Cyrillic, the CP866 case pairs) and for "ё" to match "е".
+struct KeysMatch {
+  bool any_case = false;  // "А" matches "а", "Q" matches "q"
+  bool yo_as_e = false;   // "ё" matches "е" (and "Ё" "Е")
+};
+
 enum KeysFault {
   KEYS_FAULT_NONE,
   KEYS_NO_CLOSING_QUOTE,   // "нет парной кавычки в "
@@ -36,7 +45,7 @@ struct KeysResult {
 // Judges `answer` (CP866, exactly as typed) by a keys text (already cut
 // before its first "&"; CR, LF, blanks, byte 26 and zero bytes outside terms
 // are ignored).
-KeysResult keys_evaluate(std::string_view keys, std::string_view answer);
+KeysResult keys_evaluate(std::string_view keys, std::string_view answer, KeysMatch match = {});
 
 // The CP866 message of a fault, with its trailing blank ("... в "); the
 // question number follows it on the screen.
@@ -46,8 +55,12 @@ std::string_view keys_fault_text(KeysFault fault);
 std::string keys_fault_message(KeysFault fault, int question);
 
 // A term occurs when its bytes stand contiguous in the answer; the empty
-// term occurs in every non-empty answer.
-bool keys_term_occurs(std::string_view term, std::string_view answer);
+// term occurs in every non-empty answer. With a KeysMatch, both sides are
+// compared as keys_match_fold leaves them.
+bool keys_term_occurs(std::string_view term, std::string_view answer, KeysMatch match = {});
+// A CP866 text as the match compares it: with any_case, capitals become
+// small letters; with yo_as_e, "ё" becomes "е". Unchanged by default.
+std::string keys_match_fold(std::string_view text, KeysMatch match);
 
 // Where the fault of a keys text lies, for messages that name a column:
 // the fault keys_evaluate gives (for any answer) and the byte of the keys
@@ -58,6 +71,13 @@ enum KeysPlaceRole {
   KEYS_PLACE_ITSELF,    // the byte is the fault: a quote, a parenthesis, a "-", a bad character
   KEYS_PLACE_OPERATOR,  // an operator (И, V) must stand there
   KEYS_PLACE_OPERAND,   // a term, 1, 0 or a group must stand there
+  // An unpaired quote whose cause lies earlier: the quote at `at` opens a
+  // term whose closing quote was left out, so the next quote closed it
+  // and every quote after pairs wrongly. The term then holds an operator
+  // standing alone ("огрешн V "), or the quote that ends it is directly
+  // followed by the next term's letters.
+  KEYS_PLACE_RUNS_OVER_OPERATOR,
+  KEYS_PLACE_RUNS_INTO_TERM,
 };
 struct KeysFaultPlace {
   KeysFault fault;

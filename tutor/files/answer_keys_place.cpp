@@ -67,6 +67,32 @@ size_t find(const Cells& s, char c, size_t from) {
   return NOWHERE;
 }
 
+bool is_blank_or_break(char c) { return c == ' ' || c == '\r' || c == '\n'; }
+
+// Could stand outside the terms: a sign of the language or an ignored byte.
+bool is_language_char(char c) {
+  return keys_is_ignored(c) || keys_is_digit01(c) || is_operator(c) || c == '(' || c == ')' || c == '-' || c == '"';
+}
+
+// The quote that opened the term that runs on, for a keys text whose last
+// quote has no partner: the first term, as the checker pairs the quotes,
+// that holds an operator standing alone between blanks, or whose closing
+// quote is followed at once by what can only be a term's text. A quote
+// left out earlier shifts every pair after it, and the teacher has to
+// mend it there. None found: the unpaired quote itself is at fault.
+KeysFaultPlace unpaired_quote(std::string_view keys, size_t unpaired) {
+  for (size_t open = keys.find('"'); open < unpaired; open = keys.find('"', keys.find('"', open + 1) + 1)) {
+    size_t close = keys.find('"', open + 1);
+    for (size_t k = open + 1; k < close; ++k)
+      if (is_operator(keys[k]) && (k == open + 1 || is_blank_or_break(keys[k - 1])) &&
+          (k + 1 == close || is_blank_or_break(keys[k + 1])))
+        return place(KEYS_NO_CLOSING_QUOTE, open, KEYS_PLACE_RUNS_OVER_OPERATOR);
+    if (close + 1 < keys.size() && !is_language_char(keys[close + 1]))
+      return place(KEYS_NO_CLOSING_QUOTE, open, KEYS_PLACE_RUNS_INTO_TERM);
+  }
+  return place(KEYS_NO_CLOSING_QUOTE, unpaired);
+}
+
 }  // namespace
 
 KeysFaultPlace keys_fault_place(std::string_view keys) {
@@ -77,7 +103,7 @@ KeysFaultPlace keys_fault_place(std::string_view keys) {
       continue;
     }
     size_t close = keys.find('"', i + 1);
-    if (close == std::string_view::npos) return place(KEYS_NO_CLOSING_QUOTE, i);
+    if (close == std::string_view::npos) return unpaired_quote(keys, i);
     expr.push_back(Cell{'1', i});
     i = close;
   }

@@ -70,18 +70,13 @@ static bool results_suffixed_name(TimeOfDay t, int n, char out[16]) {
 // one pass over the folder instead of a try for each of up to 86,400 names.
 static int results_taken_names(std::vector<std::string>* taken) {
   if (int err = dos_names_into("OT*.STU", taken)) return err;
-  for (std::string& n : *taken)
-    for (char& c : n)
-      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  for (std::string& n : *taken) n = dos_name_capitals(n);
   std::sort(taken->begin(), taken->end());
   return 0;
 }
 
 static bool results_name_taken(const std::vector<std::string>& taken, const char* name) {
-  std::string upper(name);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return std::binary_search(taken.begin(), taken.end(), upper);
+  return std::binary_search(taken.begin(), taken.end(), dos_name_capitals(name));
 }
 
 // The sign-in's name is taken: the first free name of the seconds after

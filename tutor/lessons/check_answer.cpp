@@ -10,8 +10,8 @@
 
 enum { SELF_ASSESSMENT_REPLY_MAX = 79, SELF_ASSESSMENT_LAST_CREDITED_SECOND = 30 };
 
-KeysVerdict check_answer(std::string_view keys, std::string_view answer, int question) {
-  KeysResult r = keys_evaluate(keys, answer);
+KeysVerdict check_answer(std::string_view keys, std::string_view answer, int question, KeysMatch match) {
+  KeysResult r = keys_evaluate(keys, answer, match);
   if (r.verdict == KEYS_FAULT) {
     put_at(24, 1, COLOUR_BLACK, COLOUR_LIGHT_GREY, keys_fault_message(r.fault, question));
   }

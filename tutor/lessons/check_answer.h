@@ -9,7 +9,8 @@
 
 // KEYS_RIGHT, KEYS_WRONG, or KEYS_FAULT (no verdict) after its message has
 // been printed at row 24, column 1 in 0 on 7 with the question number.
-KeysVerdict check_answer(std::string_view keys, std::string_view answer, int question);
+// `match`: how terms match (the course's settings).
+KeysVerdict check_answer(std::string_view keys, std::string_view answer, int question, KeysMatch match);
 
 // Asks "как вы считаете, ваш ответ правилен?: " on the line after (row,
 // column) and reads a reply up to the end of that row, which is neither

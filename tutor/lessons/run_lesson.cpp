@@ -16,6 +16,7 @@
 #include "platform/text/text_screen.h"
 #include "tutor/lessons/check_answer.h"
 #include "tutor/lessons/finish_lesson.h"
+#include "tutor/files/course_settings.h"
 #include "tutor/files/lesson_file.h"
 #include "tutor/files/lesson_reports.h"
 #include "tutor/lessons/lesson_screen.h"
@@ -34,6 +35,7 @@ struct LessonRun {
   int question;         // current question, 1 to 9999 once a question starts
   size_t bracket;       // its header's "]"
   BranchParams params;  // P counts down while the question is repeated
+  KeysMatch match;      // how terms match, from the course's KURS.INI
   int end_row, end_col; // where the output stood after the text (later the model answer)
 };
 
@@ -223,7 +225,7 @@ static NextStep ask_question(LessonRun* run) {
   }
   bool self_assessment_allowed;
   std::string_view key_text = lesson_cut_keys(lesson_piece(run->file, keys), &self_assessment_allowed);
-  KeysVerdict v = check_answer(key_text, answer, run->question);
+  KeysVerdict v = check_answer(key_text, answer, run->question, run->match);
   if (v == KEYS_FAULT) return faulty_keys(run, model);
   if (v == KEYS_RIGHT) return right_answer(run, model);
   return wrong_answer(run, model, self_assessment_allowed);
@@ -268,6 +270,13 @@ void run_lesson(std::string_view lesson_name, ResultsFile* rf) {
       return;
     }
   }
+  // Read at the start of every lesson, so a teacher's change of the
+  // course settings holds from the next lesson on. A settings file that
+  // cannot be read leaves the format's own matching: the student is not
+  // stopped for it (the teacher's checker names it).
+  CourseSettings settings;
+  course_settings_read(&settings);
+  run->match = settings.keys;
   int last_number = 0;
   if (lesson_build_index(run->file, &run->index, &last_number) == LESSON_INDEX_BROKEN_HEADER)
     broken_lesson_file(rf, last_number);

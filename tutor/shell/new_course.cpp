@@ -184,17 +184,7 @@ static int folder_state(const std::string& dir, bool* exists) {
 
 // The regular files of the sample course, sorted; hidden files left out.
 static int sample_files(const std::string& from, std::vector<std::string>* names) {
-  DIR* d = opendir(from.c_str());
-  if (!d) return errno;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name.empty() || name[0] == '.') continue;
-    struct stat st;
-    if (stat((from + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names->push_back(name);
-  }
-  closedir(d);
-  std::sort(names->begin(), names->end());
-  return 0;
+  return dos_list_in(from, "*", names);
 }
 
 // Copies one file byte for byte into the current folder under its own name.

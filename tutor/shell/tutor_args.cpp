@@ -40,6 +40,8 @@ static const CliProgram TUTOR = {
     "                  OT<hhmmss>ZZ.stu once all 86,400 names of a day are taken\n"
     "  PAROL.AOS       the teacher's password (read; written when it is changed)\n"
     "  GOS.ISP         the lesson editor's work file (written)\n"
+    "  KURS.INI        the course settings, if any (read): keys-case = any makes key\n"
+    "                  terms match without regard to case, keys-yo = e \"ё\" as \"е\"\n"
     "\n"
     "The terminal must be at least 80x25 and use a UTF-8 locale.\n"
     "\n"
