@@ -60,12 +60,12 @@ export function resultsFiles(dir) {
 }
 
 // tutor-web on 127.0.0.1 with a port the system picks; `log` gathers its
-// standard error line by line.
-export async function startServer(courseDir, extraArgs = []) {
+// standard error line by line. `binary`: another copy of the server.
+export async function startServer(courseDir, extraArgs = [], binary = SERVER) {
   const args = ['--listen', '127.0.0.1:0', ...extraArgs];
   if (IS_ROOT) args.push('--allow-root');
   args.push(courseDir);
-  const proc = spawn(SERVER, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+  const proc = spawn(binary, args, { stdio: ['ignore', 'ignore', 'pipe'] });
   const server = { proc, log: [], exited: null, port: 0 };
   let rest = '';
   proc.stderr.setEncoding('utf8');
