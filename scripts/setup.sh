@@ -6,7 +6,9 @@
 # the tests need. OPTIONAL_PACKAGES (names) are installed with the missing
 # ones when that can be done; when it cannot, they are only named and the
 # build goes on. NPM_OMIT_DEV=1 fetches only the npm packages the programs
-# need, not the browser driver of the tests.
+# need, not the browser driver of the tests. OPTIONAL_TARGETS (names) are
+# built with BUILD_TARGETS when the configured project has them (web_labs
+# only with emscripten).
 # Packages are installed as root, or through sudo when it may be used; when
 # neither is possible the script names the missing packages and the command
 # to run as root, and stops before building.
@@ -96,8 +98,12 @@ fi
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_EXTRA:-}
 if [ -n "${BUILD_TARGETS:-}" ]; then
+  targets=$BUILD_TARGETS
+  for t in ${OPTIONAL_TARGETS:-}; do
+    cmake --build "$build" --target help | grep -q -E "(^|[ .])$t(:|\$| )" && targets="$targets $t"
+  done
   # shellcheck disable=SC2086 # the target names are meant to split
-  cmake --build "$build" -j "$(nproc)" --target ${BUILD_TARGETS}
+  cmake --build "$build" -j "$(nproc)" --target ${targets}
 else
   cmake --build "$build" -j "$(nproc)"
 fi

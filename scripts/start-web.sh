@@ -36,12 +36,10 @@ fi
 
 # The labs' browser pages need emscripten: installed with the rest when
 # that can be done, else the labs are left out with a line saying why.
-BUILD_TARGETS="tutor-web" OPTIONAL_PACKAGES="emscripten" NPM_OMIT_DEV=1 "$top/scripts/setup.sh"
-if command -v em++ >/dev/null 2>&1; then
-  cmake --build "$build" -j "$(nproc)" --target web_labs
-else
+BUILD_TARGETS="tutor-web" OPTIONAL_TARGETS="web_labs" OPTIONAL_PACKAGES="emscripten" NPM_OMIT_DEV=1 \
+  "$top/scripts/setup.sh"
+command -v em++ >/dev/null 2>&1 ||
   tell "The labs' browser pages are left out: emscripten is not installed (as root: apt-get install emscripten)."
-fi
 if [ ! -d "$work" ]; then
   mkdir -p "$(dirname "$work")"
   "$build/tutor/tutor" --new-course "$work"
