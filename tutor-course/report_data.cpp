@@ -193,12 +193,13 @@ Grade report_regrade(const std::vector<int>& questions, const std::vector<bool>&
     while (last + 1 < questions.size() && questions[last + 1] == questions[i]) ++last;
     int q = questions[i];
     i = last;
+    auto p = params.find(q);
+    RegradeQuestion rq = p != params.end() ? p->second : RegradeQuestion{};
+    if (rq.faulty) continue;
     if (right[last]) {
       lesson_score_right(&c);
       continue;
     }
-    auto p = params.find(q);
-    RegradeQuestion rq = p != params.end() ? p->second : RegradeQuestion{};
     bool next_is_n = last + 1 < questions.size() && rq.n != 0 && questions[last + 1] == rq.n;
     if (next_is_n && !visited.count(rq.n)) {
       visited.insert(rq.n);
@@ -306,6 +307,8 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
   }
   std::map<int, RegradeQuestion> params;
   for (const auto& [q, t] : today) params[q] = t.params;
+  for (auto& [q, v] : verdicts)
+    params[q].faulty = !v.empty() && std::all_of(v.begin(), v.end(), [](const KeysResult& r) { return r.verdict == KEYS_FAULT; });
 
   // The finished runs in the order of what they hold; where the others
   // broke off.

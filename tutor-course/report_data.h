@@ -154,10 +154,13 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
 // when the keys forbid self-assessment ("&"), none when a wrong-answer
 // branch (N) led on to the next question; the recorded self-assessment
 // credits (1 point, one counted answer each) go to the first wrong visits
-// that allowed self-assessment. `verdict(i)` is today's verdict of answer i.
+// that allowed self-assessment; a question whose keys end in a message
+// counts nothing, as the runner judges nothing there. `right[i]` is today's
+// verdict of answer i.
 struct RegradeQuestion {
   int n = 0;               // its N branch
   bool self_allowed = true;
+  bool faulty = false;     // its keys give a message whatever the answer
 };
 Grade report_regrade(const std::vector<int>& questions, const std::vector<bool>& right,
                      const std::map<int, RegradeQuestion>& params, int self_assessed);

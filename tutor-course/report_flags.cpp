@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/base/messages.h"
 #include "tutor-course/course_findings.h"
 #include "tutor-course/report_svg.h"
 
@@ -14,31 +15,33 @@ const ReportAnswer* keys_fault(const ReportQuestion& q) {
   return nullptr;
 }
 
-std::string runs_word(int n) {
-  int d = n % 10, h = n % 100;
-  if (d == 1 && h != 11) return std::to_string(n) + " студент";
-  if (d >= 2 && d <= 4 && (h < 12 || h > 14)) return std::to_string(n) + " студента";
-  return std::to_string(n) + " студентов";
-}
+std::string runs_word(int n) { return message_format(P_("%d student", "%d students", n), n); }
 
 }  // namespace
 
 std::vector<std::string> report_question_flags(const LessonReport& l, size_t c) {
   std::vector<std::string> flags;
   const ItemFigures& f = l.items[c];
-  if (const ReportAnswer* a = keys_fault(l.questions[c])) flags.push_back("ключи с ошибкой: " + msg_text(a->message));
+  if (const ReportAnswer* a = keys_fault(l.questions[c])) flags.push_back(message_format(_("faulty keys: %s"), msg_text(a->message).c_str()));
   if (f.n < STATS_MIN_RUNS) {
-    flags.push_back("мало данных (n < " + std::to_string(STATS_MIN_RUNS) + ")");
+    flags.push_back(message_format(_("too few data (n < %d)"), STATS_MIN_RUNS));
     return flags;
   }
-  if (f.right == f.n) flags.push_back("все ответили верно");
-  else if (f.right == 0) flags.push_back("никто не ответил верно");
-  else if (f.facility_ci.has && f.facility_ci.low > FLAG_EASY) flags.push_back("слишком лёгкий (95 % интервал лёгкости выше 0,9)");
-  else if (f.facility_ci.has && f.facility_ci.high < FLAG_HARD) flags.push_back("слишком трудный (95 % интервал лёгкости ниже 0,2)");
+  if (f.right == f.n) flags.push_back(_("everyone answered right"));
+  else if (f.right == 0) flags.push_back(_("nobody answered right"));
+  else if (f.facility_ci.has && f.facility_ci.low > FLAG_EASY)
+    // xgettext:no-c-format
+    flags.push_back(_("too easy (the 95 % interval of the facility lies above 0.9)"));
+  else if (f.facility_ci.has && f.facility_ci.high < FLAG_HARD)
+    // xgettext:no-c-format
+    flags.push_back(_("too hard (the 95 % interval of the facility lies below 0.2)"));
   const IrtItem* it = c < l.fit.items.size() ? &l.fit.items[c] : nullptr;
   if (it && it->fitted && it->a_ci.has) {
-    if (it->a_ci.high < 0) flags.push_back("отрицательное различение (95 % интервал различения ниже 0)");
-    else if (it->a_ci.low > 0 && it->a_ci.high < FLAG_WEAK_A) flags.push_back("слабое различение (95 % интервал различения между 0 и 0,5)");
+    // xgettext:no-c-format
+    if (it->a_ci.high < 0) flags.push_back(_("negative discrimination (the 95 % interval of the discrimination lies below 0)"));
+    else if (it->a_ci.low > 0 && it->a_ci.high < FLAG_WEAK_A)
+      // xgettext:no-c-format
+      flags.push_back(_("weak discrimination (the 95 % interval of the discrimination lies between 0 and 0.5)"));
   }
   return flags;
 }
@@ -50,42 +53,49 @@ std::vector<ReportLead> report_leads(const LessonReport& l) {
     const ItemFigures& f = l.items[c];
     if (const ReportAnswer* a = keys_fault(q)) {
       leads.push_back(ReportLead{LEAD_KEYS_FAULT, q.number, {}, f.n,
-                                 "ключи с ошибкой («" + msg_text(a->message) + "»): tutor не может оценить ни один ответ."});
+                                 message_format(_("faulty keys (\"%s\"): tutor cannot judge any answer."),
+                                                msg_text(a->message).c_str())});
       continue;
     }
     for (const ReportAnswer& a : q.answers) {
       if (a.flag == ANSWER_KEY_TOO_STRICT)
         leads.push_back(ReportLead{LEAD_TOO_STRICT, q.number, a.text, a.runs,
-                                   "ключи не принимают ответ, который дают сильные студенты (" + runs_word(a.runs) +
-                                       "): возможно, это верный ответ, и ключи стоит расширить."});
+                                   message_format(_("the keys refuse an answer that strong students give (%s): it "
+                                                    "may be right, and the keys may need to accept it."),
+                                                  runs_word(a.runs).c_str())});
       if (a.flag == ANSWER_KEY_TOO_LENIENT)
         leads.push_back(ReportLead{LEAD_TOO_LENIENT, q.number, a.text, a.runs,
-                                   "ключи принимают ответ, который дают слабые студенты (" + runs_word(a.runs) +
-                                       "): возможно, это неверный ответ, и ключи стоит сузить."});
+                                   message_format(_("the keys accept an answer that weak students give (%s): it may "
+                                                    "be wrong, and the keys may need to refuse it."),
+                                                  runs_word(a.runs).c_str())});
     }
     if (f.n < STATS_MIN_RUNS) continue;
     const IrtItem* it = c < l.fit.items.size() ? &l.fit.items[c] : nullptr;
     if (it && it->fitted && it->a_ci.has && it->a_ci.high < 0)
       leads.push_back(ReportLead{LEAD_NEGATIVE, q.number, {}, f.n,
-                                 "сильные студенты отвечают на него хуже слабых, и это не случайность: проверьте "
-                                 "формулировку и ключи."});
+                                 _("strong students answer it worse than weak ones, and not by chance: check its "
+                                   "wording and its keys.")});
     else if (it && it->fitted && it->a_ci.has && it->a < 0 && it->a_ci.high < FLAG_WEAK_A)
       leads.push_back(ReportLead{LEAD_NEGATIVE_LIKELY, q.number, {}, f.n,
-                                 "сильные студенты, по-видимому, отвечают на него хуже слабых (различение " +
-                                     ru_number(it->a, 2) + ", 95 % интервал " + ru_number(it->a_ci.low, 2) + " … " +
-                                     ru_number(it->a_ci.high, 2) + "): проверьте формулировку и ключи."});
+                                 message_format(_("strong students seem to answer it worse than weak ones "
+                                                  "(discrimination %s, 95 %% interval %s … %s): check its wording and "
+                                                  "its keys."),
+                                                ru_number(it->a, 2).c_str(), ru_number(it->a_ci.low, 2).c_str(),
+                                                ru_number(it->a_ci.high, 2).c_str())});
     else if (f.right == f.n || f.right == 0)
       leads.push_back(ReportLead{LEAD_CONSTANT, q.number, {}, f.n,
-                                 f.right ? "все " + std::to_string(f.n) + " ответили верно: вопрос ничего не различает."
-                                         : "никто из " + std::to_string(f.n) + " не ответил верно: проверьте вопрос и ключи."});
+                                 f.right ? message_format(_("all %d answered right: the question tells nobody apart."), f.n)
+                                         : message_format(_("none of %d answered right: check the question and its keys."),
+                                                          f.n)});
     else if (f.facility_ci.low > FLAG_EASY || f.facility_ci.high < FLAG_HARD)
       leads.push_back(ReportLead{LEAD_EASY_OR_HARD, q.number, {}, f.n,
-                                 f.facility_ci.low > FLAG_EASY ? "почти все отвечают верно: вопрос мало что различает."
-                                                               : "почти никто не отвечает верно: вопрос, возможно, "
-                                                                 "слишком труден или ключи слишком строги."});
+                                 f.facility_ci.low > FLAG_EASY ? _("almost everyone answers right: the question tells "
+                                                                   "little apart.")
+                                                               : _("almost nobody answers right: the question may be "
+                                                                   "too hard, or its keys too strict.")});
     else if (it && it->fitted && it->a_ci.has && it->a_ci.low > 0 && it->a_ci.high < FLAG_WEAK_A)
       leads.push_back(ReportLead{LEAD_WEAK, q.number, {}, f.n,
-                                 "ответ на него почти не зависит от подготовки студента."});
+                                 _("its answers hardly depend on how well the student is prepared.")});
   }
   std::stable_sort(leads.begin(), leads.end(), [](const ReportLead& a, const ReportLead& b) {
     if (a.kind != b.kind) return a.kind < b.kind;

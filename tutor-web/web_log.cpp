@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/base/cp866.h"
 #include "platform/base/messages.h"
 
 namespace {
@@ -113,35 +114,6 @@ void web_log_reset() {
   for (WebLogRepeat& r : g_repeats) r = WebLogRepeat{};
 }
 
-// The length of the valid UTF-8 sequence at s (1 to 4) and its code point,
-// or 0 for a byte that starts none (overlong forms and surrogates included).
-static size_t web_utf8_char(std::string_view s, size_t i, unsigned* cp) {
-  unsigned char c = (unsigned char)s[i];
-  size_t n;
-  unsigned v, min;
-  if (c < 0x80) {
-    *cp = c;
-    return 1;
-  } else if ((c & 0xE0) == 0xC0) {
-    n = 2, v = c & 0x1F, min = 0x80;
-  } else if ((c & 0xF0) == 0xE0) {
-    n = 3, v = c & 0x0F, min = 0x800;
-  } else if ((c & 0xF8) == 0xF0) {
-    n = 4, v = c & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    unsigned char d = (unsigned char)s[i + k];
-    if ((d & 0xC0) != 0x80) return 0;
-    v = (v << 6) | (d & 0x3F);
-  }
-  if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
-  *cp = v;
-  return n;
-}
-
 static bool web_log_hidden(unsigned cp) {
   return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x200E || cp == 0x200F || (cp >= 0x2028 && cp <= 0x202E) ||
          (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
@@ -153,14 +125,14 @@ std::string web_log_clean(std::string_view text, size_t max) {
   std::string out;
   char esc[16];
   for (size_t i = 0; i < text.size();) {
-    unsigned cp = 0;
-    size_t n = web_utf8_char(text, i, &cp);
-    if (n == 0) {
-      snprintf(esc, sizeof esc, "\\x%02X", (unsigned char)text[i]);
+    size_t at = i;
+    long c = utf8_next(text, &i);  // i moves past the character, or one byte
+    if (c < 0) {
+      snprintf(esc, sizeof esc, "\\x%02X", (unsigned char)text[at]);
       out += esc;
-      ++i;
       continue;
     }
+    unsigned cp = unsigned(c);
     if (web_log_hidden(cp)) {
       if (cp < 0x100) snprintf(esc, sizeof esc, "\\x%02X", cp);
       else snprintf(esc, sizeof esc, "\\u{%04X}", cp);
@@ -168,9 +140,8 @@ std::string web_log_clean(std::string_view text, size_t max) {
     } else if (cp == '\\') {
       out += "\\\\";
     } else {
-      out.append(text.substr(i, n));
+      out.append(text.substr(at, i - at));
     }
-    i += n;
   }
   if (cut) out += "...";
   return out;

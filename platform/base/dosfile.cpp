@@ -489,24 +489,32 @@ int dos_write_line(DosFile* f, std::string_view line) {
 // ---------------------------------------------------------------------------
 // Syncing
 
+// The one place that syncs: the system call, and its record only once the
+// disk has made it, so the crash model can never count on a sync that was
+// not made. fdatasync for a file's data (the data and the size that
+// reading it needs, not the times), fsync for a folder and a replacement's
+// whole file. 0 or errno.
+static int dos_disk_sync(int fd, bool data_only, DosCallKind kind, std::string_view folder = {}) {
+  if ((data_only ? fdatasync(fd) : fsync(fd)) != 0) return errno;
+  dos_rec(kind, kind == DOS_CALL_SYNC_FOLDER ? -1 : fd, folder);
+  return 0;
+}
+
 // fsync of a folder ("" is the current one).
 static int dos_sync_dir(const std::string& dir) {
   int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
-  int err = fsync(fd) == 0 ? 0 : errno;
+  int err = dos_disk_sync(fd, false, DOS_CALL_SYNC_FOLDER, dir);
   close(fd);
-  if (!err) dos_rec(DOS_CALL_SYNC_FOLDER, -1, dir);
   return err;
 }
 
 int dos_sync(DosFile* f) {
   if (int err = dos_flush(f)) return err;
-  // fdatasync: the data and the size that reading it needs, not the times.
-  if (fdatasync(f->fd) != 0) {
-    f->error = errno;
+  if (int err = dos_disk_sync(f->fd, true, DOS_CALL_SYNC)) {
+    f->error = err;
     return f->error;
   }
-  dos_rec(DOS_CALL_SYNC, f->fd);
   return 0;
 }
 
@@ -814,8 +822,7 @@ static int dos_replace_with(std::string_view name, std::string_view contents, in
     }
   }
   if (!err) err = dos_op();
-  if (!err && fsync(fd) != 0) err = errno;
-  if (!err) dos_rec(DOS_CALL_SYNC, fd);
+  if (!err) err = dos_disk_sync(fd, false, DOS_CALL_SYNC);
   // The lock stays until the rename is done: a second descriptor of the
   // same open file keeps it while the first is closed (and its errors,
   // which a network file system reports there, are heard).

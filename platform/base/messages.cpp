@@ -16,16 +16,18 @@ std::string messages_folder() {
   return dir.empty() ? "" : dir + "/" + LOCALE_FROM_BIN;
 }
 
-void messages_init() {
+void messages_init(const char* from) {
   setlocale(LC_CTYPE, "");
   setlocale(LC_MESSAGES, "");
-  std::string folder = messages_folder();
+  std::string folder = from ? from : messages_folder();
   if (!folder.empty()) bindtextdomain(PACKAGE_NAME, folder.c_str());
   // The catalogue is UTF-8 and so is every text inside the programs; the
   // edge that writes to the terminal converts to the locale's character set.
   bind_textdomain_codeset(PACKAGE_NAME, "UTF-8");
   messages_on = true;
 }
+
+void messages_off() { messages_on = false; }
 
 // The empty id is the catalogue's header, no message.
 const char* message_text(const char* id) { return messages_on && *id ? dgettext(PACKAGE_NAME, id) : id; }

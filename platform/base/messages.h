@@ -23,7 +23,10 @@
 // CSV write a decimal point), and the catalogue found beside the program:
 // <bin>/../share/locale/<lang>/LC_MESSAGES/<PACKAGE_NAME>.mo, the build
 // tree having the same shape.
-void messages_init();
+// `folder` names another folder of catalogues (a test's, the build's).
+void messages_init(const char* folder = nullptr);
+// Back to the message ids, as before messages_init() (for tests).
+void messages_off();
 // The folder messages_init() takes the catalogues from ("" when the
 // program's folder is unknown).
 std::string messages_folder();

@@ -59,11 +59,11 @@ static bool term_next_char(TermKeys* t, int timeout_ms, char32_t* out) {
       return true;
     }
     int more;
-    char32_t wc;
-    if (b >= 0xC2 && b <= 0xDF) { more = 1; wc = char32_t(b & 0x1F); }
-    else if (b >= 0xE0 && b <= 0xEF) { more = 2; wc = char32_t(b & 0x0F); }
-    else if (b >= 0xF0 && b <= 0xF4) { more = 3; wc = char32_t(b & 0x07); }
+    if (b >= 0xC2 && b <= 0xDF) more = 1;
+    else if (b >= 0xE0 && b <= 0xEF) more = 2;
+    else if (b >= 0xF0 && b <= 0xF4) more = 3;
     else continue;  // not a lead byte
+    char bytes[4] = {char(b)};
     bool whole = true;
     for (int i = 0; i < more; ++i) {
       int c = t->next_byte(t->ctx, term_sequence_wait_ms(t));
@@ -76,7 +76,7 @@ static bool term_next_char(TermKeys* t, int timeout_ms, char32_t* out) {
         }
         break;
       }
-      wc = (wc << 6) | char32_t(c & 0x3F);
+      bytes[i + 1] = char(c);
     }
     if (!whole) {
       if (t->have_pushback) {
@@ -86,7 +86,12 @@ static bool term_next_char(TermKeys* t, int timeout_ms, char32_t* out) {
       }
       continue;
     }
-    *out = wc;
+    // Put together, the bytes are read by the one decoder: an overlong form
+    // or a surrogate gives no key, as a stray byte does.
+    size_t at = 0;
+    long wc = utf8_next(std::string_view(bytes, size_t(more + 1)), &at);
+    if (wc < 0) continue;
+    *out = char32_t(wc);
     return true;
   }
 }

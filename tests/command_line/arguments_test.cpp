@@ -112,7 +112,7 @@ TEST(ProgramArguments, HelpVersionUsageErrorsAndFolders) {
             "option '--allow-root' doesn't allow an argument"),
       usage("tutor-web two folders", &TUTOR_WEB, {"a", "b"}, "unexpected argument 'b'"),
       usage("tutor-web bad value", &TUTOR_WEB, {"--max-per-peer=0", "d"},
-            "--max-per-peer wants a whole number from 1 to 1000, not \"0\""),
+            "--max-per-peer wants a whole number from 1 to 10000, not \"0\""),
       {"tutor-web repeated origins and a folder after --", &TUTOR_WEB,
        {"--allow-origin=http://a", "--allow-origin", "https://b", "--allow-root", "--", "@missing"}, 1, {},
        {"tutor-web: @missing: No such file or directory\n"}},

@@ -67,13 +67,15 @@ TEST(TermKeys, CharactersBecomeCp866) {
 TEST(TermKeys, NulIsDropped) { EXPECT_EQ(keys_of(std::string("\0x", 2)), "c120"); }
 
 // A character has one spelling: overlong forms (C0 8A for a line feed, C1 81
-// for "A"), stray continuation bytes and a lead byte cut short give no key,
+// or F0 80 81 81 for "A", E0 80 AF for "/"), stray continuation bytes and a lead byte cut short give no key,
 // and never swallow the plain key after them.
 TEST(TermKeys, MalformedUtf8GivesNoKey) {
   const KeyCase cases[] = {
       {"\xc0\x8a", ""},  {"\xc1\x81", ""},   {"\xc0\x8ax", "c120"}, {"\xc1\x81\r", "c13"},
       {"\x80\xbf", ""},  {"\xff\xfe", ""},   {"\xd0x", "c120"},     {"\xe2\x82x", "c120"},
       {"\xd0", ""},      {"\xf5\x80\x80\x80", ""},
+      // Overlong in three and four bytes ("/" and "A"), a surrogate, past U+10FFFF.
+      {"\xe0\x80\xaf", ""}, {"\xf0\x80\x81\x81x", "c120"}, {"\xed\xbf\xbf", ""}, {"\xf4\x90\x80\x80", ""},
   };
   for (const KeyCase& c : cases) EXPECT_EQ(keys_of(c.bytes), c.keys) << testing::PrintToString(c.bytes);
 }

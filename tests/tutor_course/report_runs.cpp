@@ -151,7 +151,9 @@ bool write_runs(const std::string& lesson_bytes, const Typist& typist, const Run
                "\r\n" + answer + "\r\n" + std::string(RESULTS_RULE) + "\r\n";
         ++answers;
         KeysResult r = keys_evaluate(k, answer);
-        if (r.verdict != KEYS_FAULT) verdict_right = r.verdict == KEYS_RIGHT;
+        // Keys that end in a message judge nothing: on along V, as the runner goes.
+        if (r.verdict == KEYS_FAULT) break;
+        verdict_right = r.verdict == KEYS_RIGHT;
         if (verdict_right) {
           lesson_score_right(&c);
           if (bp.value[PARAM_T] != 0 && lesson_goes_harder(c)) next = bp.value[PARAM_T];

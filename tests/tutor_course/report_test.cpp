@@ -279,7 +279,8 @@ TEST(Report, NoLessonFileLeavesEveryAnswerUnjudged) {
 
 // The grade today's keys give, by the runner's counting.
 TEST(Report, RegradeCountsVisitsAsTheRunnerDoes) {
-  std::map<int, RegradeQuestion> params = {{1, {3, true}}, {2, {0, false}}, {3, {0, true}}, {4, {3, false}}};
+  std::map<int, RegradeQuestion> params = {
+      {1, {3, true, false}}, {2, {0, false, false}}, {3, {0, true, false}}, {4, {3, false, false}}, {5, {0, false, true}}};
   struct Case {
     std::vector<int> questions;
     std::vector<bool> right;
@@ -297,6 +298,7 @@ TEST(Report, RegradeCountsVisitsAsTheRunnerDoes) {
       {{}, {}, 0, GRADE_POOR, "no answer"},
       {{4, 3}, {false, true}, 0, GRADE_EXCELLENT, "by N from a question that forbids self-assessment: not counted"},
       {{4, 3, 4}, {false, true, false}, 0, GRADE_FAIR, "its N taken once: the second wrong answer counts"},
+      {{5, 3}, {false, true}, 0, GRADE_EXCELLENT, "keys with a message judge nothing: 2 points of 1 answer"},
   };
   for (const Case& c : cases) EXPECT_EQ(report_regrade(c.questions, c.right, params, c.self), c.want) << c.why;
 }

@@ -38,7 +38,7 @@ bool copy_file(const std::string& from, const std::string& to, mode_t mode) {
 // a file "stray" in the course folder it leaves a process behind in its
 // group that ignores the hang-up, as a stuck child of tutor would. With a
 // file "signin" the key S signs in: a results file is made and held open
-// from then on, as tutor holds the run's.
+// from then on, as tutor holds the run's (made before the key's echo).
 const char FAKE_TUTOR[] =
     "#!/bin/sh\n"
     "stty raw -echo\n"
@@ -46,8 +46,8 @@ const char FAKE_TUTOR[] =
     "printf READY\n"
     "if [ -f signin ]; then\n"
     "  while c=$(dd bs=1 count=1 2>/dev/null) && [ -n \"$c\" ]; do\n"
-    "    printf %s \"$c\"\n"
     "    if [ \"$c\" = S ]; then exec 3>\"OT$$.stu\"; fi\n"
+    "    printf %s \"$c\"\n"
     "  done\n"
     "  exit 0\n"
     "fi\n"
