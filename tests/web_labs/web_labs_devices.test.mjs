@@ -41,7 +41,7 @@ async function afterKey(page, i) {
     if (t.keys.length <= n && t.ended === null) return null;
     const r = document.getElementById('lab-screen').getBoundingClientRect();
     return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, w: innerWidth, h: innerHeight };
-  }, i, { timeout: 10000, polling: 'raf' });
+  }, i, { timeout: 10000, polling: 5 });  // animation frames may stall in a tab at rest
   return h.jsonValue();
 }
 
@@ -86,7 +86,10 @@ async function touchExercise(device, lab) {
     if (button) await kit.tapAt(page, `#lab-keys button[data-key="${button}"]`);
     else if (k.text) await page.keyboard.insertText(k.text);
     else assert.fail(`key ${i} (ch ${k.ch}, scan ${k.scan}) has no on-screen key`);
-    const r = await afterKey(page, i);
+    const r = await afterKey(page, i).catch(async (e) => {
+      const state = await page.evaluate(() => ({ read: window.labTest.keys.length, focus: document.activeElement.id }));
+      throw new Error(`key ${i} ${JSON.stringify(k)} by ${button || 'text'}: ${JSON.stringify(state)}: ${e.message}`);
+    });
     if (!inside(r) && outside.length < 3) outside.push(`key ${i}: ${JSON.stringify(r)}`);
   }
   await page.waitForFunction(() => window.labTest.ended !== null, null, { timeout: 10000 });

@@ -190,15 +190,28 @@
     if (keysChosen === null && touch) fitFont();
   }, true);
   // The on-screen keys never take the focus: the soft keyboard stays open
-  // and a keyboard's Enter cannot press a button as well.
-  keysEl.addEventListener('pointerdown', function (e) { e.preventDefault(); });
-  keysEl.addEventListener('click', function (e) {
-    const b = e.target.closest('button[data-key]');
-    if (!b) return;
-    const key = b.dataset.key;
+  // and a keyboard's Enter cannot press a button as well. A key acts when
+  // the finger or the mouse is lifted over it, however long it was held (a
+  // long touch makes no click); the click that follows is that same press.
+  // A click alone (assistive technology) presses the key too.
+  function sendKey(key) {
     const cursor = CURSOR_KEYS[key];
     const app = term.modes.applicationCursorKeysMode;
     term.input(cursor ? (app ? '\x1bO' : '\x1b[') + cursor : KEY_SEQUENCES[key], true);
+  }
+  let pressedAt = -Infinity;
+  const keyButton = (e) => e.target.closest && e.target.closest('button[data-key]');
+  keysEl.addEventListener('pointerdown', function (e) { e.preventDefault(); });
+  keysEl.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  keysEl.addEventListener('pointerup', function (e) {
+    const b = keyButton(e), over = document.elementFromPoint(e.clientX, e.clientY);
+    if (!b || !over || over.closest('button[data-key]') !== b) return;
+    pressedAt = performance.now();
+    sendKey(b.dataset.key);
+  });
+  keysEl.addEventListener('click', function (e) {
+    const b = keyButton(e);
+    if (b && performance.now() - pressedAt >= 1000) sendKey(b.dataset.key);
   });
   typeButton.addEventListener('click', function () {
     term.focus();

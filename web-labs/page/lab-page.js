@@ -248,8 +248,12 @@
     fit();
   }
 
+  // The end moves the page's bar, which may bring "Начать заново" under the
+  // finger that pressed the last key: a click that soon is that press.
+  var endedAt = -Infinity, RESTART_GUARD_MS = 700;
   function labEnded(code) {
     lab.labDone = true;
+    endedAt = performance.now();
     endedText.textContent = 'Лабораторная работа окончена' + (code === 0 ? '.' : ' (код завершения ' + code + ').');
     ended.hidden = false;
     if (test) test.ended = code;
@@ -338,11 +342,24 @@
     e.returnValue = '';
   });
   // The on-screen keys never take the focus: the soft keyboard stays open
-  // and a keyboard's Enter cannot press a button as well.
+  // and a keyboard's Enter cannot press a button as well. A key acts when
+  // the finger or the mouse is lifted over it, however long it was held (a
+  // long touch makes no click); the click that follows is that same press.
+  // A click alone (assistive technology) presses the key too.
+  var pressedAt = -Infinity;
+  function keyButton(e) { return e.target.closest && e.target.closest('button[data-key]'); }
   keysPanel.addEventListener('pointerdown', function (e) { e.preventDefault(); });
+  keysPanel.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  keysPanel.addEventListener('pointerup', function (e) {
+    var b = keyButton(e), over = document.elementFromPoint(e.clientX, e.clientY);
+    if (!b || !over || over.closest('button[data-key]') !== b || !running()) return;
+    pressedAt = performance.now();
+    tapKey(b.dataset.key);
+  });
   keysPanel.addEventListener('click', function (e) {
-    var b = e.target.closest('button[data-key]');
-    if (b && running()) tapKey(b.dataset.key);
+    var b = keyButton(e);
+    if (!b || performance.now() - pressedAt < 1000 || !running()) return;
+    tapKey(b.dataset.key);
   });
   typeButton.addEventListener('click', function () {
     textInput.focus();
@@ -374,7 +391,9 @@
     if (e.target === restart || e.target.closest('#lab-keys, #lab-bar')) return;
     if (document.activeElement !== textInput) canvas.focus();
   });
-  restart.addEventListener('click', start);
+  restart.addEventListener('click', function () {
+    if (performance.now() - endedAt >= RESTART_GUARD_MS) start();
+  });
   // The files are asked for at once; the lab's own script comes after this
   // one, so the program starts when the page has been read.
   courseFiles = fetchCourseFiles();
