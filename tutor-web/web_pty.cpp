@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -37,6 +38,16 @@ static void web_pty_child_fail(const char* what, const std::string& name) {
   signal(SIGTERM, SIG_DFL);
   signal(SIGCHLD, SIG_DFL);
   closefrom(3);  // the listening socket and the other sessions' terminals
+  // Keys of a browser habit: Ctrl+S would stop the terminal's output with
+  // no hint on the page (flow control is off: it reaches tutor as a key),
+  // and Ctrl+\ must not leave a core file in the course folder.
+  struct termios t;
+  if (tcgetattr(STDIN_FILENO, &t) == 0) {
+    t.c_iflag &= ~tcflag_t(IXON | IXOFF);
+    tcsetattr(STDIN_FILENO, TCSANOW, &t);
+  }
+  struct rlimit no_core = {0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
 
   std::vector<std::string> env;
   for (const char* name : WEB_PTY_KEPT_ENV) {

@@ -647,15 +647,22 @@ int dos_list_into(std::string_view pattern, std::vector<std::string>* names) {
   return dos_list_in("", pattern, names);
 }
 
-int dos_names_into(std::string_view pattern, std::vector<std::string>* names) {
+int dos_names_in(std::string_view dir, std::string_view pattern, std::vector<std::string>* names) {
   names->clear();
   if (int err = dos_op()) return err;
-  DIR* d = opendir(".");
+  if (dir.find('\0') != std::string_view::npos) return ENOENT;
+  DIR* d = opendir(dir.empty() ? "." : std::string(dir).c_str());
   if (!d) return errno;
-  while (dirent* e = readdir(d))
-    if (dos_name_matches(pattern, e->d_name)) names->push_back(e->d_name);
+  while (dirent* e = readdir(d)) {
+    std::string_view n = e->d_name;
+    if (n != "." && n != ".." && dos_name_matches(pattern, n)) names->push_back(e->d_name);
+  }
   closedir(d);
   return 0;
+}
+
+int dos_names_into(std::string_view pattern, std::vector<std::string>* names) {
+  return dos_names_in("", pattern, names);
 }
 
 std::vector<std::string> dos_list(std::string_view pattern) {

@@ -133,6 +133,9 @@ int dos_list_in(std::string_view dir, std::string_view pattern, std::vector<std:
 // file, in the folder's order and without a look at each file: one pass
 // over a large folder, for finding the names that are taken.
 int dos_names_into(std::string_view pattern, std::vector<std::string>* names);
+// The same in the folder `dir` ("" is the current one). Neither form lists
+// "." or "..".
+int dos_names_in(std::string_view dir, std::string_view pattern, std::vector<std::string>* names);
 // True when `name` matches a pattern of * and ?, without regard to case;
 // "X.*" also matches a name without any dot, as on DOS.
 bool dos_name_matches(std::string_view pattern, std::string_view name);
@@ -166,7 +169,7 @@ int dos_replace_mode(std::string_view name, std::string_view contents, int permi
 // dos_read_line, dos_read_at, dos_write, dos_write_line, dos_flush,
 // dos_sync, dos_sync_folder, dos_close (the file is closed even when it is
 // made to fail, and then its buffer is not written), dos_list /
-// dos_list_into / dos_list_in, dos_names_into and dos_delete.
+// dos_list_into / dos_list_in, dos_names_into / dos_names_in and dos_delete.
 // dos_replace and dos_replace_mode count six, in this order: create the temporary
 // file, write it, sync it, close it, rename it over the old name, sync the
 // folder (clearing stale temporary files is part of the first). Lookups

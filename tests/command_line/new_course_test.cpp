@@ -135,10 +135,12 @@ TEST(NewCourse, RefusesAndLeavesNothingMade) {
   struct Case {
     const char* name;
     std::vector<std::string> extra;  // after --new-course <folder>
-    const char* prepare;             // "full": a folder with a file; "file": a plain file; "": nothing
+    const char* prepare;             // "full", "hidden": a folder with a file, a hidden one; "file": a plain
+                                     // file; "": nothing
     const char* err_has;
   } cases[] = {
       {"folder not empty", {}, "full", "not empty"},
+      {"folder with a hidden file only", {}, "hidden", "not empty"},
       {"a file of that name", {}, "file", "not a folder"},
       {"password too long", {"--empty", "--password", "abcdefg"}, "", "longer than 6"},
       {"password without a CP866 code", {"--empty", "--password", "a€"}, "", "cannot take"},
@@ -151,6 +153,9 @@ TEST(NewCourse, RefusesAndLeavesNothingMade) {
     if (std::string(c.prepare) == "full") {
       ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
       ASSERT_TRUE(home.write_file("kurs/OT093015.stu", "a student's run"));
+    } else if (std::string(c.prepare) == "hidden") {
+      ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
+      ASSERT_TRUE(home.write_file("kurs/.notes", "the teacher's"));
     } else if (std::string(c.prepare) == "file") {
       ASSERT_TRUE(home.write_file("kurs", "notes"));
     }

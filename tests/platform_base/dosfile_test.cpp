@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 
 #include "tests/platform_base/dos_fixture.h"
@@ -209,6 +210,12 @@ TEST_F(DosFolder, ListingAndResolvingInAnotherFolder) {
   EXPECT_EQ(dos_list_in("missing", "*", &names), ENOENT);
   EXPECT_TRUE(names.empty());
   EXPECT_EQ(dos_list_in("here.stu", "*", &names), ENOTDIR);
+  // Every name of any kind, hidden ones too, but not "." and "..".
+  EXPECT_EQ(dos_names_in("course", "*", &names), 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (Lines{".hidden.stu", "Katalog.alb", "OT2.STU", "dir.stu", "ot1.stu"}));
+  EXPECT_EQ(dos_names_in("course", "*.STU", &names), 0);
+  EXPECT_EQ(names.size(), 4u);  // the hidden file and the folder dir.stu too
   EXPECT_EQ(dos_resolve("course/KATALOG.ALB"), "course/Katalog.alb");
   EXPECT_EQ(dos_resolve("course/none.alb"), "course/none.alb");
   EXPECT_EQ(dir.list(), (Lines{"course", "here.stu"}));  // still the current folder

@@ -113,6 +113,26 @@ test('the keys arrive as xterm sends them and move through the screens', async (
   await waitScreen(page, 'Как называется программа, которая выполняет этот опрос?');  // SKAN's first question
 });
 
+test('Ctrl+C copies the selection and never reaches tutor', async () => {
+  const { server } = await serve();
+  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+  const page = await openTutor(browser, server);
+  await page.evaluate(() => {
+    window.sent = [];
+    window.term.onData((d) => window.sent.push(d));
+    window.term.selectAll();
+  });
+  await page.keyboard.press('Control+C');
+  const copied = await page.evaluate(() => navigator.clipboard.readText());
+  assert.match(copied, /АВТОМАТИЗИРОВАННАЯ ОБУЧАЮЩАЯ СИСТЕМА/);
+  await page.evaluate(() => window.term.clearSelection());
+  await page.keyboard.press('Control+C');  // nothing selected: nothing happens
+  assert.deepEqual(await page.evaluate(() => window.sent), []);
+  await page.keyboard.press('x');  // tutor is still there
+  await waitScreen(page, 'Выберите нужный режим работы');
+  await page.close();
+});
+
 test('the teacher\'s text editor takes Ins, F1, F2, Home, End, Left and Right from the page', async () => {
   const { server } = await serve();
   const page = await openTutor(browser, server);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -237,6 +239,71 @@ TEST(WebProtocol, UnmaskedFrameIsTakenHttp2UpgradeRefused) {
   usleep(300000);
   ssize_t n = read(h2.fd, buf, sizeof buf - 1);
   EXPECT_EQ(std::string(buf, n > 0 ? size_t(n) : 0).find("101"), std::string::npos) << buf;
+}
+
+// Keys of a browser habit: Ctrl+S reaches tutor as a key (no flow control
+// on its terminal), and Ctrl+\ leaves no core file (tutor has no core limit
+// above 0).
+TEST(WebTerminal, NoFlowControlAndNoCoreFiles) {
+  WebTestServer server;
+  ASSERT_TRUE(server.root.write_file("course/show-terminal", ""));
+  // The server itself may write core files: its tutors still must not.
+  struct rlimit core;
+  ASSERT_EQ(getrlimit(RLIMIT_CORE, &core), 0);
+  struct rlimit with_core = {core.rlim_max, core.rlim_max};
+  if (with_core.rlim_cur == 0) GTEST_SKIP() << "core files cannot be allowed here (hard limit 0)";
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &with_core), 0);
+  bool started = server.start({});
+  setrlimit(RLIMIT_CORE, &core);
+  ASSERT_TRUE(started) << server.log;
+  WsTestClient c;
+  ASSERT_TRUE(session_ready(&c, server.port));
+  EXPECT_NE(c.in.find("-ixon"), std::string::npos) << c.in;
+  EXPECT_NE(c.in.find("-ixoff"), std::string::npos) << c.in;
+  EXPECT_NE(c.in.find(" core 0"), std::string::npos) << c.in;
+}
+
+// What a plain GET of `path` answers: the status line and the body.
+std::string http_get(int port, const std::string& path, std::string* body) {
+  int fd = web_test_idle_connection(port);
+  std::string req = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  if (fd < 0 || write(fd, req.data(), req.size()) != ssize_t(req.size())) return "";
+  std::string got;
+  char buf[4096];
+  for (;;) {
+    pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, 3000) <= 0) break;
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, size_t(n));
+  }
+  close(fd);
+  size_t head = got.find("\r\n\r\n");
+  if (body) *body = head == std::string::npos ? "" : got.substr(head + 4);
+  return got.substr(0, got.find("\r\n"));
+}
+
+// Of the course folder only zaklep.bmp is served, and only a regular file
+// opened without following a link: a link to another file, or a FIFO of
+// that name (which would block a plain open), gets a 404.
+TEST(WebLabs, SplashIsARegularFileNeverALink) {
+  WebTestServer server;
+  ASSERT_EQ(mkdir((server.root.path + "/share/switching-course/web/labs").c_str(), 0755), 0);
+  ASSERT_TRUE(server.root.write_file("course/secret", "PAROL"));
+  ASSERT_EQ(symlink((server.course + "/secret").c_str(), (server.course + "/ZAKLEP.BMP").c_str()), 0);
+  ASSERT_TRUE(server.start({})) << server.log;
+  std::string body;
+  EXPECT_EQ(http_get(server.port, "/labs/pathlab/zaklep.bmp", &body), "HTTP/1.1 404 Not Found");
+  EXPECT_EQ(body.find("PAROL"), std::string::npos);
+
+  ASSERT_EQ(unlink((server.course + "/ZAKLEP.BMP").c_str()), 0);
+  ASSERT_EQ(mkfifo((server.course + "/zaklep.bmp").c_str(), 0644), 0);
+  EXPECT_EQ(http_get(server.port, "/labs/pathlab/zaklep.bmp", &body), "HTTP/1.1 404 Not Found");
+
+  ASSERT_EQ(unlink((server.course + "/zaklep.bmp").c_str()), 0);
+  ASSERT_TRUE(server.root.write_file("course/Zaklep.bmp", "BM picture"));
+  EXPECT_EQ(http_get(server.port, "/labs/pathlab/zaklep.bmp", &body), "HTTP/1.1 200 OK");
+  EXPECT_EQ(body, "BM picture");
 }
 
 // A hung-up session's group is killed after the grace, not only tutor.

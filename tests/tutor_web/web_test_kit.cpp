@@ -39,8 +39,11 @@ bool copy_file(const std::string& from, const std::string& to, mode_t mode) {
 // group that ignores the hang-up, as a stuck child of tutor would. With a
 // file "signin" the key S signs in: a results file is made and held open
 // from then on, as tutor holds the run's (made before the key's echo).
+// With a file "show-terminal" it first writes the terminal's settings and
+// its core file limit.
 const char FAKE_TUTOR[] =
     "#!/bin/sh\n"
+    "if [ -f show-terminal ]; then echo \"$(stty -a) core $(ulimit -c)\"; fi\n"
     "stty raw -echo\n"
     "if [ -f stray ]; then (trap '' HUP; exec sleep 300) & echo $! > stray.pid; fi\n"
     "printf READY\n"

@@ -220,6 +220,30 @@
     keysChosen = !keysWanted();
     fitFont();
   });
+  // Ctrl+C is a copy here, as everywhere else in a browser: the selection
+  // goes to the clipboard, and the key never reaches tutor, which it would
+  // end. Over plain http:// there is no clipboard API: the copy command on
+  // a text field of the moment does the same.
+  function copySelection() {
+    const text = term.getSelection();
+    if (navigator.clipboard && window.isSecureContext) {
+      navigator.clipboard.writeText(text).catch(function () {});
+      return;
+    }
+    const field = document.createElement('textarea');
+    field.value = text;
+    document.body.appendChild(field);
+    field.select();
+    document.execCommand('copy');
+    field.remove();
+    term.focus();
+  }
+  term.attachCustomKeyEventHandler(function (event) {
+    if (!event.ctrlKey || event.altKey || event.metaKey || event.code !== 'KeyC') return true;
+    if (event.type === 'keydown' && term.hasSelection()) copySelection();
+    event.preventDefault();
+    return false;
+  });
   screenEl.addEventListener('mousedown', function () {
     term.focus();
   });

@@ -3,7 +3,6 @@
 // what was made. Everything runs before the screen starts.
 #include "tutor/shell/new_course.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -168,18 +167,9 @@ static int folder_state(const std::string& dir, bool* exists) {
   if (stat(dir.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
   *exists = true;
   if (!S_ISDIR(st.st_mode)) return EEXIST;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return errno;
-  int err = 0;
-  while (dirent* e = readdir(d)) {
-    std::string_view n = e->d_name;
-    if (n != "." && n != "..") {
-      err = ENOTEMPTY;
-      break;
-    }
-  }
-  closedir(d);
-  return err;
+  std::vector<std::string> names;  // hidden ones too
+  if (int err = dos_names_in(dir, "*", &names)) return err;
+  return names.empty() ? 0 : ENOTEMPTY;
 }
 
 // The regular files of the sample course, sorted; hidden files left out.
