@@ -109,6 +109,9 @@ async function touchExercise(device, lab) {
     return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
   }));
   assert.ok(pixels.equals(ref.screen), 'the last screen differs from the headless run');
+  const end = await page.evaluate(() => ({ starts: window.labTest.starts, ended: window.labTest.ended,
+    focus: document.activeElement.id }));
+  assert.deepEqual(end, { starts: 1, ended: ref.status, focus: 'lab-restart' }, 'the end stays');
   assert.ok(inside(await afterKey(page, 0)), 'the canvas at the end');
   assert.equal(await page.evaluate(() => !document.getElementById('lab-ended').hidden), true);
   assert.deepEqual(errors, []);

@@ -275,6 +275,7 @@
     context.fillStyle = '#000';
     context.fillRect(0, 0, W, H);
     if (test) {
+      test.starts = (test.starts || 0) + 1;
       test.keys = []; test.screens = []; test.frames = []; test.latencies = []; test.keyAt = null; test.firstLineAt = null;
       test.ended = null; test.startedAt = performance.now();
     }
