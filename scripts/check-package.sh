@@ -27,8 +27,18 @@ unmount_root() {
     if mountpoint -q "$root/$m" 2>/dev/null; then umount "$root/$m" || umount -l "$root/$m"; fi
   done
 }
+stop_box() {  # the container's systemd powers off on SIGTERM to nspawn
+  local _
+  [ -n "${box_pid:-}" ] || return 0
+  kill "$box_pid" 2>/dev/null || true
+  for _ in $(seq 100); do kill -0 "$box_pid" 2>/dev/null || break; sleep 0.2; done
+  kill -9 "$box_pid" 2>/dev/null || true
+  wait "$box_pid" 2>/dev/null || true
+  box_pid=
+}
 cleanup() {
   if [ -n "${server_pid:-}" ]; then kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; fi
+  stop_box
   unmount_root
   # --one-file-system: never into a mount that is still there.
   rm -rf --one-file-system "$work"
@@ -385,7 +395,7 @@ one_round() {  # how: adduser or systemd-sysusers
       problem "$how: another local account reads $results"
     in_root userdel -r other-account 2>/dev/null
   fi
-  kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null || true
+  kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true
   server_pid=
   # Others get nothing of the course folder.
   perm=$(stat -c %A "$root$course")
@@ -415,6 +425,79 @@ in_root userdel tutor-web || problem "userdel tutor-web failed"
 in_root getent group tutor-web >/dev/null && { in_root groupdel tutor-web || problem "groupdel tutor-web failed"; }
 in_root apt-get install -y -q systemd >"$work/systemd.log" 2>&1 || { tail -n 20 "$work/systemd.log"; problem "systemd did not install in the fresh root"; }
 one_round systemd-sysusers
+
+# --- 5. The unit under systemd ------------------------------------------------
+# The same root booted with systemd as its PID 1 (systemd-nspawn, sharing
+# the host's network): the instance enabled as the guide says and started
+# by systemd with the unit's whole sandbox, a student's session through it,
+# then an upgrade (the instance stopped and started again by the
+# maintainer scripts), a remove (stopped) and a purge (its link gone).
+in_box() {
+  local leader
+  leader=$(pgrep -P "$box_pid" | head -n 1)
+  [ -n "$leader" ] || return 1
+  nsenter -t "$leader" -a env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
+}
+port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+wait_port() {  # port seconds: 0 once it is open
+  local _
+  for _ in $(seq $(($2 * 5))); do port_open "$1" && return 0; sleep 0.2; done
+  return 1
+}
+if ! command -v systemd-nspawn >/dev/null; then
+  problem "systemd-nspawn is missing (apt-get install systemd-container; it is in deps/debian-test-packages.txt)"
+else
+  echo "== fresh root under systemd (systemd-nspawn): the unit's sandbox"
+  in_root sh -c "cd /root/debs && apt-get install -y -q ./switching-course-tutor_${version}_$arch.deb ./switching-course-web_${version}_$arch.deb" \
+    >"$work/install.log" 2>&1 || { tail -n 30 "$work/install.log"; problem "sandbox: apt install failed"; }
+  set_up_course
+  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' 2>/dev/null ||
+    echo $((20000 + RANDOM % 20000)))
+  echo "TUTOR_WEB_OPTIONS=\"--listen 127.0.0.1:$port\"" >"$root/etc/default/tutor-web"
+  instance="tutor-web@$(systemd-escape --path "$course").service"
+  in_root systemctl enable "$instance" >/dev/null 2>&1 || problem "sandbox: systemctl enable $instance failed"
+  unmount_root
+  systemd-nspawn -D "$root" -b --register=no --keep-unit --console=passive -q >"$work/nspawn.log" 2>&1 &
+  box_pid=$!
+  if ! wait_port "$port" 60; then
+    problem "sandbox: the enabled instance never listened on port $port"
+    cat "$work/nspawn.log" >&2
+    in_box journalctl -b --no-pager -u "$instance" >&2 || true
+  else
+    in_box systemctl --no-pager --lines=0 status "$instance" | head -n 3
+    ws_session "$port" >"$work/session.log" 2>&1 || { cat "$work/session.log"; problem "sandbox: the session failed"; }
+    cat "$work/session.log"
+    results=$(cd "$root$course" && find . -maxdepth 1 -iname 'OT*.stu' -printf '%f\n' | head -n 1)
+    if [ -z "$results" ]; then
+      problem "sandbox: the session left no results file"
+      in_box journalctl -b --no-pager -u "$instance" >&2 || true
+    else
+      mode=$(chroot "$root" stat -c '%a %U %G' "$course/$results")
+      echo "sandbox session: $results, $mode"
+      [ "$mode" = "660 tutor-web tutor-kurs" ] || problem "sandbox: $results is '$mode', not 660 tutor-web tutor-kurs"
+    fi
+    # An upgrade (the same version again): prerm stops the instance,
+    # postinst starts it again.
+    before=$(in_box systemctl show -p MainPID --value "$instance")
+    in_box sh -c "cd /root/debs && apt-get install -y -q --reinstall ./switching-course-web_${version}_$arch.deb" \
+      >"$work/upgrade.log" 2>&1 || { tail -n 20 "$work/upgrade.log"; problem "sandbox: the reinstall failed"; }
+    wait_port "$port" 20 || problem "sandbox: the instance did not come back after the upgrade"
+    after=$(in_box systemctl show -p MainPID --value "$instance")
+    echo "upgrade: tutor-web's pid $before, then $after"
+    [ "$before" != "$after" ] && [ "${after:-0}" != 0 ] || problem "sandbox: the upgrade did not restart the instance"
+    in_box apt-get remove -y -q switching-course-web >"$work/remove.log" 2>&1 ||
+      { tail -n 20 "$work/remove.log"; problem "sandbox: apt remove failed"; }
+    sleep 0.5
+    port_open "$port" && problem "sandbox: the instance still listens after apt remove"
+    link_target=$(readlink "$root/etc/systemd/system/multi-user.target.wants/$instance" || true)
+    [ -n "$link_target" ] || problem "sandbox: apt remove took the instance's link (it is the admin's until purge)"
+    in_box apt-get purge -y -q switching-course-web >"$work/purge.log" 2>&1 ||
+      { tail -n 20 "$work/purge.log"; problem "sandbox: apt purge after apt remove failed"; }
+    [ -L "$root/etc/systemd/system/multi-user.target.wants/$instance" ] && problem "sandbox: apt purge left the instance's link"
+    echo "sandbox: served under systemd, upgraded, removed and purged"
+  fi
+  stop_box
+fi
 
 [ "$fail" = 0 ] || exit 1
 echo "package: ok"

@@ -18,6 +18,7 @@
 #include "platform/base/dosfile.h"
 #include "platform/base/messages.h"
 #include "tutor-course/course_convert.h"
+#include "tutor-course/course_folder.h"
 #include "tutor-course/course_keys_hint.h"
 #include "tutor/files/answer_keys.h"
 #include "tutor/files/course_settings.h"
@@ -875,10 +876,11 @@ void check_folder(const std::string& folder, const std::string& shown, Findings*
     finding_add(out, folder, 0, FINDING_ERROR, message_format(_("cannot open the folder: %s"), strerror(errno)));
     return;
   }
-  std::vector<std::string> lessons;
-  if (int err = dos_list_into("*.ALB", &lessons)) {
-    finding_add(out, folder, 0, FINDING_ERROR, message_format(_("cannot list the folder: %s"), strerror(err)));
-  }
+  CourseFolder listed = course_folder_gather();
+  const std::vector<std::string>& lessons = listed.lessons;
+  if (listed.lessons_err)
+    finding_add(out, folder, 0, FINDING_ERROR,
+                message_format(_("cannot list the folder: %s"), strerror(listed.lessons_err)));
   std::vector<std::string> named;
   bool have_catalogue = false;
   for (const std::string& f : lessons) {
@@ -938,8 +940,7 @@ void check_folder(const std::string& folder, const std::string& shown, Findings*
       break;
   }
 
-  std::vector<std::string> results;
-  dos_list_into("*.STU", &results);
+  const std::vector<std::string>& results = listed.results;
   out->results += int(results.size());
   for (const std::string& f : results) {
     DosFile file;

@@ -1,14 +1,25 @@
+// The table of tutor-course's commands, the --help made from it, running
+// one, and what the commands share.
 #include "tutor-course/course_commands.h"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "platform/base/locale_text.h"
 #include "platform/base/messages.h"
-#include "tutor-course/course_cli.h"
+#include "tutor-course/course_check.h"
 #include "tutor-course/course_convert.h"
-#include "tutor-course/report_cli.h"
 
 // ---------------------------------------------------------------------------
-// The commands
+// The commands, each in command_NAME.cpp
+
+int command_check(const CliParse& args);
+int command_import(const CliParse& args);
+int command_export(const CliParse& args);
+int command_grades(const CliParse& args);
+int command_answers(const CliParse& args);
+int command_report(const CliParse& args);
 
 static const CliOption IMPORT_OPTIONS[] = {{"output", 'o', "NAME.alb", 0}};
 static const CliOption GRADES_OPTIONS[] = {{"csv", 0, nullptr, 0}, {"xlsx", 0, "FILE", 0}};
@@ -21,21 +32,21 @@ const CourseCommand COURSE_COMMANDS[] = {
     {"check", {.operands = "[DIR | FILE ...]", .max_operands = CLI_ANY},
      N_("check the lessons, catalogue, PAROL.AOS and results files of a folder (default: the current one); "
         "a FILE not named *.alb is a UTF-8 lesson source, read as import reads it"),
-     course_check},
+     command_check},
     {"import", {COURSE_OPTIONS(IMPORT_OPTIONS), .operands = "FILE.txt", .min_operands = 1, .max_operands = 1},
      N_("UTF-8 text to a CP866 CR LF lesson or catalogue, written only when check finds no error in it"),
-     course_import},
+     command_import},
     {"export", {.operands = "NAME.alb", .min_operands = 1, .max_operands = 1},
-     N_("a lesson or catalogue as UTF-8, LF line ends"), course_export},
+     N_("a lesson or catalogue as UTF-8, LF line ends"), command_export},
     {"grades", {COURSE_OPTIONS(GRADES_OPTIONS), .operands = "[DIR]", .max_operands = 1},
      N_("one row per results file, oldest first; --xlsx also writes them as a spreadsheet workbook"),
-     course_grades},
+     command_grades},
     {"answers", {COURSE_OPTIONS(ANSWERS_OPTIONS), .operands = "LESSON [DIR]", .min_operands = 1, .max_operands = 2},
      N_("every recorded answer of a lesson judged again with today's keys, wrong answers first"),
-     course_answers},
+     command_answers},
     {"report", {COURSE_OPTIONS(REPORT_OPTIONS), .operands = "[DIR] [LESSON ...]", .max_operands = CLI_ANY},
      N_("how each question worked: one HTML page (default report.html), the question table as CSV"),
-     course_report},
+     command_report},
 };
 const int COURSE_COMMAND_COUNT = int(sizeof COURSE_COMMANDS / sizeof COURSE_COMMANDS[0]);
 
@@ -141,4 +152,43 @@ int course_main(int argc, char** argv) {
     return c.run(args);
   }
   return cli_usage_error(p, message_format(_("unknown command '%s'"), name.c_str()));
+}
+
+// ---------------------------------------------------------------------------
+// What the commands share
+
+static const std::string& course_charset() {
+  static const std::string charset = locale_charset();
+  return charset;
+}
+
+void course_say(std::string_view utf8) { cli_say(course_program(), utf8_to_charset(utf8, course_charset())); }
+
+void course_say_line(std::string_view utf8) {
+  std::string line = utf8_to_charset(utf8, course_charset()) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void course_say_error(std::string_view what, int err) {
+  cli_report(course_program(), utf8_to_charset(what, course_charset()), err);
+}
+
+void course_print(std::string_view utf8) { course_write(utf8_to_charset(utf8, course_charset())); }
+
+void course_write(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+
+int course_read_failures(const std::vector<ReadFailure>& failures) {
+  for (const ReadFailure& r : failures)
+    course_say(message_format(_("%s: cannot be read: %s"), r.file.c_str(), std::strerror(r.err)));
+  return failures.empty() ? COURSE_EXIT_CLEAN : COURSE_EXIT_FINDINGS;
+}
+
+std::string course_shown_path(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir == ".") return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+bool course_lesson_name(std::string* name) {
+  if (has_alb_extension(*name)) name->resize(name->size() - 4);
+  return !name->empty() && name->find('/') == std::string::npos;
 }

@@ -18,34 +18,6 @@
 
 namespace {
 
-
-// A file read line by line into the results reader; false with *err set
-// when it cannot be read. With `topic` set, reading stops once the topic
-// line shows another lesson.
-bool read_results(const std::string& name, ResultsRecord* rec, int* err, const std::string* topic = nullptr,
-                  bool* other_lesson = nullptr) {
-  DosFile f;
-  if ((*err = dos_open_read(&f, name)) != 0) return false;
-  ResultsReader r;
-  results_reader_start(&r, rec);
-  std::string line;
-  if (other_lesson) *other_lesson = false;
-  while (dos_read_line(&f, &line)) {
-    results_reader_line(&r, line);
-    if (topic && rec->has_topic) {
-      if (!same_dos_name(rec->topic, *topic)) {
-        *other_lesson = true;
-        break;
-      }
-      topic = nullptr;
-    }
-  }
-  *err = f.error;
-  int close_err = dos_close(&f);
-  if (!*err) *err = close_err;
-  return *err == 0;
-}
-
 std::string number_or_empty(bool has, double v) {
   if (!has) return "";
   char buf[32];
@@ -88,19 +60,19 @@ std::string grade_word(const GradeEntry& e) {
 }
 
 std::vector<GradeEntry> read_grade_entries(std::vector<ReadFailure>* failures) {
-  std::vector<std::string> names;
+  CourseFolder folder = course_folder_gather();
   std::vector<GradeEntry> out;
-  if (int err = dos_list_into("*.STU", &names)) {
-    failures->push_back(ReadFailure{".", err});
+  if (folder.results_err) {
+    failures->push_back(ReadFailure{".", folder.results_err});
     return out;
   }
-  out.reserve(names.size());
-  for (const std::string& n : names) {
+  out.reserve(folder.results.size());
+  for (const std::string& n : folder.results) {
     GradeEntry e;
     e.file = n;
     int64_t mtime = 0;
     int err = dos_file_time(n, &mtime);
-    if (!err) read_results(n, &e.record, &err);
+    if (!err) course_results_read(n, &e.record, &err);
     if (err) {
       failures->push_back(ReadFailure{n, err});
       continue;
@@ -298,13 +270,14 @@ AnswerReport answers_report(const std::string& lesson_name, const std::string& l
     int last_right_file = -1, last_wrong_file = -1;
   };
   std::map<int, std::unordered_map<std::string, Seen>> by_question;
-  std::vector<std::string> names;
-  if (int err = dos_list_into("*.STU", &names)) failures->push_back(ReadFailure{".", err});
+  CourseFolder folder = course_folder_gather();
+  const std::vector<std::string>& names = folder.results;
+  if (folder.results_err) failures->push_back(ReadFailure{".", folder.results_err});
   ResultsRecord rec;
   for (size_t f = 0; f < names.size(); ++f) {
     int err;
     bool other = false;
-    if (!read_results(names[f], &rec, &err, &lesson_name, &other)) {
+    if (!course_results_read(names[f], &rec, &err, &lesson_name, &other)) {
       failures->push_back(ReadFailure{names[f], err});
       continue;
     }

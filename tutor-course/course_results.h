@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tutor-course/course_folder.h"
 #include "tutor/files/answer_keys.h"
 #include "tutor/files/lesson_file.h"
 #include "tutor/files/results_read.h"
@@ -14,11 +15,6 @@ struct GradeEntry {
   long long mtime = 0;  // last change, seconds since 1970
   bool in_progress = false;  // a tutor still writes it (holds its lock)
   ResultsRecord record;
-};
-
-struct ReadFailure {
-  std::string file;
-  int err;
 };
 
 // Every results file ("*.STU") of the current folder, oldest first (by the

@@ -21,10 +21,13 @@
 // Records
 
 static void web_seat_freed(void* ctx);
+static void web_log_timer_arm(WebAdmission* a);
+static void web_session_line_counted(void* ctx) { web_log_timer_arm((WebAdmission*)ctx); }
 
 bool web_admission_alloc(WebAdmission* a, int pending_records) {
   a->sessions->seat_freed = web_seat_freed;
-  a->sessions->seat_freed_ctx = a;
+  a->sessions->line_counted = web_session_line_counted;
+  a->sessions->hooks_ctx = a;
   a->peers = (WebPeerTable*)calloc(1, sizeof(WebPeerTable));
   if (!a->peers) return false;
   a->pending.assign(size_t(pending_records), WebPending{});
@@ -52,17 +55,21 @@ static void web_log_flush_cb(lws_sorted_usec_list_t* sul) {
     lws_sul_schedule(a->sessions->ctx, 0, &a->sul_log, web_log_flush_cb, lws_usec_t(next > now ? next - now : 1));
 }
 
+static void web_log_timer_arm(WebAdmission* a) {
+  long long now = web_mono_us();
+  long long next = web_log_next_flush_us();
+  if (next >= 0 && a->sessions->ctx && !a->sessions->stopping)
+    lws_sul_schedule(a->sessions->ctx, 0, &a->sul_log, web_log_flush_cb, lws_usec_t(next > now ? next - now : 1));
+}
+
 void web_refused(WebAdmission* a, WebLogKind kind, const char* fmt, ...) {
   char text[512];
   va_list ap;
   va_start(ap, fmt);
   vsnprintf(text, sizeof text, fmt, ap);
   va_end(ap);
-  long long now = web_mono_us();
-  web_log_repeat(kind, now, "%s", text);
-  long long next = web_log_next_flush_us();
-  if (next >= 0 && a->sessions->ctx && !a->sessions->stopping)
-    lws_sul_schedule(a->sessions->ctx, 0, &a->sul_log, web_log_flush_cb, lws_usec_t(next > now ? next - now : 1));
+  web_log_repeat(kind, web_mono_us(), "%s", text);
+  web_log_timer_arm(a);
 }
 
 // ---------------------------------------------------------------------------
@@ -95,9 +102,15 @@ void web_pending_drop_oldest(WebAdmission* a, const char* tcp_peer) {
   if (!oldest) return;
   oldest->dropping = true;
   --a->pending_count;
-  web_refused(a, WEB_LOG_DROPPED,
-              _("dropped an idle connection of peer %s to make room (at most %d connections not sessions)"),
-              oldest->tcp_peer, a->pending_cap);
+  if (tcp_peer)
+    web_refused(a, WEB_LOG_DROPPED,
+                _("dropped an idle connection of peer %s to make room (at most %d connections not sessions "
+                  "from one address)"),
+                oldest->tcp_peer, int(WEB_PENDING_PER_PEER));
+  else
+    web_refused(a, WEB_LOG_DROPPED,
+                _("dropped an idle connection of peer %s to make room (at most %d connections not sessions)"),
+                oldest->tcp_peer, a->pending_cap);
   lws_set_timeout(oldest->wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
 }
 
@@ -153,12 +166,17 @@ static void web_counted_peer(WebAdmission* a, struct lws* wsi, char out[WEB_PEER
   lws_get_peer_simple(wsi, tcp, sizeof tcp);
   std::string canonical;
   std::string tcp_peer = web_canonical_address(tcp, &canonical) ? canonical : std::string(tcp);
-  char forwarded[512] = "";
+  // The whole header, however long (a chain of proxies): the student's
+  // address is its last entry.
+  std::string forwarded;
   const char* header = nullptr;
   int len = lws_hdr_total_length(wsi, WSI_TOKEN_X_FORWARDED_FOR);
-  if (len > 0 && len < int(sizeof forwarded) &&
-      lws_hdr_copy(wsi, forwarded, sizeof forwarded, WSI_TOKEN_X_FORWARDED_FOR) > 0)
-    header = forwarded;
+  if (len > 0) {
+    forwarded.resize(size_t(len) + 1);
+    int n = lws_hdr_copy(wsi, &forwarded[0], len + 1, WSI_TOKEN_X_FORWARDED_FOR);
+    forwarded.resize(n > 0 ? size_t(n) : 0);
+    if (n > 0) header = forwarded.c_str();
+  }
   bool bad = false;
   std::string peer = web_forwarded_peer(tcp_peer, header, a->options->trusted_proxies, &bad);
   if (len > 0 && !header && web_is_trusted_proxy(tcp_peer, a->options->trusted_proxies)) bad = true;
@@ -228,7 +246,7 @@ static WebOpened web_session_open(WebAdmission* a, struct lws* wsi, WebConn* con
   s->last_input_us = now;
   conn->s = s;
   conn->waiting = false;
-  web_log(_("start peer %s pid %d"), s->peer, int(s->pid));
+  web_sessions_log(a->sessions, _("start peer %s pid %d"), s->peer, int(s->pid));
   web_idle_arm(a->sessions, s);
   return WEB_OPENED;
 }
@@ -357,7 +375,7 @@ void web_session_start(WebAdmission* a, struct lws* wsi, WebConn* conn) {
     if (web_session_open(a, wsi, conn) == WEB_NO_SLOT) web_wait_for_seat(a, wsi, conn);
     return;
   }
-  web_log(_("seat of peer %s pid %d (%s, idle %lld s) given to peer %s, which holds fewer"), victim->peer,
+  web_sessions_log(a->sessions, _("seat of peer %s pid %d (%s, idle %lld s) given to peer %s, which holds fewer"), victim->peer,
           int(victim->pid), victim->signed_in ? _("signed in") : _("not signed in"),
           (now - victim->last_input_us) / 1000000, conn->peer);
   web_session_close_ws(victim, WEB_CLOSE_SEAT);

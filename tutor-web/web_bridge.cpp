@@ -1,6 +1,7 @@
 // The byte pump between terminal and browser (web_bridge.h).
 #include "tutor-web/web_bridge.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +20,7 @@ bool web_bridge_open(WebSessions* t, struct lws_vhost* vhost, struct lws* ws, We
   pid_t pid = 0;
   int fd = web_pty_spawn(tutor_path, t->options->course_dir, &pid, &error);
   if (fd < 0) {
-    web_log(_("failed peer %s: %s"), s->peer, error.c_str());
+    web_sessions_log(t, _("failed peer %s: %s"), s->peer, error.c_str());
     s->in_use = false;
     return false;
   }
@@ -29,7 +30,7 @@ bool web_bridge_open(WebSessions* t, struct lws_vhost* vhost, struct lws* ws, We
   desc.filefd = fd;
   struct lws* pty = lws_adopt_descriptor_vhost(vhost, LWS_ADOPT_RAW_FILE_DESC, desc, "tutor-pty", ws);
   if (!pty) {  // the library has closed the terminal
-    web_log(_("failed peer %s: the terminal could not join the event loop"), s->peer);
+    web_sessions_log(t, _("failed peer %s: the terminal could not join the event loop"), s->peer);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     s->in_use = false;
@@ -39,6 +40,20 @@ bool web_bridge_open(WebSessions* t, struct lws_vhost* vhost, struct lws* ws, We
   s->ws = ws;
   s->pty = pty;
   s->pid = pid;
+  return true;
+}
+
+// A client that has closed its side while its input is still being read
+// at its share (a flood sent, then gone) would hold its seat and tutor for
+// as long as that takes: its unread input is dropped and the hang-up
+// begins at once. The kernel tells a peer's close (POLLRDHUP) before the
+// data in front of it has been read.
+static bool web_bridge_peer_gone(WebSession* s) {
+  if (!s->ws) return false;
+  struct pollfd p = {lws_get_socket_fd(s->ws), POLLRDHUP, 0};
+  if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLRDHUP | POLLHUP | POLLERR))) return false;
+  s->in_len = 0;
+  lws_set_timeout(s->ws, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
   return true;
 }
 
@@ -58,6 +73,7 @@ static void web_pty_flush_input(WebSession* s) {
   if (s->in_len > 0) lws_callback_on_writable(s->pty);
   if (s->rx_paused_full && s->in_len <= WEB_IN_MAX / 2) {
     s->rx_paused_full = false;
+    if (web_bridge_peer_gone(s)) return;
     if (s->ws && !s->rx_paused_rate) lws_rx_flow_control(s->ws, 1);
   }
 }
@@ -65,6 +81,7 @@ static void web_pty_flush_input(WebSession* s) {
 static void web_rx_resume_cb(lws_sorted_usec_list_t* sul) {
   WebSession* s = lws_container_of(sul, WebSession, sul_rx);
   s->rx_paused_rate = false;
+  if (web_bridge_peer_gone(s)) return;
   if (s->ws && !s->rx_paused_full) lws_rx_flow_control(s->ws, 1);
 }
 
@@ -87,12 +104,14 @@ void web_bridge_input(WebSession* s, const unsigned char* in, size_t len) {
   if (s->in_len >= WEB_IN_MAX && !s->rx_paused_full) {
     s->rx_paused_full = true;
     lws_rx_flow_control(s->ws, 0);
+    if (web_bridge_peer_gone(s)) return;
   }
   long long wait = web_bucket_charge(&s->input, WEB_INPUT_PER_S, WEB_INPUT_BURST, double(len) + WEB_FRAME_COST, now);
   if (wait > 0 && !s->rx_paused_rate) {
     s->rx_paused_rate = true;
     lws_rx_flow_control(s->ws, 0);
     lws_sul_schedule(s->table->ctx, 0, &s->sul_rx, web_rx_resume_cb, lws_usec_t(wait));
+    web_bridge_peer_gone(s);
   }
 }
 

@@ -4,20 +4,31 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 #include "platform/base/cp866.h"
 #include "platform/base/messages.h"
 
 namespace {
 
-struct WebLogRepeat {
-  bool open;             // a minute runs since `since_us`
-  long long since_us;
-  int written;           // different lines written in it
-  size_t hashes[WEB_LOG_DISTINCT];
-  int more;              // lines counted, not written
-  char last[512];        // the last of them
+// A line of a minute: written once, its repeats counted.
+struct WebLogLine {
+  size_t hash;
+  int repeats;
+  std::string text;
 };
+
+struct WebLogRepeat {
+  bool open;  // a minute runs since `since_us`
+  long long since_us;
+  std::vector<WebLogLine> written;  // the different lines written in it
+  int others;                       // different lines past the limit, counted, not written
+  std::string last_other;           // the last of them
+};
+
+// Different lines of a kind written in a minute: the session lines are
+// many and each its own, the refusals few.
+int web_log_limit(WebLogKind kind) { return kind == WEB_LOG_SESSION ? WEB_LOG_SESSION_LINES : WEB_LOG_DISTINCT; }
 
 size_t web_log_hash(const char* text) {
   size_t h = 1469598103934665603ull;
@@ -45,15 +56,29 @@ void web_log_write(const char* text) {
   fflush(stderr);
 }
 
+// Each line's own count, then the count of the lines past the limit.
 void web_log_close_minute(WebLogRepeat* r) {
-  if (r->more > 0) {
-    char text[600];
-    snprintf(text, sizeof text, _("%d more like this in the last minute, the last: %s"), r->more, r->last);
+  char text[700];
+  for (const WebLogLine& l : r->written)
+    if (l.repeats > 0) {
+      snprintf(text, sizeof text, _("%d more like this in the last minute: %s"), l.repeats, l.text.c_str());
+      web_log_write(text);
+    }
+  if (r->others > 0) {
+    snprintf(text, sizeof text, _("%d more of this kind in the last minute, the last: %s"), r->others,
+             r->last_other.c_str());
     web_log_write(text);
   }
   r->open = false;
-  r->more = 0;
-  r->written = 0;
+  r->written.clear();
+  r->others = 0;
+}
+
+bool web_log_counted(const WebLogRepeat& r) {
+  if (r.others > 0) return true;
+  for (const WebLogLine& l : r.written)
+    if (l.repeats > 0) return true;
+  return false;
 }
 
 }  // namespace
@@ -78,18 +103,19 @@ void web_log_repeat(WebLogKind kind, long long now_us, const char* fmt, ...) {
   if (!r->open) {
     r->open = true;
     r->since_us = now_us;
-    r->more = 0;
-    r->written = 0;
   }
   size_t h = web_log_hash(text);
-  bool seen = false;
-  for (int i = 0; i < r->written; ++i) seen = seen || r->hashes[i] == h;
-  if (seen || r->written >= WEB_LOG_DISTINCT) {
-    ++r->more;
-    snprintf(r->last, sizeof r->last, "%s", text);
+  for (WebLogLine& l : r->written)
+    if (l.hash == h) {
+      ++l.repeats;
+      return;
+    }
+  if (int(r->written.size()) >= web_log_limit(kind)) {
+    ++r->others;
+    r->last_other = text;
     return;
   }
-  r->hashes[r->written++] = h;
+  r->written.push_back({h, 0, text});
   web_log_write(text);
 }
 
@@ -101,7 +127,8 @@ void web_log_flush(long long now_us, bool all) {
 long long web_log_next_flush_us() {
   long long next = -1;
   for (const WebLogRepeat& r : g_repeats)
-    if (r.open && r.more > 0 && (next < 0 || r.since_us + WEB_LOG_WINDOW_US < next)) next = r.since_us + WEB_LOG_WINDOW_US;
+    if (r.open && web_log_counted(r) && (next < 0 || r.since_us + WEB_LOG_WINDOW_US < next))
+      next = r.since_us + WEB_LOG_WINDOW_US;
   return next;
 }
 
@@ -111,12 +138,16 @@ void web_log_sink(void (*sink)(const char*, void*), void* ctx) {
 }
 
 void web_log_reset() {
-  for (WebLogRepeat& r : g_repeats) r = WebLogRepeat{};
+  for (WebLogRepeat& r : g_repeats) {
+    r.open = false;
+    r.written.clear();
+    r.others = 0;
+  }
 }
 
 static bool web_log_hidden(unsigned cp) {
-  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x200E || cp == 0x200F || (cp >= 0x2028 && cp <= 0x202E) ||
-         (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x061C || (cp >= 0x200B && cp <= 0x200F) ||
+         (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2069) || cp == 0xFEFF;
 }
 
 std::string web_log_clean(std::string_view text, size_t max) {

@@ -1,10 +1,12 @@
 // tutor-web's log on standard error: one line per session start and end,
 // and the refusals, which come in floods when a client misbehaves: in a
 // minute, a line of a kind is written once and its repeats are counted,
-// and after WEB_LOG_DISTINCT different lines of that kind every further
-// one is counted too; the count is summed up in one line at the end of the
-// minute ("N more like this in the last minute"). Text that came from a
-// peer is logged through web_log_clean.
+// and after WEB_LOG_DISTINCT different lines of that kind (a refusal) or
+// WEB_LOG_SESSION_LINES (a session's start and end) every further one is
+// counted too. At the end of the minute each line's count is written ("N
+// more like this in the last minute: ..."), then the count of the lines
+// past the limit ("N more of this kind in the last minute, the last:
+// ..."). Text that came from a peer is logged through web_log_clean.
 #pragma once
 #include <string>
 #include <string_view>
@@ -19,12 +21,14 @@ enum WebLogKind {
   WEB_LOG_ACCEPT,           // accept failed (descriptors run out)
   WEB_LOG_LIBRARY,          // the library's own error lines
   WEB_LOG_LOCKOUT,          // a connection or session refused for want of room in a table
+  WEB_LOG_SESSION,          // a session's start, end or failure, a seat given up
   WEB_LOG_KIND_COUNT
 };
 
 enum {
   WEB_LOG_WINDOW_US = 60 * 1000000,
   WEB_LOG_DISTINCT = 10,  // different lines of one kind written in a minute
+  WEB_LOG_SESSION_LINES = 600,  // different session lines written in a minute
 };
 
 // A line, always written.
@@ -40,8 +44,8 @@ void web_log_flush(long long now_us, bool all);
 long long web_log_next_flush_us();
 // Peer text fit for the log: printable ASCII and printable UTF-8 stay;
 // control characters (C0, DEL, C1), bytes that are not valid UTF-8 and
-// the characters that turn text around or split lines (U+2028, U+2029,
-// U+200E/F, U+202A-E, U+2066-9) become escapes (\xHH, \u{HHHH}); a
+// the characters that turn text around, split lines or hide (U+061C,
+// U+200B-F, U+2028-E, U+2060-9, U+FEFF) become escapes (\xHH, \u{HHHH}); a
 // backslash becomes "\\". At most `max` bytes of the text are looked at.
 std::string web_log_clean(std::string_view text, size_t max = 200);
 

@@ -53,6 +53,9 @@
 #include "tutor-web/web_sessions.h"
 
 enum {
+  WEB_HEADERS_MAX = 16384,       // a request's headers; more get a 431
+  WEB_HEADERS_ROOM = 32768,      // what the library keeps for them: what nginx passes at most
+  WEB_HTTP_HEADERS_TOO_LARGE = 431,
   WEB_ACCEPT_PAUSE_US = 250000,  // accept failed: how long the listener rests
   WEB_ACCEPT_BATCH = 64,         // connections taken at one wake-up
 };
@@ -130,6 +133,24 @@ static int web_callback_tutor(struct lws* wsi, enum lws_callback_reasons reason,
   }
 }
 
+// A request's headers past WEB_HEADERS_MAX: answered with 431. (The
+// library's room for them is larger; what does not fit even there it
+// closes without an answer.)
+static bool web_headers_too_large(struct lws* wsi) {
+  long total = 0;
+  for (int t = 0; t < int(WSI_TOKEN_COUNT); ++t) total += lws_hdr_total_length(wsi, (enum lws_token_indexes)t);
+  return total > WEB_HEADERS_MAX;
+}
+
+static int web_refuse_headers(struct lws* wsi) {
+  char peer[WEB_PEER_MAX] = "";
+  lws_get_peer_simple(wsi, peer, sizeof peer);
+  web_refused(&web_server_of(wsi)->admission, WEB_LOG_REFUSED_REQUEST,
+              _("refused peer %s: request headers over %d bytes"), peer, int(WEB_HEADERS_MAX));
+  lws_return_http_status(wsi, WEB_HTTP_HEADERS_TOO_LARGE, nullptr);
+  return -1;
+}
+
 // The HTTP side: the page's files from the mount; no WebSocket here, and no
 // upgrade to anything but the WebSocket (HTTP/2 serves no purpose here).
 static int web_callback_http(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in,
@@ -138,6 +159,7 @@ static int web_callback_http(struct lws* wsi, enum lws_callback_reasons reason, 
     case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
       return 1;  // a WebSocket without our protocol
     case LWS_CALLBACK_HTTP_CONFIRM_UPGRADE:
+      if (web_headers_too_large(wsi)) return web_refuse_headers(wsi);
       if (in && strcmp((const char*)in, "websocket") == 0) return 0;
       {
         char peer[WEB_PEER_MAX] = "";
@@ -147,6 +169,9 @@ static int web_callback_http(struct lws* wsi, enum lws_callback_reasons reason, 
       }
       return -1;
     case LWS_CALLBACK_FILTER_HTTP_CONNECTION:
+      web_pending_touch(wsi);
+      if (web_headers_too_large(wsi)) return web_refuse_headers(wsi);
+      break;
     case LWS_CALLBACK_HTTP_FILE_COMPLETION:
       web_pending_touch(wsi);
       break;
@@ -353,6 +378,9 @@ static int web_serve_on(WebServer* w, const WebOptions& options) {
   info.vhost_name = "tutor-web";
   info.user = w;
   info.options = LWS_SERVER_OPTION_EXPLICIT_VHOSTS | LWS_SERVER_OPTION_LIBUV;
+  // A request's headers up to 16 KB (a school site's large cookie comes
+  // along through the proxy), room for twice that to answer more with 431.
+  info.max_http_header_data = WEB_HEADERS_ROOM;
   if (options.listen_addr.find(':') == std::string::npos) info.options |= LWS_SERVER_OPTION_DISABLE_IPV6;
   if (uv_loop_init(&w->loop) != 0) {
     std::fprintf(stderr, _("tutor-web: cannot start the event loop\n"));

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,16 @@ void web_sessions_free(WebSessions* t) {
   t->slots.clear();
 }
 
+void web_sessions_log(WebSessions* t, const char* fmt, ...) {
+  char text[512];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  web_log_repeat(WEB_LOG_SESSION, web_mono_us(), "%s", text);
+  if (t->line_counted && web_log_next_flush_us() >= 0) t->line_counted(t->hooks_ctx);
+}
+
 WebSession* web_session_take(WebSessions* t) {
   for (WebSession* s : t->slots)
     if (!s->in_use) {
@@ -69,7 +80,7 @@ void web_session_release_if_done(WebSession* s) {
     s->in_use = false;
     if (WebPeer* p = web_peer_get(s->table->peers, s->peer, web_mono_us()))
       if (p->sessions > 0) --p->sessions;
-    if (s->table->seat_freed) s->table->seat_freed(s->table->seat_freed_ctx);
+    if (s->table->seat_freed) s->table->seat_freed(s->table->hooks_ctx);
   }
 }
 
@@ -161,7 +172,7 @@ static bool web_session_reap(WebSession* s) {
   pid_t r = waitpid(s->pid, &status, WNOHANG);
   if (r == 0) return false;
   if (r < 0 && errno == EINTR) return false;
-  web_log(_("end peer %s pid %d %s"), s->peer, int(s->pid),
+  web_sessions_log(s->table, _("end peer %s pid %d %s"), s->peer, int(s->pid),
           r == s->pid ? web_wait_status_text(status).c_str() : _("status unknown"));
   s->pid = 0;
   return true;

@@ -73,14 +73,19 @@ struct WebSessions {
   lws_sorted_usec_list_t sul_idle;
   lws_sorted_usec_list_t sul_kill;
   bool idle_scheduled;
-  // Told when a seat is free again (from the event loop's turn that freed it).
+  // Told when a seat is free again (from the event loop's turn that freed
+  // it), and when a session line was counted, not written (its sum is due).
   void (*seat_freed)(void* ctx);
-  void* seat_freed_ctx;
+  void (*line_counted)(void* ctx);
+  void* hooks_ctx;
 };
 
 // `count` seats; false when out of memory (nothing is kept then).
 bool web_sessions_alloc(WebSessions* t, int count);
 void web_sessions_free(WebSessions* t);
+
+// A session's line for the log (WEB_LOG_SESSION: summed in a flood).
+void web_sessions_log(WebSessions* t, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
 // A free seat, cleared and in use; null when every seat is taken.
 WebSession* web_session_take(WebSessions* t);

@@ -1,5 +1,6 @@
 #include "platform/base/command_line.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -241,4 +242,16 @@ bool cli_enter_folder(const CliProgram& p, const std::string& dir) {
     return false;
   }
   return true;
+}
+
+bool cli_is_folder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int cli_path_from_here(std::string* path) {
+  char here[4096];
+  if (!getcwd(here, sizeof here)) return errno;
+  if (!path->empty() && (*path)[0] != '/') *path = std::string(here) + "/" + *path;
+  return 0;
 }

@@ -118,3 +118,10 @@ void cli_say(const CliProgram& p, std::string_view message);
 // Makes `dir` the current folder. A folder that is missing, no folder, or
 // cannot be read is reported as "<name>: DIR: cause" and gives false.
 bool cli_enter_folder(const CliProgram& p, const std::string& dir);
+// True when `path` names a folder (a link to one included).
+bool cli_is_folder(const std::string& path);
+// A path given on the command line made to hold after cli_enter_folder:
+// a relative one gets the current folder put before it; an empty or an
+// absolute one stays. Returns 0, or the errno of asking for the current
+// folder (the path then stays as it was).
+int cli_path_from_here(std::string* path);

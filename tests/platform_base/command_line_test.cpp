@@ -174,4 +174,21 @@ TEST(CommandLine, EnteringAFolderThatCannotBeListedIsRefused) {
   }
 }
 
+// A path given before going into the course folder still names the same
+// file after it; a folder is told from a file and from nothing.
+TEST(CommandLine, PathsGivenBeforeEnteringTheFolder) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+  ASSERT_TRUE(dir.write_file("file", "x"));
+  std::string out;
+  int status = run_in_child(dir.path.c_str(), [&] {
+    std::string rel = "out.html", abs = "/tmp/x.html", none;
+    bool ok = cli_path_from_here(&rel) == 0 && cli_path_from_here(&abs) == 0 && cli_path_from_here(&none) == 0;
+    ok = ok && rel == dir.file("out.html") && abs == "/tmp/x.html" && none.empty();
+    ok = ok && cli_is_folder("sub") && cli_is_folder(".") && !cli_is_folder("file") && !cli_is_folder("missing");
+    _exit(ok ? 0 : 1);
+  }, &out);
+  EXPECT_EQ(status, 0) << out;
+}
+
 }  // namespace

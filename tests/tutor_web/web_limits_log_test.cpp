@@ -276,6 +276,10 @@ TEST(WebLogClean, ControlCharactersOfEveryKindBecomeEscapes) {
       {"cut\xd0", "cut\\xD0"},
       {"turn\xe2\x80\xae" "txt", "turn\\u{202E}txt"},        // right-to-left override
       {"line\xe2\x80\xa8" "sep", "line\\u{2028}sep"},
+      {"arab\xd8\x9c" "mark", "arab\\u{061C}mark"},        // Arabic letter mark
+      {"zero\xe2\x80\x8b" "width", "zero\\u{200B}width"},  // zero-width space
+      {"join\xe2\x81\xa0" "er", "join\\u{2060}er"},        // word joiner
+      {"bom\xef\xbb\xbf", "bom\\u{FEFF}"},
       {"back\\slash", "back\\\\slash"},
   };
   for (const auto& c : cases) EXPECT_EQ(web_log_clean(c.in), c.out) << c.out;
@@ -303,23 +307,42 @@ TEST(WebLogRepeat, RepeatsAndFloodsOfAMinuteAreSummed) {
   web_log_flush(t0 + WEB_LOG_WINDOW_US - 1, false);
   EXPECT_EQ(g_lines.size(), size_t(WEB_LOG_DISTINCT + 2));
   web_log_flush(t0 + WEB_LOG_WINDOW_US, false);
-  ASSERT_EQ(g_lines.size(), size_t(WEB_LOG_DISTINCT + 4));
-  // In the order of the kinds: the origin's first.
-  EXPECT_NE(g_lines[WEB_LOG_DISTINCT + 2].find("990 more like this in the last minute, the last: refused peer 10.0.0.249"),
+  // In the order of the kinds, the origin's first: each line written has
+  // its own count (3 repeats each), then the lines past the limit.
+  ASSERT_EQ(g_lines.size(), size_t(WEB_LOG_DISTINCT + 2 + WEB_LOG_DISTINCT + 2));
+  for (int k = 0; k < WEB_LOG_DISTINCT; ++k)
+    EXPECT_NE(g_lines[size_t(WEB_LOG_DISTINCT + 2 + k)].find("3 more like this in the last minute: refused peer 10.0.0." +
+                                                              std::to_string(k) + ": origin"),
+              std::string::npos)
+        << g_lines[size_t(WEB_LOG_DISTINCT + 2 + k)];
+  EXPECT_NE(g_lines[2 * WEB_LOG_DISTINCT + 2].find("960 more of this kind in the last minute, the last: refused peer "
+                                                   "10.0.0.249"),
             std::string::npos)
-      << g_lines[WEB_LOG_DISTINCT + 2];
-  EXPECT_NE(g_lines[WEB_LOG_DISTINCT + 3].find("99 more like this in the last minute, the last: refused peer 10.0.0.1: all"),
+      << g_lines[2 * WEB_LOG_DISTINCT + 2];
+  EXPECT_NE(g_lines[2 * WEB_LOG_DISTINCT + 3].find("99 more like this in the last minute: refused peer 10.0.0.1: all"),
             std::string::npos)
-      << g_lines[WEB_LOG_DISTINCT + 3];
+      << g_lines[2 * WEB_LOG_DISTINCT + 3];
   EXPECT_EQ(web_log_next_flush_us(), -1);
 
   // After the minute the line is written again; one alone is no sum.
+  size_t before = g_lines.size();
   web_log_repeat(WEB_LOG_REFUSED_BUSY, t0 + 2 * WEB_LOG_WINDOW_US, "refused peer 10.0.0.1: all 40 seats taken");
-  EXPECT_EQ(g_lines.size(), size_t(WEB_LOG_DISTINCT + 5));
+  EXPECT_EQ(g_lines.size(), before + 1);
   web_log_flush(t0 + 3 * WEB_LOG_WINDOW_US, true);
-  EXPECT_EQ(g_lines.size(), size_t(WEB_LOG_DISTINCT + 5));
+  EXPECT_EQ(g_lines.size(), before + 1);
+
+  // Session lines: many different ones are written, a flood is summed.
+  g_lines.clear();
+  const long long t1 = t0 + 10 * WEB_LOG_WINDOW_US;
+  for (int i = 0; i < WEB_LOG_SESSION_LINES + 50; ++i)
+    web_log_repeat(WEB_LOG_SESSION, t1 + i, "start peer 10.1.%d.%d pid %d", i / 250, i % 250, 1000 + i);
+  EXPECT_EQ(g_lines.size(), size_t(WEB_LOG_SESSION_LINES));
+  web_log_flush(t1 + WEB_LOG_WINDOW_US, false);
+  ASSERT_EQ(g_lines.size(), size_t(WEB_LOG_SESSION_LINES + 1));
+  EXPECT_NE(g_lines.back().find("50 more of this kind in the last minute, the last: start peer 10.1.2.149 pid 1649"),
+            std::string::npos)
+      << g_lines.back();
   web_log_sink(nullptr, nullptr);
-  web_log_reset();
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,6 +23,7 @@
 namespace {
 
 const char OPENED[] = "HTTP/1.1 101 Switching Protocols";
+const int WEB_TEST_PENDING_PER_PEER = 16;  // the server's cap of one address's connections not sessions yet
 
 int open_fds(pid_t pid) {
   int n = 0;
@@ -112,7 +115,7 @@ TEST(WebDescriptors, FailedAcceptRestsAndRecovers) {
   WsTestClient student;
   EXPECT_TRUE(session_ready(&student, server.port, "127.0.0.2")) << server.log;
   EXPECT_EQ(server.stop(), 0);
-  EXPECT_NE(server.log.find("more like this in the last minute, the last: cannot accept"), std::string::npos)
+  EXPECT_NE(server.log.find("more like this in the last minute: cannot accept"), std::string::npos)
       << server.log;
 }
 
@@ -146,6 +149,42 @@ TEST(WebPeers, ForwardedForOnlyFromATrustedProxy) {
   EXPECT_EQ(direct2.close_code, 4004);  // both are 127.0.0.2
   EXPECT_TRUE(server.log_has("start peer 10.0.0.2 pid", 1000));
   EXPECT_TRUE(server.log_has("start peer 127.0.0.2 pid", 1000));
+
+  // A long chain (over 511 bytes) is read whole: the student's address is
+  // still its last entry, not the proxy's.
+  std::string chain;
+  for (int i = 0; i < 60; ++i) chain += "10.9.9." + std::to_string(i) + ", ";
+  WsTestClient long_chain;
+  EXPECT_TRUE(session_ready(&long_chain, server.port, "127.0.0.1", "X-Forwarded-For: " + chain + "10.0.0.7\r\n"));
+  EXPECT_TRUE(server.log_has("start peer 10.0.0.7 pid", 1000)) << server.log;
+}
+
+// The cap of connections that are not sessions yet holds for one address
+// as for any (its oldest idle ones go, and the line names that cap); the
+// connections of another address are not touched.
+TEST(WebDescriptors, EveryAddressHasItsCapOfConnectionsNotSessions) {
+  WebTestServer server;
+  ASSERT_TRUE(server.start({})) << server.log;
+  std::vector<int> many, few;
+  for (int i = 0; i < WEB_TEST_PENDING_PER_PEER + 4; ++i) many.push_back(web_test_idle_connection(server.port, "127.0.0.3"));
+  for (int i = 0; i < 3; ++i) few.push_back(web_test_idle_connection(server.port, "127.0.0.4"));
+  auto closed = [](int fd) {
+    pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, 2000) <= 0) return false;
+    char c;
+    return read(fd, &c, 1) <= 0;
+  };
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(closed(many[size_t(i)])) << i;
+  for (int fd : few) {
+    pollfd p = {fd, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 200), 0) << "another address's connection was dropped";
+  }
+  EXPECT_TRUE(server.log_has("dropped an idle connection of peer 127.0.0.3 to make room (at most 16 connections not "
+                             "sessions from one address)",
+                             1000))
+      << server.log;
+  for (int fd : many) close(fd);
+  for (int fd : few) close(fd);
 }
 
 // Signed in means tutor has made the run's results file: a session whose
@@ -217,6 +256,25 @@ TEST(WebFairShare, FloodIsReadLaterNotDropped) {
   EXPECT_EQ(flooder.in, "READY" + expected) << "typed keys were lost";
 }
 
+// A client that sends far more than its share and goes away holds no
+// ghost seat: once its close has reached the server, its unread input is
+// dropped and the hang-up begins at once (read at its share, the 60 KB
+// here would keep tutor for half a minute).
+TEST(WebFairShare, GoneClientsUnreadInputIsDropped) {
+  WebTestServer server;
+  ASSERT_TRUE(server.start({"--max-sessions", "1"})) << server.log;
+  WsTestClient ghost;
+  ASSERT_TRUE(session_ready(&ghost, server.port));
+  const std::string chunk(2000, 'g');
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(ghost.send(chunk));
+  // Gone as a closed tab goes: its side closed, what the server sent read.
+  ASSERT_EQ(shutdown(ghost.fd, SHUT_WR), 0);
+  ghost.read_for(10000);
+  EXPECT_TRUE(server.log_has("end peer 127.0.0.1 pid", 1000)) << "the seat is held by a client that is gone";
+  WsTestClient next;
+  EXPECT_TRUE(session_ready(&next, server.port, "127.0.0.2")) << server.log;
+}
+
 // A client frame without a mask is taken as a masked one is (the docs say
 // so: a client that can send one could as well mask it); an upgrade to
 // HTTP/2 is refused.
@@ -264,9 +322,9 @@ TEST(WebTerminal, NoFlowControlAndNoCoreFiles) {
 }
 
 // What a plain GET of `path` answers: the status line and the body.
-std::string http_get(int port, const std::string& path, std::string* body) {
+std::string http_get(int port, const std::string& path, std::string* body, const std::string& extra = "") {
   int fd = web_test_idle_connection(port);
-  std::string req = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  std::string req = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extra + "\r\n";
   if (fd < 0 || write(fd, req.data(), req.size()) != ssize_t(req.size())) return "";
   std::string got;
   char buf[4096];
@@ -304,6 +362,22 @@ TEST(WebLabs, SplashIsARegularFileNeverALink) {
   ASSERT_TRUE(server.root.write_file("course/Zaklep.bmp", "BM picture"));
   EXPECT_EQ(http_get(server.port, "/labs/pathlab/zaklep.bmp", &body), "HTTP/1.1 200 OK");
   EXPECT_EQ(body, "BM picture");
+}
+
+// A school site's large cookie comes along: headers up to 16 KB are
+// taken, more are answered with 431, for the page and the WebSocket alike.
+TEST(WebProtocol, HeadersUpTo16KBAreTakenMoreGet431) {
+  WebTestServer server;
+  ASSERT_TRUE(server.start({})) << server.log;
+  const std::string fits = "Cookie: " + std::string(16000, 'c') + "\r\n";
+  const std::string over = "Cookie: " + std::string(16500, 'c') + "\r\n";
+  std::string body;
+  EXPECT_EQ(http_get(server.port, "/", &body, fits), "HTTP/1.1 200 OK");
+  EXPECT_EQ(http_get(server.port, "/", &body, over).substr(0, 12), "HTTP/1.1 431");
+  WsTestClient taken, refused;
+  EXPECT_EQ(taken.open(server.port, "127.0.0.1", fits), OPENED);
+  EXPECT_NE(refused.open(server.port, "127.0.0.1", over).find(" 431"), std::string::npos);
+  EXPECT_TRUE(server.log_has("refused peer 127.0.0.1: request headers over 16384 bytes", 1000)) << server.log;
 }
 
 // A hung-up session's group is killed after the grace, not only tutor.
