@@ -289,13 +289,18 @@ start_as_service() {
   server_port=$port
 }
 
-# ws_session PORT: a browser tab's WebSocket as the page opens it
-# (subprotocol "tutor", the server's own origin): a key at the title, Enter
-# on the menu's first item, a surname and Enter; the screen must have come.
+# ws_session PORT [TEXT KEY...]: a browser tab's WebSocket as the page opens
+# it (subprotocol "tutor", the server's own origin), the KEYs typed one by
+# one; the screen must show TEXT. Without them a student's sign-in: a key at
+# the title, Enter on "Обучение", a surname and Enter.
 ws_session() {
-  python3 - "$1" <<'PY'
+  local port=$1
+  shift
+  [ $# -gt 0 ] || set -- "Обучение" " " $'\r' $'Иванов\r'
+  python3 - "$port" "$@" <<'PY'
 import base64, os, socket, sys, time
 port = int(sys.argv[1])
+expect = sys.argv[2].encode()
 s = socket.create_connection(("127.0.0.1", port), timeout=10)
 key = base64.b64encode(os.urandom(16)).decode()
 s.sendall(("GET /ws HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
@@ -328,11 +333,11 @@ def send(text):
     s.sendall(bytes([0x81, 0x80 | len(data)]) + mask + bytes(b ^ mask[i % 4] for i, b in enumerate(data)))
     read_for(1.5)
 read_for(2)
-for text in (" ", "\r", "Иванов\r"):
+for text in sys.argv[3:]:
     send(text)
-if "ВТОМАТИЗИРОВАННАЯ".encode() not in screen and "Обучение".encode() not in screen:
-    sys.exit("tutor's screens never came: %r" % screen[-400:])
-print("session: %d bytes of screen" % len(screen))
+if expect not in screen:
+    sys.exit("the screen never showed %r: %r" % (expect.decode(), screen[-400:]))
+print("session: %d bytes of screen, %s shown" % (len(screen), expect.decode()))
 PY
 }
 
@@ -434,7 +439,8 @@ one_round systemd-sysusers
 # maintainer scripts), a remove (stopped) and a purge (its link gone).
 in_box() {
   local leader
-  leader=$(pgrep -P "$box_pid" | head -n 1)
+  # nspawn's child is the container's PID 1 (no pgrep needed).
+  leader=$(awk '{print $1}' "/proc/$box_pid/task/$box_pid/children" 2>/dev/null)
   [ -n "$leader" ] || return 1
   nsenter -t "$leader" -a env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
 }
@@ -476,6 +482,12 @@ else
       echo "sandbox session: $results, $mode"
       [ "$mode" = "660 tutor-web tutor-kurs" ] || problem "sandbox: $results is '$mode', not 660 tutor-web tutor-kurs"
     fi
+    # The teacher in a tab: "Просмотр оценок" (two Downs, Enter), the sample
+    # course's password, "н" to keep it: the grade list reads the student's
+    # results file under the same sandbox.
+    ws_session "$port" "Иванов" " " $'\e[B' $'\e[B' $'\r' $'prepod\r' "н" >"$work/session.log" 2>&1 ||
+      { cat "$work/session.log"; problem "sandbox: the teacher's grade list did not show the student"; }
+    cat "$work/session.log"
     # An upgrade (the same version again): prerm stops the instance,
     # postinst starts it again.
     before=$(in_box systemctl show -p MainPID --value "$instance")
