@@ -74,14 +74,21 @@ bool port_answers(int port) {
   return ok;
 }
 
-// A child process with its output in a file of the run's folder.
+// A child process with its output in a file of the run's folder; stopped
+// (SIGTERM, then SIGKILL after 10 s) however the test ends.
 struct Child {
   pid_t pid = -1;
   std::string log_path;
   std::string log() const { return file_bytes(log_path); }
-  ~Child() {
-    if (pid > 0) kill_child(pid);
+  int stop() {
+    if (pid <= 0) return -1;
+    kill(pid, SIGTERM);
+    int status = wait_exit(pid, 10);
+    if (status == -1) kill_child(pid);
+    pid = -1;
+    return status;
   }
+  ~Child() { stop(); }
 };
 
 // A tutor-web on the course folder, for the proxy on proxy_port.
@@ -109,7 +116,9 @@ bool start_server(Child* c, const TempDir& run, const std::string& name, const s
 // loopback, with everything nginx writes in the run's folder.
 std::string nginx_conf(const std::string& prefix, int listen_port, int port_a, int port_b) {
   std::string p = prefix + "/";
-  return "worker_processes 2;\n"
+  // One process (no master and workers): a worker outlives a master that
+  // is killed, and would keep the port and every descriptor the test had.
+  return "master_process off;\n"
          "worker_rlimit_nofile 8192;\n"
          "pid " + p + "nginx.pid;\n"
          "error_log " + p + "error.log warn;\n"
@@ -269,9 +278,7 @@ TEST(WebBehindProxy, TwoServersOnOneFolderKeepEveryRunAndAnswer) {
 
   // Server a is stopped in the middle of the lesson: its sessions are hung
   // up, every answer given is in their files.
-  kill(a.pid, SIGTERM);
-  ASSERT_EQ(wait_exit(a.pid, 15), 0) << a.log();
-  a.pid = -1;
+  ASSERT_EQ(a.stop(), 0) << a.log();
   ASSERT_TRUE(ws_room_wait(&room, 10000, [&] {
     for (size_t i : of_a)
       if (room.sessions[i].state != WS_ROOM_CLOSED) return false;
@@ -310,9 +317,8 @@ TEST(WebBehindProxy, TwoServersOnOneFolderKeepEveryRunAndAnswer) {
 
   // Every run closed; the grade list has a row for each file.
   ws_room_free(&room);
-  kill(b.pid, SIGTERM);
-  EXPECT_EQ(wait_exit(b.pid, 15), 0) << b.log();
-  b.pid = -1;
+  EXPECT_EQ(b.stop(), 0) << b.log();
+  EXPECT_EQ(proxy.stop(), 0) << proxy.log() << file_bytes(run.file("error.log"));
   RunOutcome grades = run_to_end({TUTOR_COURSE_BINARY, "grades", course.path, "--csv"}, {"LANG=C.UTF-8"}, "", 60);
   ASSERT_EQ(grades.status, 0) << grades.output;
   for (const auto& f : files) EXPECT_EQ(count_of(grades.output, f.first), 1u) << f.first;
