@@ -25,6 +25,7 @@
 
 #include "platform/base/cp866.h"
 #include "tests/support/child_run.h"
+#include "tests/support/loopback_port.h"
 #include "tests/support/ws_room.h"
 
 namespace {
@@ -49,29 +50,6 @@ std::string nginx_binary() {
   for (const char* p : {"/usr/sbin/nginx", "/usr/bin/nginx"})
     if (access(p, X_OK) == 0) return p;
   return "";
-}
-
-int free_port() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = 0;
-  if (bind(fd, (sockaddr*)&a, sizeof a) == 0 && getsockname(fd, (sockaddr*)&a, &len) == 0) port = ntohs(a.sin_port);
-  close(fd);
-  return port;
-}
-
-bool port_answers(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(uint16_t(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = connect(fd, (sockaddr*)&a, sizeof a) == 0;
-  close(fd);
-  return ok;
 }
 
 // A child process with its output in a file of the run's folder; stopped
@@ -241,7 +219,7 @@ TEST(WebBehindProxy, TwoServersOnOneFolderKeepEveryRunAndAnswer) {
   if (nginx.empty()) GTEST_SKIP() << "nginx not found (deps/debian-test-packages.txt lists it)";
   TempDir course, run;
   ASSERT_TRUE(course.copy_files_from(source_path("course").c_str()));
-  int proxy_port = free_port();
+  int proxy_port = loopback_free_port();
   Child a, b, proxy;
   int port_a = 0, port_b = 0;
   ASSERT_TRUE(start_server(&a, run, "a", course.path, proxy_port, &port_a)) << a.log();
@@ -251,8 +229,8 @@ TEST(WebBehindProxy, TwoServersOnOneFolderKeepEveryRunAndAnswer) {
   proxy.pid = spawn_program({nginx, "-p", run.path + "/", "-c", run.file("nginx.conf"), "-e", run.file("error.log"), "-g",
                              "daemon off;"},
                             {}, proxy.log_path);
-  for (int i = 0; i < 500 && !port_answers(proxy_port); ++i) usleep(10000);
-  ASSERT_TRUE(port_answers(proxy_port)) << proxy.log() << file_bytes(run.file("error.log"));
+  for (int i = 0; i < 500 && !loopback_accepts(proxy_port); ++i) usleep(10000);
+  ASSERT_TRUE(loopback_accepts(proxy_port)) << proxy.log() << file_bytes(run.file("error.log"));
 
   // The room: every session from its own address, through the proxy.
   WsRoom room;
