@@ -18,7 +18,9 @@
 
 namespace {
 
-const char SETUP_STANDIN[] = "#!/bin/sh\nprintf '%s\\n' \"$BUILD_TARGETS\" > \"$REC/setup-targets\"\n";
+const char SETUP_STANDIN[] =
+    "#!/bin/sh\nprintf '%s\\n' \"$BUILD_TARGETS\" > \"$REC/setup-targets\"\n"
+    "printf '%s\\n' \"$OPTIONAL_TARGETS\" \"$OPTIONAL_PACKAGES\" \"$NPM_OMIT_DEV\" > \"$REC/setup-extras\"\n";
 const char TUTOR_STANDIN[] =
     "#!/bin/sh\n"
     "printf '%s\\n' \"$*\" >> \"$REC/tutor-args\"\n"
@@ -124,7 +126,10 @@ TEST_P(StartWebScript, BuildsTutorWebAndStartsItOnTheCourseFolder) {
   ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
   std::string out;
   ASSERT_EQ(t.run("start-web.sh", with_dirs(c.args, dir, work), &out), 0) << out;
+  // tutor-web, and the labs' pages when emscripten is there or can be
+  // installed; no npm package of the tests.
   EXPECT_EQ(t.rec("setup-targets"), "tutor-web\n");
+  EXPECT_EQ(t.rec("setup-extras"), "web_labs\nemscripten\n1\n");
   EXPECT_EQ(t.rec("web-args"), with_dirs(c.web_args, dir, work)) << out;
   // The course folder is made only when it is missing.
   bool made = t.rec("web-args").find(work) != std::string::npos;

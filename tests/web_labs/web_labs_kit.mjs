@@ -53,10 +53,13 @@ export function browserKey(ch, scan, text, russian) {
   return { code, key: code, text: '', modifiers: 0 };
 }
 
-// The reference run: its clock, its keys and its final screen.
+// The reference run: its clock, its keys, the hash of the screen shown at
+// each key read (as the page's labTest.screens) and its final screen.
 export function reference(lab, dir, tool = process.env.WEB_LAB_SCREEN) {
   const keysFile = path.join(dir, lab + '.keys'), screenFile = path.join(dir, lab + '.rgba');
-  const status = Number(execFileSync(tool, [lab, keysFile, screenFile]).toString().trim());
+  const screensFile = path.join(dir, lab + '.screens');
+  const status = Number(execFileSync(tool, [lab, keysFile, screenFile, screensFile]).toString().trim());
+  const screens = fs.readFileSync(screensFile, 'utf8').trim().split('\n').map(Number);
   const lines = fs.readFileSync(keysFile, 'utf8').trim().split('\n');
   const clock = lines.shift().split(' ')[1];
   const keys = lines.map((l) => {
@@ -64,7 +67,7 @@ export function reference(lab, dir, tool = process.env.WEB_LAB_SCREEN) {
     const text = hex === '-' ? '' : Buffer.from(hex, 'hex').toString('utf8');
     return { ch: Number(ch), scan: Number(scan), text };
   });
-  return { status, clock, keys, screen: fs.readFileSync(screenFile) };
+  return { status, clock, keys, screens, screen: fs.readFileSync(screenFile) };
 }
 
 // Types keys into the page; after each, `afterKey(i)` may wait. A letter
