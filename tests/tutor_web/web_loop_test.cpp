@@ -1,9 +1,10 @@
 // The server's event loop: every session's socket and terminal wait on one
 // epoll set (libuv's), so a wake-up costs the same however many sessions
-// there are. The library's own poll() loop would show no epoll set at all.
-// Read from the kernel (/proc/PID/fdinfo), not timed.
+// there are (read from the kernel, /proc/PID/fdinfo, not timed); the stop
+// signals on the same loop.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -68,6 +69,31 @@ TEST(WebLoop, EverySessionWaitsOnOneEpollSet) {
   }
   for (int fd : terminals) EXPECT_EQ(best.count(fd), 1u) << "terminal " << fd << " is not on the loop";
   for (int fd : sockets) EXPECT_EQ(best.count(fd), 1u) << "socket " << fd << " is not on the loop";
+}
+
+// Stopping: a second SIGTERM while the server waits out the hang-up's grace
+// (here for a process of the session's group that ignores the hang-up)
+// does not cut it short; the server still kills that process and ends
+// with status 0.
+TEST(WebLoop, SecondStopSignalWaitsForTheHangUp) {
+  WebTestServer server;
+  ASSERT_TRUE(server.root.write_file("course/stray", ""));
+  ASSERT_TRUE(server.start({})) << server.log;
+  WsTestClient c;
+  c.open(server.port, "127.0.0.2");
+  c.read_for(3000, "READY");
+  pid_t stray = pid_t(atoi(file_bytes(server.course + "/stray.pid").c_str()));
+  ASSERT_GT(stray, 0) << server.log;
+  kill(server.pid, SIGTERM);
+  usleep(300000);
+  kill(server.pid, SIGTERM);
+  int status = wait_exit(server.pid, 10);
+  if (status != -1) server.pid = -1;
+  EXPECT_EQ(status, 0) << "ended by the second signal";
+  std::string stat = file_bytes("/proc/" + std::to_string(stray) + "/stat");
+  size_t p = stat.rfind(')');
+  EXPECT_TRUE(p == std::string::npos || stat[p + 2] == 'Z') << "the stray process outlived the server";
+  unlink((server.course + "/stray.pid").c_str());
 }
 
 }  // namespace
