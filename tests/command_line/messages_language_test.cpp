@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -197,8 +198,16 @@ TEST(MessagesLanguage, EveryLineIsInTheLocalesLanguage) {
     EXPECT_NE(en, ruso) << c.name << ": the same in both languages";
     for (const std::string& line : text_lines(en))
       EXPECT_FALSE(has_cyrillic(without_quotes(line))) << c.name << ", English: " << line;
-    for (const std::string& line : text_lines(ruso))
+    bool help = std::find(c.args.begin(), c.args.end(), "--help") != c.args.end();
+    for (const std::string& line : text_lines(ruso)) {
       EXPECT_EQ(english_word(line), "") << c.name << ", Russian: " << line;
+      // The help fits an 80-column terminal in Russian too.
+      size_t columns = 0;
+      for (unsigned char ch : line) columns += (ch & 0xC0) != 0x80;
+      if (help) {
+        EXPECT_LE(columns, 80u) << c.name << ", Russian: " << line;
+      }
+    }
   }
 }
 

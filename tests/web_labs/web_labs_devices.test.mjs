@@ -25,14 +25,7 @@ try {
 }
 
 const kit = await import('../tutor_web/tutor_web_kit.mjs');
-const { reference } = await import('./web_labs_kit.mjs');
-
-// The on-screen key for a PC key without a character of its own.
-const BUTTON_OF_KEY = { 13: 'Enter', 27: 'Escape', 8: 'Backspace', 9: 'Tab' };
-const BUTTON_OF_SCAN = { 0x48: 'ArrowUp', 0x50: 'ArrowDown', 0x4B: 'ArrowLeft', 0x4D: 'ArrowRight', 0x47: 'Home',
-  0x4F: 'End', 0x49: 'PageUp', 0x51: 'PageDown', 0x3B: 'F1', 0x3C: 'F2' };
-// The lab's answer letters have keys of their own.
-const LETTER_KEYS = ['y', 'n', 'д', 'н'];
+const { reference, touchKey } = await import('./web_labs_kit.mjs');
 
 // After the i-th key: the lab has read it (or ended), and where the canvas is.
 async function afterKey(page, i) {
@@ -71,7 +64,7 @@ async function touchExercise(device, lab) {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(`${server.url}labs/${lab}/?test=1&clock=${ref.clock}`);
+  await page.goto(`${server.url}labs/${lab}/?test=1&screens=1&clock=${ref.clock}`);
   await page.waitForFunction(() => window.labTest &&
     (window.labTest.frames.length > 0 || document.getElementById('lab-console').textContent !== ''));
   // Without a keyboard seen the keys are there at once; the soft keyboard
@@ -82,10 +75,7 @@ async function touchExercise(device, lab) {
   const outside = [];
   for (let i = 0; i < ref.keys.length; ++i) {
     const k = ref.keys[i];
-    const button = k.text ? (LETTER_KEYS.includes(k.text) ? k.text : null) : BUTTON_OF_KEY[k.ch] || BUTTON_OF_SCAN[k.scan];
-    if (button) await kit.tapAt(page, `#lab-keys button[data-key="${button}"]`);
-    else if (k.text) await page.keyboard.insertText(k.text);
-    else assert.fail(`key ${i} (ch ${k.ch}, scan ${k.scan}) has no on-screen key`);
+    const button = await touchKey(page, k, kit.tapAt);
     const r = await afterKey(page, i).catch(async (e) => {
       const state = await page.evaluate(() => ({ read: window.labTest.keys.length, focus: document.activeElement.id }));
       throw new Error(`key ${i} ${JSON.stringify(k)} by ${button || 'text'}: ${JSON.stringify(state)}: ${e.message}`);

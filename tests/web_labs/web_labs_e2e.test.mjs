@@ -34,7 +34,7 @@ function describeKey(k) { return k ? `(ch ${k[0]}, scan ${k[1]})` : 'none'; }
 // The lab's whole exercise on the page at url; the page must end as the
 // reference run did, having read the same keys, with the same screen.
 async function wholeExercise(page, url, ref) {
-  await page.goto(url + (url.includes('?') ? '&' : '?') + 'test=1&clock=' + ref.clock);
+  await page.goto(url + (url.includes('?') ? '&' : '?') + 'test=1&screens=1&clock=' + ref.clock);
   await exerciseOnPage(page, ref);
 }
 

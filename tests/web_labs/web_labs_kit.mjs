@@ -90,3 +90,22 @@ export async function typeKeys(page, keys, afterKey = null) {
   await cdp.detach();
 }
 
+
+// The on-screen key for a PC key without a character of its own.
+const BUTTON_OF_KEY = { 13: 'Enter', 27: 'Escape', 8: 'Backspace', 9: 'Tab' };
+const BUTTON_OF_SCAN = { 0x48: 'ArrowUp', 0x50: 'ArrowDown', 0x4B: 'ArrowLeft', 0x4D: 'ArrowRight', 0x47: 'Home',
+  0x4F: 'End', 0x49: 'PageUp', 0x51: 'PageDown', 0x3B: 'F1', 0x3C: 'F2' };
+// The lab's answer letters have keys of their own.
+const LETTER_KEYS = ['y', 'n', 'д', 'н'];
+
+// One key of a reference run by touch: a tap on its on-screen key (with
+// `tap(page, selector)`), or its character through the soft keyboard's
+// path (the page's text field must have the focus). Returns the key's
+// data-key, or null for text.
+export async function touchKey(page, k, tap) {
+  const button = k.text ? (LETTER_KEYS.includes(k.text) ? k.text : null) : BUTTON_OF_KEY[k.ch] || BUTTON_OF_SCAN[k.scan];
+  if (button) await tap(page, `#lab-keys button[data-key="${button}"]`);
+  else if (k.text) await page.keyboard.insertText(k.text);
+  else assert.fail(`the key (ch ${k.ch}, scan ${k.scan}) has no on-screen key`);
+  return button;
+}

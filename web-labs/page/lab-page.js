@@ -10,9 +10,9 @@
 // lab as the keys a keyboard would have typed it with.
 //
 // Test parameters of the address: clock=HH:MM:SS[.hh] fixes the lab's clock
-// (and so its random draw); test=1 keeps a log of the keys the lab read (with
-// a hash of the canvas as the lab saw it at each) and the frame times in
-// window.labTest.
+// (and so its random draw); test=1 keeps a log of the keys the lab read and
+// the frame times in window.labTest; screens=1 adds a hash of the canvas as
+// the lab showed it at each key read (which costs time at each key).
 'use strict';
 
 (function () {
@@ -76,6 +76,7 @@
   var params = new URLSearchParams(location.search);
   var test = params.get('test') === '1'
     ? { keys: [], screens: [], frames: [], latencies: [], keyAt: null, firstLineAt: null, ended: null, startedAt: 0 } : null;
+  var hashScreens = test && params.get('screens') === '1';
   if (test) window.labTest = test;  // keys, screens, frames, latencies, firstLineAt, ended, startedAt
 
   var lab = null;  // the running program's module object
@@ -287,7 +288,10 @@
       labFrame: frame,
       labConsoleLine: consoleLine,
       labEnded: labEnded,
-      labKeyLog: test ? { push: function (k) { test.keys.push(k); test.screens.push(canvasHash()); } } : null,
+      labKeyLog: test ? { push: function (k) {
+        test.keys.push(k);
+        if (hashScreens) test.screens.push(canvasHash());
+      } } : null,
       labStarted: false,
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); },

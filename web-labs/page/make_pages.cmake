@@ -51,8 +51,12 @@ string(REPLACE "@STYLE@" "<style>\n${css}</style>" single "${single}")
 string(REPLACE "@SCRIPTS@" "<script>\n${page_js}</script>\n<script>\n${lab_js}</script>" single "${single}")
 file(WRITE ${OUT}/${LAB}-single.html "${single}")
 
-# The gzip copies, made again with their files.
+# The gzip copies, made again with their files; without a name or a time
+# inside (gzip -n), so a build makes the same bytes again.
+find_program(GZIP gzip REQUIRED)
 foreach(f index.html ${LAB}-single.html lab-page.js ${LAB}.js ${LAB}.wasm)
-  file(REMOVE ${OUT}/${f}.gz)
-  file(ARCHIVE_CREATE OUTPUT ${OUT}/${f}.gz PATHS ${OUT}/${f} FORMAT raw COMPRESSION GZip COMPRESSION_LEVEL 9)
+  execute_process(COMMAND ${GZIP} -9 -n -c ${OUT}/${f} OUTPUT_FILE ${OUT}/${f}.gz RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gzip of ${OUT}/${f} failed: ${failed}")
+  endif()
 endforeach()
