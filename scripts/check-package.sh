@@ -116,7 +116,7 @@ expect_files switching-course-labs "${expected[@]}"
 expected=(/usr/bin/tutor-web /usr/share/man/man1/tutor-web.1.gz
   /usr/lib/systemd/system/tutor-web@.service /usr/lib/sysusers.d/tutor-web.conf
   /usr/share/lintian/overrides/switching-course-web)
-for f in index.html tutor-web.js tutor-web.css close-codes.js xterm.js xterm.css xterm-LICENSE.txt; do
+for f in index.html tutor-web.js tutor-web.css favicon.svg close-codes.js xterm.js xterm.css xterm-LICENSE.txt; do
   expected+=("/usr/share/switching-course/web/$f")
 done
 labs_built=$build/share/switching-course/web/labs

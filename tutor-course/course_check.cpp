@@ -355,13 +355,15 @@ void check_block(std::string_view file, const LessonFile& lf, const LineMap& lin
   size_t answer_start;
   if (!lesson_question_text(lf, h.close, &text, &answer_start)) {
     size_t lf_at = bytes.find('\n', h.close);
+    std::string says = runner_says(REPORT_NO_DOLLAR, question);
     std::string why;
-    if (lf_at == NPOS) why = _("no line break after the header line: %s");
+    if (lf_at == NPOS) why = message_format(_("no line break after the header line: %s"), says.c_str());
     else if (lesson_find_end_mark(bytes, lf_at + 1, '$') == NPOS)
-      why = _("no \"$\" end mark of the question text before the next header line or the end of the file: %s");
-    else why = _("no line break after the line with the \"$\" end mark: %s");
-    finding_add(out, file, h.line(), FINDING_ERROR,
-                message_format(why.c_str(), runner_says(REPORT_NO_DOLLAR, question).c_str()));
+      why = message_format(_("no \"$\" end mark of the question text before the next header line or the end of "
+                             "the file: %s"),
+                           says.c_str());
+    else why = message_format(_("no line break after the line with the \"$\" end mark: %s"), says.c_str());
+    finding_add(out, file, h.line(), FINDING_ERROR, why);
     return;
   }
   if (!lesson_model_answer(lf, answer_start, &answer, &keys)) {
@@ -597,13 +599,12 @@ void check_lesson(std::string_view file, std::string lesson_bytes, Findings* out
       // "]" or the next one. With the CR there, a branch was refused.
       size_t limit = std::min((h.close / DOS_RECORD + 2) * DOS_RECORD, bytes.size());
       bool has_cr = bytes.substr(0, limit).find('\r', h.close + 1) != NPOS;
-      const char* why = has_cr ? _("a question to go to (L, T, V or N) is written beyond 32767: the runner reads no "
-                                   "branches (\"%s\") and %s")
-                               : _("the header line has no CR within the 128-byte record of its \"]\" or the next "
-                                   "one: the runner reads no branches (\"%s\") and %s");
       finding_add(out, file, h.line(), FINDING_ERROR,
-                  message_format(why, msg_text(REPORT_NO_BRANCHES).c_str(),
-                                 runner_says(REPORT_NO_QUESTION, question).c_str()));
+                  message_format(has_cr ? _("a question to go to (L, T, V or N) is written beyond 32767: the runner "
+                                            "reads no branches (\"%s\") and %s")
+                                        : _("the header line has no CR within the 128-byte record of its \"]\" or "
+                                            "the next one: the runner reads no branches (\"%s\") and %s"),
+                                 msg_text(REPORT_NO_BRANCHES).c_str(), runner_says(REPORT_NO_QUESTION, question).c_str()));
     } else {
       size_t cr = bytes.find('\r', h.close + 1);
       check_params(file, h, bytes.substr(h.close + 1, cr - h.close - 1), b.params, out);

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#include "platform/base/messages.h"
 
 namespace {
 
@@ -76,8 +79,13 @@ std::string ru_number(double v, int decimals) {
   if (r == 0) r = 0;
   auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, decimals);
   std::string s(buf, res.ptr);
-  for (char& c : s)
-    if (c == '.') c = ',';
+  // TRANSLATORS: the decimal separator of the numbers on the report page.
+  const char* point = _(".");
+  for (size_t i = 0; i < s.size(); ++i)
+    if (s[i] == '.') {
+      s.replace(i, 1, point);
+      i += std::strlen(point) - 1;
+    }
   if (!s.empty() && s[0] == '-') s = "\u2212" + s.substr(1);  // the minus sign, not a hyphen
   return s;
 }
@@ -124,9 +132,9 @@ std::string svg_scatter(const std::vector<SvgPoint>& points, const std::string& 
     s += text_at(X(f), Y(-SC_A_MAX) + 15, "middle", "", ru_number(f, 1));
   }
   for (int i = -3; i <= 3; ++i) s += text_at(X(0) - 6, Y(i) + 4, "end", "", ru_number(i, 0));
-  s += text_at(X(0.5), h - 6, "middle", "", "лёгкость (доля верных)");
+  s += text_at(X(0.5), h - 6, "middle", "", _("facility (share of right answers)"));
   s += "<text x=\"14\" y=\"" + px(Y(0)) + "\" text-anchor=\"middle\" transform=\"rotate(-90 14 " + px(Y(0)) +
-       ")\">различение</text>";
+       ")\">" + _("discrimination") + "</text>";
   // Labels go to the first place around their point that no point and no
   // label placed before overlaps: above right, below right, above left, below left, then
   // further out.

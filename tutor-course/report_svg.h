@@ -9,7 +9,8 @@
 // Escapes &, <, >, " and ' for HTML text and attributes.
 std::string html_escape(const std::string& utf8);
 
-// A number with `decimals` places and a decimal comma ("0,64", "-0,12").
+// A number with `decimals` places and the decimal separator of the page's
+// language ("0,64", "−0,12" in Russian; "0.64" in English).
 std::string ru_number(double v, int decimals);
 
 struct SvgBar {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -117,7 +118,7 @@ struct LanguageCase {
 // A course folder that gives one of most findings: a lesson with faulty
 // branches, keys and line ends, a catalogue naming a missing lesson, no
 // PAROL.AOS, a settings file with a line it does not know, a source that
-// cannot be converted, and an empty folder.
+// cannot be converted, an empty folder and a sound source.
 void make_folders(const TempDir& d) {
   ASSERT_EQ(mkdir(d.file("bad").c_str(), 0755), 0);
   ASSERT_EQ(mkdir(d.file("empty").c_str(), 0755), 0);
@@ -128,6 +129,8 @@ void make_folders(const TempDir& d) {
   ASSERT_TRUE(d.write_file("bad/KURS.INI", "keys-case = any\r\nbogus = 1\r\n"));
   ASSERT_TRUE(d.write_file("bad/SNOW.txt", "[1]\nСнег ☃ $\nОтвет #\n\"снег\"\n"));
   ASSERT_TRUE(d.write_file("bad/OT101010.stu", cp866("Фамилия: Иванов\r\nТема занятия: BAD\r\n  \r\n")));
+  // And a sound lesson source, for what check and import say when all is well.
+  ASSERT_TRUE(d.write_file("GOOD.txt", "[1]\nВопрос $\nОтвет #\n\"ответ\"\n"));
 }
 
 TEST(MessagesLanguage, EveryLineIsInTheLocalesLanguage) {
@@ -155,6 +158,8 @@ TEST(MessagesLanguage, EveryLineIsInTheLocalesLanguage) {
       {"course check a source", &TUTOR_COURSE, {"check", "@DIR/bad/SNOW.txt"}},
       {"course check missing", &TUTOR_COURSE, {"check", "@DIR/none"}},
       {"course import", &TUTOR_COURSE, {"import", "@DIR/bad/SNOW.txt", "-o", "@DIR/SNOW.alb"}},
+      {"course check clean", &TUTOR_COURSE, {"check", "@DIR/GOOD.txt"}},
+      {"course import clean", &TUTOR_COURSE, {"import", "@DIR/GOOD.txt", "-o", "@DIR/GOOD.alb"}},
       {"course import missing", &TUTOR_COURSE, {"import", "@DIR/none.txt"}},
       {"course export missing", &TUTOR_COURSE, {"export", "@DIR/none"}},
       {"course grades empty", &TUTOR_COURSE, {"grades", "@DIR/empty"}},
@@ -193,8 +198,16 @@ TEST(MessagesLanguage, EveryLineIsInTheLocalesLanguage) {
     EXPECT_NE(en, ruso) << c.name << ": the same in both languages";
     for (const std::string& line : text_lines(en))
       EXPECT_FALSE(has_cyrillic(without_quotes(line))) << c.name << ", English: " << line;
-    for (const std::string& line : text_lines(ruso))
+    bool help = std::find(c.args.begin(), c.args.end(), "--help") != c.args.end();
+    for (const std::string& line : text_lines(ruso)) {
       EXPECT_EQ(english_word(line), "") << c.name << ", Russian: " << line;
+      // The help fits an 80-column terminal in Russian too.
+      size_t columns = 0;
+      for (unsigned char ch : line) columns += (ch & 0xC0) != 0x80;
+      if (help) {
+        EXPECT_LE(columns, 80u) << c.name << ", Russian: " << line;
+      }
+    }
   }
 }
 

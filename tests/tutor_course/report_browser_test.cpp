@@ -96,7 +96,7 @@ TEST_F(ReportBrowser, OpensWithoutAConsoleMessageAndShowsEveryFigure) {
   EXPECT_EQ(dom.output.find(":CONSOLE"), std::string::npos) << dom.output;
   // What the browser read: the lesson, its four figures, the question
   // table, one answer table per question asked (POLE has 9) and the paths.
-  EXPECT_NE(dom.output.find("<h2>Занятие POLE</h2>"), std::string::npos);
+  EXPECT_NE(dom.output.find("<h2>Lesson POLE</h2>"), std::string::npos);
   EXPECT_EQ(count(dom.output, "<figure class=\"hist-scores\">"), 1u);
   EXPECT_EQ(count(dom.output, "<figure class=\"hist-grades\">"), 1u);
   EXPECT_EQ(count(dom.output, "<figure class=\"scatter\">"), 1u);
@@ -106,15 +106,18 @@ TEST_F(ReportBrowser, OpensWithoutAConsoleMessageAndShowsEveryFigure) {
   EXPECT_EQ(count(dom.output, "<table class=\"answers\">"), 9u);
   EXPECT_EQ(count(dom.output, "<table class=\"paths\">"), 1u);
   EXPECT_EQ(count(dom.output, "<circle class=\"point\""), 9u);  // every question has a discrimination here
-  EXPECT_NE(dom.output.find("Как считаются числа"), std::string::npos);
+  EXPECT_NE(dom.output.find("How the figures are computed"), std::string::npos);
 }
 
 TEST_F(ReportBrowser, PrintsEachLessonFromANewPage) {
   TempDir one, two;
   make_folder(one, {"POLE"});
   make_folder(two, {"POLE", "POLF"});
-  ASSERT_EQ(run({TUTOR_COURSE_BINARY, "report", one.path, "-o", one.file("r.html")}, "").status, 0);
-  ASSERT_EQ(run({TUTOR_COURSE_BINARY, "report", two.path, "-o", two.file("r.html")}, "").status, 0);
+  // The Russian page, as a Russian teacher prints it (its length sets the
+  // pages counted below).
+  const std::vector<std::string> russian = {"LC_ALL=C.UTF-8", "LANGUAGE=ru"};
+  ASSERT_EQ(run_to_end({TUTOR_COURSE_BINARY, "report", one.path, "-o", one.file("r.html")}, russian, "", 60).status, 0);
+  ASSERT_EQ(run_to_end({TUTOR_COURSE_BINARY, "report", two.path, "-o", two.file("r.html")}, russian, "", 60).status, 0);
   Outcome a = chromium({"--no-pdf-header-footer", "--print-to-pdf=" + one.file("r.pdf"), "file://" + one.file("r.html")},
                        one.path);
   Outcome b = chromium({"--no-pdf-header-footer", "--print-to-pdf=" + two.file("r.pdf"), "file://" + two.file("r.html")},
@@ -140,7 +143,7 @@ TEST(ReportCommand, WritesThePageAndTheCsvAndSaysWhatIsMissing) {
   EXPECT_TRUE(d.exists("report.html"));
   std::string csv = file_bytes(d.file("q.csv"));
   EXPECT_EQ(count(csv, "\r\n"), 10u) << csv;  // the header and nine questions
-  EXPECT_EQ(csv.rfind("Занятие,Вопрос,n,", 0), 0u);
+  EXPECT_EQ(csv.rfind("Lesson,Question,n,", 0), 0u);
   Outcome missing = run({TUTOR_COURSE_BINARY, "report", "NOSUCH"}, d.path);
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.output.find("no results file of the lesson NOSUCH"), std::string::npos) << missing.output;
@@ -171,8 +174,8 @@ TEST(ReportCommand, RefusesBeforeWritingAndNamesWhatItSkipped) {
   EXPECT_NE(big.output.find("OT999999.stu: cannot be read: File too large; left out of the report"), std::string::npos)
       << big.output;
   std::string page = file_bytes(d.file("report.html"));
-  EXPECT_NE(page.find("<code>OT999999.stu</code>: больше 16 МиБ"), std::string::npos);
-  EXPECT_NE(page.find("<h2>Занятие POLE</h2>"), std::string::npos);
+  EXPECT_NE(page.find("<code>OT999999.stu</code>: larger than 16 MiB"), std::string::npos);
+  EXPECT_NE(page.find("<h2>Lesson POLE</h2>"), std::string::npos);
 }
 
 }  // namespace
