@@ -119,12 +119,13 @@ expected=(/usr/bin/tutor-web /usr/share/man/man1/tutor-web.1.gz
 for f in index.html tutor-web.js tutor-web.css favicon.svg close-codes.js xterm.js xterm.css xterm-LICENSE.txt; do
   expected+=("/usr/share/switching-course/web/$f")
 done
-labs_built=$build/share/switching-course/web/labs
-if [ -d "$labs_built" ]; then
-  while IFS= read -r f; do
-    expected+=("/usr/share/switching-course/web/labs/$f")
-  done < <(cd "$labs_built" && find -L . -type f | sed 's|^\./||')
-fi
+# Every file the build put into its share/switching-course/web, where the
+# built server finds them: the page, and the labs' pages with their gzip
+# copies when emscripten made them.
+web_built=$build/share/switching-course/web
+while IFS= read -r f; do
+  expected+=("/usr/share/switching-course/web/$f")
+done < <(cd "$web_built" && find -L . -type f | sed 's|^\./||')
 expect_files switching-course-web "${expected[@]}"
 expect_files switching-course
 
