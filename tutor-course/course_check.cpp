@@ -20,6 +20,7 @@
 #include "tutor-course/course_convert.h"
 #include "tutor-course/course_folder.h"
 #include "tutor-course/course_keys_hint.h"
+#include "tutor-course/msg_text.h"
 #include "tutor/files/answer_keys.h"
 #include "tutor/files/course_settings.h"
 #include "tutor/files/lesson_file.h"
@@ -651,7 +652,7 @@ std::vector<TextLine> text_lines(std::string_view bytes) {
 bool is_catalogue_name(std::string_view name) {
   size_t slash = name.rfind('/');
   if (slash != NPOS) name = name.substr(slash + 1);
-  return same_dos_name(name, CATALOGUE_NAME);
+  return dos_same_name(name, CATALOGUE_NAME);
 }
 
 // One pass of the topic choice over the catalogue, page by page as it
@@ -753,7 +754,7 @@ int read_whole_file(const std::string& name, std::string* bytes) {
 static std::string cannot_read(int err) { return message_format(_("cannot be read: %s"), strerror(err)); }
 
 bool has_alb_extension(std::string_view name) {
-  return name.size() >= 4 && same_dos_name(name.substr(name.size() - 4), ".alb");
+  return name.size() >= 4 && dos_same_name(name.substr(name.size() - 4), ".alb");
 }
 
 void check_source(std::string_view file, std::string_view utf8, bool catalogue, Findings* out, std::string* cp866) {
@@ -821,7 +822,7 @@ void check_file(const std::string& name_given, Findings* out) {
   if (!has_alb_extension(base)) {
     // The source of NAME.alb, as import reads it.
     size_t dot = base.rfind('.');
-    check_source(name, bytes, same_dos_name(base.substr(0, dot == 0 ? base.size() : dot), "Katalog"), out);
+    check_source(name, bytes, dos_same_name(base.substr(0, dot == 0 ? base.size() : dot), "Katalog"), out);
     return;
   }
   std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
@@ -834,7 +835,7 @@ void check_file(const std::string& name_given, Findings* out) {
 bool is_settings_name(std::string_view name) {
   size_t slash = name.rfind('/');
   if (slash != NPOS) name = name.substr(slash + 1);
-  return same_dos_name(name, COURSE_SETTINGS_NAME);
+  return dos_same_name(name, COURSE_SETTINGS_NAME);
 }
 
 void check_settings(std::string_view file, std::string_view bytes, Findings* out) {
@@ -907,7 +908,7 @@ void check_folder(const std::string& folder, const std::string& shown, Findings*
     }
     check_course_file(shown + f, std::move(bytes), nullptr, nullptr, out);
     std::string base = f.substr(0, f.size() - 4);
-    bool is_named = std::any_of(named.begin(), named.end(), [&](const std::string& n) { return same_dos_name(n, base); });
+    bool is_named = std::any_of(named.begin(), named.end(), [&](const std::string& n) { return dos_same_name(n, base); });
     if (have_catalogue && !is_named)
       finding_add(out, shown + f, 0, FINDING_WARNING,
                   message_format(_("no topic line of %s names this lesson: students cannot choose it"),

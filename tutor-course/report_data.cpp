@@ -10,7 +10,6 @@
 #include <set>
 
 #include "platform/base/dosfile.h"
-#include "tutor-course/course_findings.h"
 #include "tutor/files/answer_keys.h"
 #include "tutor/files/course_settings.h"
 #include "tutor/files/lesson_file.h"
@@ -121,7 +120,7 @@ void log_record(ReportLogs* logs, const std::string& file, ResultsRecord& rec, b
   }
   LessonLog* lesson = nullptr;
   for (LessonLog& l : logs->lessons)
-    if (same_dos_name(l.name, rec.topic)) lesson = &l;
+    if (dos_same_name(l.name, rec.topic)) lesson = &l;
   if (!lesson) {
     logs->lessons.emplace_back();
     lesson = &logs->lessons.back();
@@ -255,7 +254,7 @@ std::vector<std::pair<int, std::string>> regrade_causes(const std::vector<int>& 
   for (size_t i = 0; i < qs.size(); ++i) {
     if (i + 1 < qs.size() && qs[i + 1] == qs[i]) continue;  // an earlier try of a visit counts for nothing
     right[i] = !right[i];
-    if (same_dos_name(grade_word(report_regrade(qs, right, params, self)), recorded))
+    if (dos_same_name(grade_word(report_regrade(qs, right, params, self)), recorded))
       out.emplace_back(qs[i], log.texts.at(qs[i])[size_t(run.answers[i].second)]);
     right[i] = !right[i];
   }
@@ -372,7 +371,7 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
     out.points = 2 * run.right - run.self_assessed;
     if (rep.judged) {
       out.today = report_regrade(qs, right, params, int(run.self_assessed));
-      out.regraded = !same_dos_name(grade_word(out.today), run.grade);
+      out.regraded = !dos_same_name(grade_word(out.today), run.grade);
       if (out.regraded) out.changed_by = regrade_causes(qs, right, run, log, params, int(run.self_assessed), run.grade);
     }
     rep.regraded += out.regraded;

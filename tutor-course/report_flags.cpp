@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "platform/base/messages.h"
-#include "tutor-course/course_findings.h"
-#include "tutor-course/report_svg.h"
+#include "tutor-course/html_text.h"
+#include "tutor-course/msg_text.h"
 
 namespace {
 

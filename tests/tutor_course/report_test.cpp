@@ -14,6 +14,7 @@
 #include "tests/support/in_temp_dir.h"
 #include "tests/tutor_course/report_runs.h"
 #include "tutor-course/course_check.h"
+#include "tutor-course/report_csv.h"
 #include "tutor-course/report_data.h"
 #include "tutor-course/report_flags.h"
 #include "tutor-course/report_html.h"
