@@ -119,12 +119,13 @@ expected=(/usr/bin/tutor-web /usr/share/man/man1/tutor-web.1.gz
 for f in index.html tutor-web.js tutor-web.css favicon.svg close-codes.js xterm.js xterm.css xterm-LICENSE.txt; do
   expected+=("/usr/share/switching-course/web/$f")
 done
-labs_built=$build/share/switching-course/web/labs
-if [ -d "$labs_built" ]; then
-  while IFS= read -r f; do
-    expected+=("/usr/share/switching-course/web/labs/$f")
-  done < <(cd "$labs_built" && find -L . -type f | sed 's|^\./||')
-fi
+# Every file the build put into its share/switching-course/web, where the
+# built server finds them: the page, and the labs' pages with their gzip
+# copies when emscripten made them.
+web_built=$build/share/switching-course/web
+while IFS= read -r f; do
+  expected+=("/usr/share/switching-course/web/$f")
+done < <(cd "$web_built" && find -L . -type f | sed 's|^\./||')
 expect_files switching-course-web "${expected[@]}"
 expect_files switching-course
 
@@ -315,11 +316,25 @@ while b"\r\n\r\n" not in reply:
 if b" 101 " not in reply.split(b"\r\n")[0]:
     sys.exit("refused: %r" % reply[:200])
 screen = reply.split(b"\r\n\r\n", 1)[1]
-def read_for(seconds):
+def payload(raw):
+    # The server's frames (unmasked) put together: what the terminal shows.
+    out, i = b"", 0
+    while i + 2 <= len(raw):
+        n, at = raw[i + 1] & 0x7F, i + 2
+        if n == 126:
+            n, at = int.from_bytes(raw[i + 2:i + 4], "big"), i + 4
+        elif n == 127:
+            n, at = int.from_bytes(raw[i + 2:i + 10], "big"), i + 10
+        if at + n > len(raw):
+            break
+        out += raw[at:at + n]
+        i = at + n
+    return out
+def read_for(seconds, until=None):
     global screen
     s.settimeout(0.2)
     end = time.time() + seconds
-    while time.time() < end:
+    while time.time() < end and not (until and until in payload(screen)):
         try:
             chunk = s.recv(65536)
         except socket.timeout:
@@ -332,11 +347,14 @@ def send(text):
     mask = os.urandom(4)
     s.sendall(bytes([0x81, 0x80 | len(data)]) + mask + bytes(b ^ mask[i % 4] for i, b in enumerate(data)))
     read_for(1.5)
-read_for(2)
+# The title first (a slow start under load), then each key; at the end up
+# to 15 s for the text.
+read_for(15, "ВТОМАТИЗИРОВАННАЯ".encode())
 for text in sys.argv[3:]:
     send(text)
-if expect not in screen:
-    sys.exit("the screen never showed %r: %r" % (expect.decode(), screen[-400:]))
+read_for(15, expect)
+if expect not in payload(screen):
+    sys.exit("the screen never showed %r: %r" % (expect.decode(), payload(screen)[-400:]))
 print("session: %d bytes of screen, %s shown" % (len(screen), expect.decode()))
 PY
 }

@@ -1,6 +1,6 @@
 // The teacher's and the admin's programs speak one language at a time:
-// every help text, usage error, failure and finding of tutor-course and
-// tutor-web, run for real, is English under C.UTF-8 and Russian under
+// every help text, usage error, failure and finding of tutor-course,
+// tutor-web and tutor's command line, run for real, is English under C.UTF-8 and Russian under
 // ru_RU.UTF-8, and no line holds a word of the other language. Quoted
 // texts ("...", «...», '...') are the lesson's and tutor's own, or what the
 // user typed, and stay as they are; so do names: programs, commands,
@@ -22,7 +22,7 @@
 
 namespace {
 
-const std::string TUTOR_COURSE = TUTOR_COURSE_BINARY, TUTOR_WEB = TUTOR_WEB_BINARY;
+const std::string TUTOR = TUTOR_BINARY, TUTOR_COURSE = TUTOR_COURSE_BINARY, TUTOR_WEB = TUTOR_WEB_BINARY;
 
 // ru_RU.UTF-8 made for the test in its own folder (LOCPATH): a fresh
 // Debian has only C.UTF-8 generated; the locales package brings the source.
@@ -170,6 +170,15 @@ TEST(MessagesLanguage, EveryLineIsInTheLocalesLanguage) {
       {"course report no lesson name", &TUTOR_COURSE, {"report", "@DIR/bad", "a/b"}},
       {"course report empty", &TUTOR_COURSE, {"report", "@DIR/empty", "-o", "@DIR/r.html"}},
       {"course report unwritable", &TUTOR_COURSE, {"report", "@DIR/bad", "-o", "@DIR/none/r.html"}},
+      {"tutor help", &TUTOR, {"--help"}},
+      {"tutor option of --new-course", &TUTOR, {"--empty"}},
+      {"tutor two folders", &TUTOR, {"--new-course", "a", "b"}},
+      {"tutor no folder", &TUTOR, {"@DIR/none"}},
+      {"tutor no terminal", &TUTOR, {"@DIR/empty"}},
+      {"tutor new course in a full folder", &TUTOR, {"--new-course", "@DIR/bad"}},
+      {"tutor new course password too long", &TUTOR, {"--new-course", "@DIR/new", "--password", "1234567"}},
+      {"tutor new course without a terminal", &TUTOR, {"--new-course", "@DIR/new", "--empty"}},
+      {"tutor new course", &TUTOR, {"--new-course", "@DIR/new@LOCALE"}},
       {"web help", &TUTOR_WEB, {"--help"}},
       {"web unknown option", &TUTOR_WEB, {"--bogus", "d"}},
       {"web missing folder", &TUTOR_WEB, {"--allow-root"}},
@@ -185,13 +194,18 @@ TEST(MessagesLanguage, EveryLineIsInTheLocalesLanguage) {
   // As root, tutor-web refuses to start without --allow-root.
   if (geteuid() == 0) all.push_back({"web as root", &TUTOR_WEB, {"@DIR/empty"}});
   for (const LanguageCase& c : all) {
-    std::vector<std::string> argv = {*c.program};
-    for (std::string a : c.args) {
-      if (a.rfind("@DIR", 0) == 0) a.replace(0, 4, d.path);
-      argv.push_back(a);
-    }
-    ProgramRun english = run_program(argv, d.path, ru.env("C.UTF-8"));
-    ProgramRun russian = run_program(argv, d.path, ru.env("ru_RU.UTF-8"));
+    // A folder a run makes is made once for each language.
+    auto args_for = [&](const char* locale) {
+      std::vector<std::string> argv = {*c.program};
+      for (std::string a : c.args) {
+        if (a.rfind("@DIR", 0) == 0) a.replace(0, 4, d.path);
+        if (size_t at = a.find("@LOCALE"); at != std::string::npos) a.replace(at, 7, locale);
+        argv.push_back(a);
+      }
+      return argv;
+    };
+    ProgramRun english = run_program(args_for("C.UTF-8"), d.path, ru.env("C.UTF-8"));
+    ProgramRun russian = run_program(args_for("ru_RU.UTF-8"), d.path, ru.env("ru_RU.UTF-8"));
     EXPECT_EQ(english.status, russian.status) << c.name;
     std::string en = english.out + english.err, ruso = russian.out + russian.err;
     ASSERT_NE(en, "") << c.name << ": says nothing";
