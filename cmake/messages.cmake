@@ -1,8 +1,8 @@
-# The message catalogues of tutor-course, tutor-web and the scripts: every
-# text marked _("..."), N_("..."), P_("...", "...", n) or, in a script,
-# tell "..." (scripts/messages.sh) is collected by xgettext into
-# build/po/<package>.pot, and
-# po/<lang>.po is checked against it and compiled into
+# The message catalogues of tutor-course, tutor-web, tutor's command line
+# and the scripts: every text marked _("..."), N_("..."), P_("...", "...", n)
+# or, in a script, tell "..." (scripts/messages.sh) is collected by xgettext
+# into build/po/<package>.pot, and po/<lang>.po is checked against it and
+# compiled into
 # build/share/locale/<lang>/LC_MESSAGES/<package>.mo, where the programs of
 # the build tree find it as the installed ones find theirs
 # (platform/base/messages.h). A message without its translation stops the
@@ -12,13 +12,15 @@ find_program(XGETTEXT xgettext REQUIRED)
 set(MESSAGE_LANGUAGES ru)
 file(GLOB message_sources CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/platform/base/*.cpp ${PROJECT_SOURCE_DIR}/platform/base/*.h
+  ${PROJECT_SOURCE_DIR}/platform/text/*.cpp
+  ${PROJECT_SOURCE_DIR}/tutor/main.cpp ${PROJECT_SOURCE_DIR}/tutor/shell/*.cpp
   ${PROJECT_SOURCE_DIR}/tutor/files/*.cpp ${PROJECT_SOURCE_DIR}/tutor/files/*.h
   ${PROJECT_SOURCE_DIR}/tutor-course/*.cpp ${PROJECT_SOURCE_DIR}/tutor-course/*.h
   ${PROJECT_SOURCE_DIR}/tutor-web/*.cpp ${PROJECT_SOURCE_DIR}/tutor-web/*.h
   ${PROJECT_SOURCE_DIR}/scripts/*.sh)
 list(SORT message_sources)
 # Named from the top of the tree, so the catalogue's references read
-# "tutor-course/course_cli.cpp:40".
+# "tutor-course/command_check.cpp:40".
 set(message_program_names)
 set(message_script_names)
 foreach(source ${message_sources})

@@ -116,15 +116,16 @@ expect_files switching-course-labs "${expected[@]}"
 expected=(/usr/bin/tutor-web /usr/share/man/man1/tutor-web.1.gz
   /usr/lib/systemd/system/tutor-web@.service /usr/lib/sysusers.d/tutor-web.conf
   /usr/share/lintian/overrides/switching-course-web)
-for f in index.html tutor-web.js tutor-web.css close-codes.js xterm.js xterm.css xterm-LICENSE.txt; do
+for f in index.html tutor-web.js tutor-web.css favicon.svg close-codes.js xterm.js xterm.css xterm-LICENSE.txt; do
   expected+=("/usr/share/switching-course/web/$f")
 done
-labs_built=$build/share/switching-course/web/labs
-if [ -d "$labs_built" ]; then
-  while IFS= read -r f; do
-    expected+=("/usr/share/switching-course/web/labs/$f")
-  done < <(cd "$labs_built" && find -L . -type f | sed 's|^\./||')
-fi
+# Every file the build put into its share/switching-course/web, where the
+# built server finds them: the page, and the labs' pages with their gzip
+# copies when emscripten made them.
+web_built=$build/share/switching-course/web
+while IFS= read -r f; do
+  expected+=("/usr/share/switching-course/web/$f")
+done < <(cd "$web_built" && find -L . -type f | sed 's|^\./||')
 expect_files switching-course-web "${expected[@]}"
 expect_files switching-course
 
@@ -289,13 +290,18 @@ start_as_service() {
   server_port=$port
 }
 
-# ws_session PORT: a browser tab's WebSocket as the page opens it
-# (subprotocol "tutor", the server's own origin): a key at the title, Enter
-# on the menu's first item, a surname and Enter; the screen must have come.
+# ws_session PORT [TEXT KEY...]: a browser tab's WebSocket as the page opens
+# it (subprotocol "tutor", the server's own origin), the KEYs typed one by
+# one; the screen must show TEXT. Without them a student's sign-in: a key at
+# the title, Enter on "Обучение", a surname and Enter.
 ws_session() {
-  python3 - "$1" <<'PY'
+  local port=$1
+  shift
+  [ $# -gt 0 ] || set -- "Обучение" " " $'\r' $'Иванов\r'
+  python3 - "$port" "$@" <<'PY'
 import base64, os, socket, sys, time
 port = int(sys.argv[1])
+expect = sys.argv[2].encode()
 s = socket.create_connection(("127.0.0.1", port), timeout=10)
 key = base64.b64encode(os.urandom(16)).decode()
 s.sendall(("GET /ws HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
@@ -310,11 +316,25 @@ while b"\r\n\r\n" not in reply:
 if b" 101 " not in reply.split(b"\r\n")[0]:
     sys.exit("refused: %r" % reply[:200])
 screen = reply.split(b"\r\n\r\n", 1)[1]
-def read_for(seconds):
+def payload(raw):
+    # The server's frames (unmasked) put together: what the terminal shows.
+    out, i = b"", 0
+    while i + 2 <= len(raw):
+        n, at = raw[i + 1] & 0x7F, i + 2
+        if n == 126:
+            n, at = int.from_bytes(raw[i + 2:i + 4], "big"), i + 4
+        elif n == 127:
+            n, at = int.from_bytes(raw[i + 2:i + 10], "big"), i + 10
+        if at + n > len(raw):
+            break
+        out += raw[at:at + n]
+        i = at + n
+    return out
+def read_for(seconds, until=None):
     global screen
     s.settimeout(0.2)
     end = time.time() + seconds
-    while time.time() < end:
+    while time.time() < end and not (until and until in payload(screen)):
         try:
             chunk = s.recv(65536)
         except socket.timeout:
@@ -327,12 +347,15 @@ def send(text):
     mask = os.urandom(4)
     s.sendall(bytes([0x81, 0x80 | len(data)]) + mask + bytes(b ^ mask[i % 4] for i, b in enumerate(data)))
     read_for(1.5)
-read_for(2)
-for text in (" ", "\r", "Иванов\r"):
+# The title first (a slow start under load), then each key; at the end up
+# to 15 s for the text.
+read_for(15, "ВТОМАТИЗИРОВАННАЯ".encode())
+for text in sys.argv[3:]:
     send(text)
-if "ВТОМАТИЗИРОВАННАЯ".encode() not in screen and "Обучение".encode() not in screen:
-    sys.exit("tutor's screens never came: %r" % screen[-400:])
-print("session: %d bytes of screen" % len(screen))
+read_for(15, expect)
+if expect not in payload(screen):
+    sys.exit("the screen never showed %r: %r" % (expect.decode(), payload(screen)[-400:]))
+print("session: %d bytes of screen, %s shown" % (len(screen), expect.decode()))
 PY
 }
 
@@ -434,7 +457,8 @@ one_round systemd-sysusers
 # maintainer scripts), a remove (stopped) and a purge (its link gone).
 in_box() {
   local leader
-  leader=$(pgrep -P "$box_pid" | head -n 1)
+  # nspawn's child is the container's PID 1 (no pgrep needed).
+  leader=$(awk '{print $1}' "/proc/$box_pid/task/$box_pid/children" 2>/dev/null)
   [ -n "$leader" ] || return 1
   nsenter -t "$leader" -a env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
 }
@@ -476,6 +500,12 @@ else
       echo "sandbox session: $results, $mode"
       [ "$mode" = "660 tutor-web tutor-kurs" ] || problem "sandbox: $results is '$mode', not 660 tutor-web tutor-kurs"
     fi
+    # The teacher in a tab: "Просмотр оценок" (two Downs, Enter), the sample
+    # course's password, "н" to keep it: the grade list reads the student's
+    # results file under the same sandbox.
+    ws_session "$port" "Иванов" " " $'\e[B' $'\e[B' $'\r' $'prepod\r' "н" >"$work/session.log" 2>&1 ||
+      { cat "$work/session.log"; problem "sandbox: the teacher's grade list did not show the student"; }
+    cat "$work/session.log"
     # An upgrade (the same version again): prerm stops the instance,
     # postinst starts it again.
     before=$(in_box systemctl show -p MainPID --value "$instance")

@@ -25,7 +25,8 @@ mkdir "$work/course" "$work/profile"
 cp "$top/course/POLE.alb" "$work/course/"
 (cd "$work/course" && "$runs" POLE.alb "$top/docs/report-demo/POLE-answers.txt" 60 7 8)
 # Named as a teacher names it, so the page says "course", not a temporary path.
-(cd "$work" && "$course" report course -o report.html)
+# The page a Russian teacher gets, as the guides show it.
+(cd "$work" && LC_ALL=C.UTF-8 LANGUAGE=ru "$course" report course -o report.html)
 
 sandbox=()
 [ "$(id -u)" -ne 0 ] || sandbox=(--no-sandbox)  # the sandbox cannot start as root

@@ -3,7 +3,12 @@
 # missing, then configures and builds the project into build/ (or $BUILD_DIR).
 # BUILD_TARGETS (names separated by blanks) builds only those targets; a
 # build of everything also installs deps/debian-test-packages.txt, the tools
-# the tests need.
+# the tests need. OPTIONAL_PACKAGES (names) are installed with the missing
+# ones when that can be done; when it cannot, they are only named and the
+# build goes on. NPM_OMIT_DEV=1 fetches only the npm packages the programs
+# need, not the browser driver of the tests. OPTIONAL_TARGETS (names) are
+# built with BUILD_TARGETS when the configured project has them (web_labs
+# only with emscripten).
 # Packages are installed as root, or through sudo when it may be used; when
 # neither is possible the script names the missing packages and the command
 # to run as root, and stops before building.
@@ -23,6 +28,10 @@ for list in "${lists[@]}"; do
       missing+=("$pkg")
     fi
   done < "$list"
+done
+optional=()
+for pkg in ${OPTIONAL_PACKAGES:-}; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || optional+=("$pkg")
 done
 
 cannot_install() {
@@ -44,6 +53,15 @@ choose_sudo() {
   fi
 }
 
+# can_install: root, or sudo that may be used (as choose_sudo decides).
+can_install() {
+  [ "$(id -u)" -eq 0 ] && return 0
+  command -v sudo >/dev/null 2>&1 || return 1
+  sudo -n true 2>/dev/null || [ -t 0 ]
+}
+if [ ${#optional[@]} -gt 0 ] && can_install; then
+  missing+=("${optional[@]}")
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   # xgettext:c-format
   tell "Installing: %s" "${missing[*]}"
@@ -67,14 +85,25 @@ if [ "$needs_npm" = yes ]; then
     choose_sudo
     "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq npm || cannot_install
   fi
-  [ "$top/tutor-web/node_modules/.package-lock.json" -nt "$top/tutor-web/package-lock.json" ] ||
-    npm ci --prefix "$top/tutor-web" --no-audit --no-fund
+  # Fetched again when the lock is newer, or when the tests need the
+  # driver that a start of the server left out.
+  modules=$top/tutor-web/node_modules
+  omit=()
+  [ "${NPM_OMIT_DEV:-}" = 1 ] && omit=(--omit=dev)
+  if [ ! "$modules/.package-lock.json" -nt "$top/tutor-web/package-lock.json" ] ||
+    { [ ${#omit[@]} -eq 0 ] && [ ! -e "$modules/playwright-core/package.json" ]; }; then
+    npm ci --prefix "$top/tutor-web" --no-audit --no-fund "${omit[@]}"
+  fi
 fi
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_EXTRA:-}
 if [ -n "${BUILD_TARGETS:-}" ]; then
+  targets=$BUILD_TARGETS
+  for t in ${OPTIONAL_TARGETS:-}; do
+    cmake --build "$build" --target help | grep -q -E "(^|[ .])$t(:|\$| )" && targets="$targets $t"
+  done
   # shellcheck disable=SC2086 # the target names are meant to split
-  cmake --build "$build" -j "$(nproc)" --target ${BUILD_TARGETS}
+  cmake --build "$build" -j "$(nproc)" --target ${targets}
 else
   cmake --build "$build" -j "$(nproc)"
 fi

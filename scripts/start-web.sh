@@ -34,7 +34,12 @@ if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
   shift
 fi
 
-BUILD_TARGETS="tutor-web" "$top/scripts/setup.sh"
+# The labs' browser pages need emscripten: installed with the rest when
+# that can be done, else the labs are left out with a line saying why.
+BUILD_TARGETS="tutor-web" OPTIONAL_TARGETS="web_labs" OPTIONAL_PACKAGES="emscripten" NPM_OMIT_DEV=1 \
+  "$top/scripts/setup.sh"
+command -v em++ >/dev/null 2>&1 ||
+  tell "The labs' browser pages are left out: emscripten is not installed (as root: apt-get install emscripten)."
 if [ ! -d "$work" ]; then
   mkdir -p "$(dirname "$work")"
   "$build/tutor/tutor" --new-course "$work"

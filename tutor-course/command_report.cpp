@@ -13,7 +13,8 @@
 #include "platform/base/messages.h"
 #include "tutor-course/course_check.h"
 #include "tutor-course/course_commands.h"
-#include "tutor-course/course_findings.h"
+#include "tutor-course/msg_text.h"
+#include "tutor-course/report_csv.h"
 #include "tutor-course/report_html.h"
 
 namespace {
@@ -23,7 +24,7 @@ const char DEFAULT_OUTPUT[] = "report.html";
 bool lesson_wanted(const std::vector<std::string>& wanted, const std::string& name) {
   if (wanted.empty()) return true;
   for (const std::string& w : wanted)
-    if (same_dos_name(w, name)) return true;
+    if (dos_same_name(w, name)) return true;
   return false;
 }
 
@@ -97,7 +98,7 @@ int command_report(const CliParse& args) {
   }
   for (const std::string& w : wanted) {
     bool found = false;
-    for (const LessonReport& l : page.lessons) found = found || same_dos_name(l.name, w);
+    for (const LessonReport& l : page.lessons) found = found || dos_same_name(l.name, w);
     if (!found) {
       course_say(message_format(_("no results file of the lesson %s"), msg_text(w).c_str()));
       status = COURSE_EXIT_FINDINGS;

@@ -20,6 +20,7 @@
 #include "tutor-course/course_convert.h"
 #include "tutor-course/course_folder.h"
 #include "tutor-course/course_keys_hint.h"
+#include "tutor-course/msg_text.h"
 #include "tutor/files/answer_keys.h"
 #include "tutor/files/course_settings.h"
 #include "tutor/files/lesson_file.h"
@@ -355,13 +356,15 @@ void check_block(std::string_view file, const LessonFile& lf, const LineMap& lin
   size_t answer_start;
   if (!lesson_question_text(lf, h.close, &text, &answer_start)) {
     size_t lf_at = bytes.find('\n', h.close);
+    std::string says = runner_says(REPORT_NO_DOLLAR, question);
     std::string why;
-    if (lf_at == NPOS) why = _("no line break after the header line: %s");
+    if (lf_at == NPOS) why = message_format(_("no line break after the header line: %s"), says.c_str());
     else if (lesson_find_end_mark(bytes, lf_at + 1, '$') == NPOS)
-      why = _("no \"$\" end mark of the question text before the next header line or the end of the file: %s");
-    else why = _("no line break after the line with the \"$\" end mark: %s");
-    finding_add(out, file, h.line(), FINDING_ERROR,
-                message_format(why.c_str(), runner_says(REPORT_NO_DOLLAR, question).c_str()));
+      why = message_format(_("no \"$\" end mark of the question text before the next header line or the end of "
+                             "the file: %s"),
+                           says.c_str());
+    else why = message_format(_("no line break after the line with the \"$\" end mark: %s"), says.c_str());
+    finding_add(out, file, h.line(), FINDING_ERROR, why);
     return;
   }
   if (!lesson_model_answer(lf, answer_start, &answer, &keys)) {
@@ -597,13 +600,12 @@ void check_lesson(std::string_view file, std::string lesson_bytes, Findings* out
       // "]" or the next one. With the CR there, a branch was refused.
       size_t limit = std::min((h.close / DOS_RECORD + 2) * DOS_RECORD, bytes.size());
       bool has_cr = bytes.substr(0, limit).find('\r', h.close + 1) != NPOS;
-      const char* why = has_cr ? _("a question to go to (L, T, V or N) is written beyond 32767: the runner reads no "
-                                   "branches (\"%s\") and %s")
-                               : _("the header line has no CR within the 128-byte record of its \"]\" or the next "
-                                   "one: the runner reads no branches (\"%s\") and %s");
       finding_add(out, file, h.line(), FINDING_ERROR,
-                  message_format(why, msg_text(REPORT_NO_BRANCHES).c_str(),
-                                 runner_says(REPORT_NO_QUESTION, question).c_str()));
+                  message_format(has_cr ? _("a question to go to (L, T, V or N) is written beyond 32767: the runner "
+                                            "reads no branches (\"%s\") and %s")
+                                        : _("the header line has no CR within the 128-byte record of its \"]\" or "
+                                            "the next one: the runner reads no branches (\"%s\") and %s"),
+                                 msg_text(REPORT_NO_BRANCHES).c_str(), runner_says(REPORT_NO_QUESTION, question).c_str()));
     } else {
       size_t cr = bytes.find('\r', h.close + 1);
       check_params(file, h, bytes.substr(h.close + 1, cr - h.close - 1), b.params, out);
@@ -650,7 +652,7 @@ std::vector<TextLine> text_lines(std::string_view bytes) {
 bool is_catalogue_name(std::string_view name) {
   size_t slash = name.rfind('/');
   if (slash != NPOS) name = name.substr(slash + 1);
-  return same_dos_name(name, CATALOGUE_NAME);
+  return dos_same_name(name, CATALOGUE_NAME);
 }
 
 // One pass of the topic choice over the catalogue, page by page as it
@@ -752,7 +754,7 @@ int read_whole_file(const std::string& name, std::string* bytes) {
 static std::string cannot_read(int err) { return message_format(_("cannot be read: %s"), strerror(err)); }
 
 bool has_alb_extension(std::string_view name) {
-  return name.size() >= 4 && same_dos_name(name.substr(name.size() - 4), ".alb");
+  return name.size() >= 4 && dos_same_name(name.substr(name.size() - 4), ".alb");
 }
 
 void check_source(std::string_view file, std::string_view utf8, bool catalogue, Findings* out, std::string* cp866) {
@@ -820,7 +822,7 @@ void check_file(const std::string& name_given, Findings* out) {
   if (!has_alb_extension(base)) {
     // The source of NAME.alb, as import reads it.
     size_t dot = base.rfind('.');
-    check_source(name, bytes, same_dos_name(base.substr(0, dot == 0 ? base.size() : dot), "Katalog"), out);
+    check_source(name, bytes, dos_same_name(base.substr(0, dot == 0 ? base.size() : dot), "Katalog"), out);
     return;
   }
   std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
@@ -833,7 +835,7 @@ void check_file(const std::string& name_given, Findings* out) {
 bool is_settings_name(std::string_view name) {
   size_t slash = name.rfind('/');
   if (slash != NPOS) name = name.substr(slash + 1);
-  return same_dos_name(name, COURSE_SETTINGS_NAME);
+  return dos_same_name(name, COURSE_SETTINGS_NAME);
 }
 
 void check_settings(std::string_view file, std::string_view bytes, Findings* out) {
@@ -906,7 +908,7 @@ void check_folder(const std::string& folder, const std::string& shown, Findings*
     }
     check_course_file(shown + f, std::move(bytes), nullptr, nullptr, out);
     std::string base = f.substr(0, f.size() - 4);
-    bool is_named = std::any_of(named.begin(), named.end(), [&](const std::string& n) { return same_dos_name(n, base); });
+    bool is_named = std::any_of(named.begin(), named.end(), [&](const std::string& n) { return dos_same_name(n, base); });
     if (have_catalogue && !is_named)
       finding_add(out, shown + f, 0, FINDING_WARNING,
                   message_format(_("no topic line of %s names this lesson: students cannot choose it"),

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/base/cp866.h"
-#include "platform/base/dosfile.h"
 #include "platform/base/messages.h"
 
 void finding_add_at(Findings* f, std::string_view file, int line, int column, FindingKind kind, std::string text) {
@@ -32,19 +30,3 @@ void findings_sort_file(Findings* f, size_t from) {
   std::stable_sort(f->list.begin() + long(from), f->list.end(),
                    [](const Finding& a, const Finding& b) { return a.line < b.line; });
 }
-
-std::string msg_text(std::string_view cp866_text) {
-  std::string out;
-  for (char c : cp866_text) {
-    if (c == 0) {
-      out += "\\0";
-      continue;
-    }
-    char buf[4];
-    int n = cp866_glyph_utf8(static_cast<unsigned char>(c), buf);
-    out.append(buf, size_t(n));
-  }
-  return out;
-}
-
-bool same_dos_name(std::string_view a, std::string_view b) { return dos_same_name(a, b); }

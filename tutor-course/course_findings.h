@@ -34,10 +34,3 @@ std::string finding_line(const Finding& f);
 // The findings of one file in line order (file-level ones first), keeping
 // the order of those on the same line.
 void findings_sort_file(Findings* f, size_t from);
-
-// A CP866 text as UTF-8 for a message; control bytes show as their PC
-// glyphs, so nothing reaches a terminal raw.
-std::string msg_text(std::string_view cp866_text);
-// DOS names and lesson names compare without regard to the case of Latin
-// letters, as the file layer matches them.
-bool same_dos_name(std::string_view a, std::string_view b);

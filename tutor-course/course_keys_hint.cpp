@@ -6,7 +6,7 @@
 
 #include "platform/base/cp866.h"
 #include "platform/base/messages.h"
-#include "tutor-course/course_findings.h"
+#include "tutor-course/msg_text.h"
 
 namespace {
 

@@ -12,7 +12,8 @@
 #include "platform/base/dosfile.h"
 #include "platform/base/messages.h"
 #include "tutor-course/course_convert.h"
-#include "tutor-course/course_findings.h"
+#include "tutor-course/csv_field.h"
+#include "tutor-course/msg_text.h"
 #include "tutor/files/answer_keys.h"
 #include "tutor/files/lesson_file.h"
 
@@ -85,19 +86,6 @@ std::vector<GradeEntry> read_grade_entries(std::vector<ReadFailure>* failures) {
   std::stable_sort(out.begin(), out.end(), [](const GradeEntry& a, const GradeEntry& b) {
     return a.mtime != b.mtime ? a.mtime < b.mtime : a.file < b.file;
   });
-  return out;
-}
-
-std::string csv_field(const std::string& s) {
-  bool quote = s.find_first_of(",\"\r\n") != std::string::npos ||
-               (!s.empty() && (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' || s.back() == '\t'));
-  if (!quote) return s;
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
   return out;
 }
 

@@ -36,10 +36,6 @@ enum { GRADES_TABLE_WIDTH = 80 };
 std::string grades_csv(const std::vector<GradeEntry>& entries);
 std::string grades_table(const std::vector<GradeEntry>& entries);
 
-// One RFC 4180 field: quoted when it holds a comma, a double quote, CR, LF
-// or a blank at either end; a double quote inside is doubled.
-std::string csv_field(const std::string& utf8);
-
 // The key-tuning report.
 enum AnswerVerdict { VERDICT_WRONG, VERDICT_FAULT, VERDICT_RIGHT, VERDICT_NO_QUESTION };
 

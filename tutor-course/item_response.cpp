@@ -254,7 +254,9 @@ bool invert(std::vector<double> m, size_t D, std::vector<double>* inv) {
 
 // Newton steps on the whole objective, halving a step that does not raise
 // it; true when the last step moved no parameter by ITEM_EM_TOL.
-bool newton(Model* md, int* steps) {
+// *info gets the information (the negated Hessian) of the last step, which
+// at convergence is that of the maximum to within the step.
+bool newton(Model* md, int* steps, std::vector<double>* info) {
   size_t D = 2 * md->column.size();
   std::vector<double> grad, hess, inv;
   double now = objective(*md);
@@ -285,7 +287,10 @@ bool newton(Model* md, int* steps) {
     md->a = tried.a;
     md->c = tried.c;
     now = then;
-    if (big * scale < ITEM_EM_TOL) return true;
+    if (big * scale < ITEM_EM_TOL) {
+      info->swap(hess);
+      return true;
+    }
   }
   return false;
 }
@@ -364,7 +369,8 @@ IrtFit item_response_fit(const ItemMatrix& m) {
     ++fit.steps;
     if (em_step(&md) < EM_NEAR) break;
   }
-  fit.converged = newton(&md, &fit.steps);
+  std::vector<double> info;
+  fit.converged = newton(&md, &fit.steps, &info);
   if (!fit.converged)  // Newton could not finish: EM steps all the way
     for (int it = 0; it < ITEM_EM_STEPS && !fit.converged; ++it) {
       ++fit.steps;
@@ -375,8 +381,12 @@ IrtFit item_response_fit(const ItemMatrix& m) {
 
   size_t D = 2 * md.column.size();
   std::vector<double> grad, hess, cov;
-  derivatives(md, &grad, &hess);
-  for (double& h : hess) h = -h;
+  if (info.size() == D * D) {
+    hess.swap(info);
+  } else {
+    derivatives(md, &grad, &hess);
+    for (double& h : hess) h = -h;
+  }
   bool has_cov = invert(hess, D, &cov);
   for (size_t k = 0; k < md.column.size(); ++k) {
     IrtItem& it = fit.items[size_t(md.column[k])];

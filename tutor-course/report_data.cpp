@@ -10,7 +10,6 @@
 #include <set>
 
 #include "platform/base/dosfile.h"
-#include "tutor-course/course_findings.h"
 #include "tutor/files/answer_keys.h"
 #include "tutor/files/course_settings.h"
 #include "tutor/files/lesson_file.h"
@@ -121,7 +120,7 @@ void log_record(ReportLogs* logs, const std::string& file, ResultsRecord& rec, b
   }
   LessonLog* lesson = nullptr;
   for (LessonLog& l : logs->lessons)
-    if (same_dos_name(l.name, rec.topic)) lesson = &l;
+    if (dos_same_name(l.name, rec.topic)) lesson = &l;
   if (!lesson) {
     logs->lessons.emplace_back();
     lesson = &logs->lessons.back();
@@ -248,14 +247,15 @@ bool run_before(const RunLog& a, const RunLog& b, const LessonLog& log) {
 // The answers of a regraded run whose verdict, turned the other way, gives
 // back the recorded grade: what today's keys judge otherwise.
 std::vector<std::pair<int, std::string>> regrade_causes(const std::vector<int>& qs, std::vector<bool> right,
-                                                        const std::vector<std::string>& texts,
+                                                        const RunLog& run, const LessonLog& log,
                                                         const std::map<int, RegradeQuestion>& params, int self,
                                                         const std::string& recorded) {
   std::vector<std::pair<int, std::string>> out;
   for (size_t i = 0; i < qs.size(); ++i) {
     if (i + 1 < qs.size() && qs[i + 1] == qs[i]) continue;  // an earlier try of a visit counts for nothing
     right[i] = !right[i];
-    if (same_dos_name(grade_word(report_regrade(qs, right, params, self)), recorded)) out.emplace_back(qs[i], texts[i]);
+    if (dos_same_name(grade_word(report_regrade(qs, right, params, self)), recorded))
+      out.emplace_back(qs[i], log.texts.at(qs[i])[size_t(run.answers[i].second)]);
     right[i] = !right[i];
   }
   return out;
@@ -344,12 +344,10 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
   std::map<std::pair<int, int>, int> moves;
   std::vector<int> qs;
   std::vector<bool> right;
-  std::vector<std::string> texts;
   for (size_t r = 0; r < finished.size(); ++r) {
     const RunLog& run = *finished[r];
     qs.clear();
     right.clear();
-    texts.clear();
     int prev = REPORT_START;
     for (const auto& [q, id] : run.answers) {
       ++moves[{prev, q}];
@@ -364,7 +362,6 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
       }
       qs.push_back(q);
       right.push_back(ok);
-      texts.push_back(log.texts.at(q)[size_t(id)]);
     }
     ++moves[{prev, REPORT_END}];
     ReportRun out;
@@ -374,8 +371,8 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
     out.points = 2 * run.right - run.self_assessed;
     if (rep.judged) {
       out.today = report_regrade(qs, right, params, int(run.self_assessed));
-      out.regraded = !same_dos_name(grade_word(out.today), run.grade);
-      if (out.regraded) out.changed_by = regrade_causes(qs, right, texts, params, int(run.self_assessed), run.grade);
+      out.regraded = !dos_same_name(grade_word(out.today), run.grade);
+      if (out.regraded) out.changed_by = regrade_causes(qs, right, run, log, params, int(run.self_assessed), run.grade);
     }
     rep.regraded += out.regraded;
     rep.runs.push_back(std::move(out));

@@ -1,6 +1,6 @@
 // The lesson report as one self-contained HTML page (no script, no fetched
-// font or style, inline SVG, a print style sheet) and its per-question
-// table as CSV.
+// font or style, inline SVG, a print style sheet); its question table as
+// CSV is in report_csv.h.
 #pragma once
 #include <string>
 #include <vector>
@@ -16,9 +16,4 @@ struct ReportPage {
 };
 
 std::string report_html(const ReportPage& page);
-
-// Lesson, question, n, right, facility and its interval, correlation and
-// its interval (empty unless every run was asked the same questions),
-// discrimination, difficulty and their intervals, flags: RFC 4180, UTF-8, CR LF rows, a header row.
-std::string report_csv(const std::vector<LessonReport>& lessons);
 

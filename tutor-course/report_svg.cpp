@@ -7,6 +7,9 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/base/messages.h"
+#include "tutor-course/html_text.h"
+
 namespace {
 
 // Bar chart.
@@ -53,35 +56,6 @@ std::string arrowhead(double x, double y, double dx, double dy) {
 
 }  // namespace
 
-std::string html_escape(const std::string& s) {
-  std::string out;
-  out.reserve(s.size() + 8);
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-std::string ru_number(double v, int decimals) {
-  char buf[64];
-  double scale = std::pow(10.0, decimals);
-  double r = std::round(v * scale) / scale;
-  if (r == 0) r = 0;
-  auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, decimals);
-  std::string s(buf, res.ptr);
-  for (char& c : s)
-    if (c == '.') c = ',';
-  if (!s.empty() && s[0] == '-') s = "\u2212" + s.substr(1);  // the minus sign, not a hyphen
-  return s;
-}
-
 std::string svg_bars(const std::vector<SvgBar>& bars, double bar_w, const std::string& title) {
   int top = 1;
   for (const SvgBar& b : bars) top = std::max(top, b.count);
@@ -125,8 +99,8 @@ std::string svg_scatter(const std::vector<SvgPoint>& points, const std::string& 
   }
   for (int i = -3; i <= 3; ++i) s += text_at(X(0) - 6, Y(i) + 4, "end", "", ru_number(i, 0));
   s += text_at(X(0.5), h - 6, "middle", "", "лёгкость (доля верных)");
-  s += "<text x=\"14\" y=\"" + px(Y(0)) + "\" text-anchor=\"middle\" transform=\"rotate(-90 14 " + px(Y(0)) +
-       ")\">различение</text>";
+  s += "<text x=\"14\" y=\"" + px(Y(0)) + "\" text-anchor=\"middle\" transform=\"rotate(-90 14 " + px(Y(0)) + ")\">" +
+       "различение" + "</text>";
   // Labels go to the first place around their point that no point and no
   // label placed before overlaps: above right, below right, above left, below left, then
   // further out.

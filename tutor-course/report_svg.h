@@ -1,16 +1,11 @@
 // The figures of the lesson report as inline SVG: a bar chart, the plot of
 // facility against discrimination and the flow of the paths. Written by
 // hand with fixed sizes and numbers rounded to a tenth of a pixel, so the
-// same figures give the same bytes; text is UTF-8 and HTML-escaped here.
+// same figures give the same bytes; text is UTF-8 and HTML-escaped here
+// (html_text.h).
 #pragma once
 #include <string>
 #include <vector>
-
-// Escapes &, <, >, " and ' for HTML text and attributes.
-std::string html_escape(const std::string& utf8);
-
-// A number with `decimals` places and a decimal comma ("0,64", "-0,12").
-std::string ru_number(double v, int decimals);
 
 struct SvgBar {
   std::string label;  // UTF-8, under the bar

@@ -1,8 +1,8 @@
-// The labs' mounts of tutor-web: the static pages and the course's splash
+// The labs' mount of tutor-web: the static pages and the course's splash
 // picture.
 #include "tutor-web/web_labs.h"
 
-#include "tutor-web/web_mount.h"
+#include "tutor-web/web_static.h"
 
 #include "platform/base/dosfile.h"
 
@@ -14,12 +14,13 @@
 #include <cstring>
 
 static const char WEB_LABS_SPLASH[] = "zaklep.bmp";
+static const char WEB_LABS_URL[] = "/labs";
 static const char WEB_LABS_SPLASH_URL[] = "/labs/pathlab/zaklep.bmp";
 
 struct WebLabs {
   std::string labs_dir;    // <web>/labs
   std::string course_dir;  // the course folder
-  struct lws_http_mount pages, splash;
+  struct lws_http_mount mount;
 };
 
 static WebLabs g_labs;
@@ -41,15 +42,18 @@ static int web_labs_splash_open() {
   return fd;
 }
 
-// The mount's own address and nothing below it: the request's path (`in`)
-// must be exactly that, so no other file of the course folder can be
-// reached this way.
+// The course's picture at its one address; every other address below
+// /labs is a file of the labs' folder, looked up at each request, so a lab
+// built while the server runs is served at once.
 int web_labs_callback(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in, size_t len) {
   if (reason == LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION) return 1;  // no WebSocket here
   if (reason != LWS_CALLBACK_HTTP) return lws_callback_http_dummy(wsi, reason, user, in, len);
-  const char* url = static_cast<const char*>(in);
-  bool exact = url && len == sizeof WEB_LABS_SPLASH_URL - 1 && std::memcmp(url, WEB_LABS_SPLASH_URL, len) == 0;
-  int fd = exact ? web_labs_splash_open() : -1;
+  std::string url = in ? std::string(static_cast<const char*>(in), len) : "";
+  if (url != WEB_LABS_SPLASH_URL) {
+    bool below = url.compare(0, sizeof WEB_LABS_URL - 1, WEB_LABS_URL) == 0;
+    return web_static_serve(wsi, g_labs.labs_dir, below ? url.substr(sizeof WEB_LABS_URL - 1) : "", url);
+  }
+  int fd = web_labs_splash_open();
   if (fd < 0) {
     lws_return_http_status(wsi, HTTP_STATUS_NOT_FOUND, nullptr);
     return -1;
@@ -70,21 +74,12 @@ const struct lws_http_mount* web_labs_mounts(const std::string& web_dir, const s
                                              const struct lws_http_mount* next) {
   g_labs.labs_dir = web_dir + "/labs";
   g_labs.course_dir = course_dir;
-  struct stat st;
-  if (stat(g_labs.labs_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return next;
-
-  // libwebsockets knows no type for .wasm and would refuse to send it.
-  static const struct lws_protocol_vhost_options mime_wasm = {web_text_types(), nullptr, ".wasm",
-                                                              "application/wasm"};
-  struct lws_http_mount& pages = g_labs.pages;
-  web_file_mount(&pages, "/labs", g_labs.labs_dir.c_str(), &mime_wasm, next);
-
-  struct lws_http_mount& splash = g_labs.splash;
-  std::memset(&splash, 0, sizeof splash);
-  splash.mount_next = &pages;
-  splash.mountpoint = WEB_LABS_SPLASH_URL;
-  splash.mountpoint_len = sizeof WEB_LABS_SPLASH_URL - 1;
-  splash.origin = WEB_LABS_PROTOCOL;
-  splash.origin_protocol = LWSMPRO_CALLBACK;
-  return &splash;
+  struct lws_http_mount& m = g_labs.mount;
+  std::memset(&m, 0, sizeof m);
+  m.mount_next = next;
+  m.mountpoint = WEB_LABS_URL;
+  m.mountpoint_len = sizeof WEB_LABS_URL - 1;
+  m.origin = WEB_LABS_PROTOCOL;
+  m.origin_protocol = LWSMPRO_CALLBACK;
+  return &m;
 }

@@ -271,6 +271,11 @@ static void web_on_stop_signal(uv_signal_t* handle, int sig) {
 static void web_loop_end(WebServer* w) {
   for (uv_signal_t& h : w->stop_signals)
     if (uv_is_active((uv_handle_t*)&h)) uv_close((uv_handle_t*)&h, nullptr);
+  // Closed, they gave the signals their default action back: a second stop
+  // signal must not end the server before it has hung every tutor up and
+  // waited for them.
+  signal(SIGINT, SIG_IGN);
+  signal(SIGTERM, SIG_IGN);
   if (w->ctx) lws_context_destroy(w->ctx);
   uv_run(&w->loop, UV_RUN_DEFAULT);
   uv_loop_close(&w->loop);

@@ -17,6 +17,7 @@
 #include "platform/base/dosfile.h"
 #include "tests/tutor_course/report_runs.h"
 #include "tutor-course/course_check.h"
+#include "tutor-course/report_csv.h"
 #include "tutor-course/report_html.h"
 
 namespace {

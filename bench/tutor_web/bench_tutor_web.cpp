@@ -93,16 +93,24 @@ void server_stop(WebServerProc* s) {
   s->pid = -1;
 }
 
-// The tutors' pids from the server's "start peer ... pid N" lines.
+// The tutors: the server's children (the kernel's list, not the log, whose
+// start lines are summed up when there are many).
 std::vector<pid_t> server_tutor_pids(WebServerProc* s) {
-  for (size_t before = s->log.size() + 1; before != s->log.size();) {  // all of it
-    before = s->log.size();
-    server_read_log(s, 0);
-  }
   std::vector<pid_t> pids;
-  for (size_t at = s->log.find(" start peer "); at != std::string::npos; at = s->log.find(" start peer ", at + 1)) {
-    size_t p = s->log.find(" pid ", at);
-    if (p != std::string::npos) pids.push_back(pid_t(atoi(s->log.c_str() + p + 5)));
+  std::string path = "/proc/" + std::to_string(s->pid) + "/task/" + std::to_string(s->pid) + "/children";
+  std::string text;
+  if (FILE* f = fopen(path.c_str(), "r")) {
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    fclose(f);
+  }
+  for (const char* p = text.c_str(); *p;) {
+    char* end = nullptr;
+    long pid = strtol(p, &end, 10);
+    if (end == p) break;
+    pids.push_back(pid_t(pid));
+    p = end;
   }
   return pids;
 }

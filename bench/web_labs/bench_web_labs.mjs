@@ -5,7 +5,11 @@
 //   a local static server;
 // - keydown to the changed canvas over a whole exercise, median and worst
 //   (keys typed one at a time, each after the lab has taken the last);
-// - the tab's memory: the renderer's resident size and the JavaScript heap.
+// - the tab's memory: the renderer's resident size and the JavaScript heap;
+// - per device profile (phones with Chromium's CPU slowed down 4x, a tablet,
+//   a laptop's tab), served by tutor-web with its gzip copies: navigation to
+//   the first frame, and a whole exercise by touch (the on-screen keys, the
+//   soft keyboard's text): tap to the changed canvas, median and worst.
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -13,7 +17,10 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import { reference, typeKeys } from '../../tests/web_labs/web_labs_kit.mjs';
+import { reference, typeKeys, touchKey } from '../../tests/web_labs/web_labs_kit.mjs';
+
+const kit = await import('../../tests/tutor_web/tutor_web_kit.mjs');
+const PHONES = ['iPhone 13', 'iPhone 13 landscape', 'Pixel 7', 'Pixel 7 landscape'];
 
 const LABS_DIR = process.env.WEB_LABS_DIR;
 const SOURCE_ROOT = process.env.PROJECT_SOURCE_ROOT;
@@ -98,8 +105,57 @@ try {
     console.log(`  tab memory: renderer resident ${kb(await rendererRss(browser))}, JavaScript heap ${kb(heap)}`);
     await page.close();
   }
+  await devicesBench(browser);
 } finally {
   await browser.close();
   server.close();
   fs.rmSync(work, { recursive: true, force: true });
+}
+
+// The device profiles against tutor-web on the loopback.
+async function devicesBench(browser) {
+  const course = kit.copyCourse();
+  const web = await kit.startServer(course);
+  try {
+    for (const lab of ['pathlab', 'scanlab']) {
+      const ref = reference(lab, work);
+      console.log(`${lab} by touch, served by tutor-web (gzip):`);
+      for (const device of kit.DEVICES) {
+        const context = await browser.newContext(kit.deviceOptions(device));
+        const throttle = PHONES.includes(device) ? 4 : 1;
+        const firsts = [];
+        for (let run = 0; run < 3; ++run) {
+          const page = await context.newPage();
+          const cdp = await context.newCDPSession(page);
+          await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
+          await page.goto(`${web.url}labs/${lab}/?test=1&clock=${ref.clock}`);
+          // scanlab's first frame comes after its title key.
+          if (lab === 'scanlab') {
+            await page.waitForFunction(() => window.labTest.firstLineAt !== null);
+            firsts.push(await page.evaluate(() => window.labTest.firstLineAt));
+          } else {
+            firsts.push(await (await page.waitForFunction(() => window.labTest.frames[0])).jsonValue());
+          }
+          if (run < 2) await page.close();
+          else {
+            await kit.tapAt(page, '#lab-type');
+            for (let i = 0; i < ref.keys.length; ++i) {
+              await touchKey(page, ref.keys[i], kit.tapAt);
+              await page.waitForFunction((n) => window.labTest.keys.length > n || window.labTest.ended !== null, i,
+                { polling: 5 });
+            }
+            const t = await page.evaluate(() => ({ latencies: window.labTest.latencies, ended: window.labTest.ended }));
+            console.log(`  ${device.padEnd(20)} CPU /${throttle}: first ${lab === 'pathlab' ? 'frame' : 'console line'} ` +
+              `${ms(median(firsts))} (median of 3) after navigation; tap to changed canvas median ` +
+              `${ms(median(t.latencies))}, worst ${ms(Math.max(...t.latencies))} over ${t.latencies.length} keys ` +
+              `(end status ${t.ended})`);
+          }
+        }
+        await context.close();
+      }
+    }
+  } finally {
+    await kit.stopServer(web);
+    fs.rmSync(course, { recursive: true, force: true });
+  }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "tutor-course/report_csv.h"
 #include "tutor-course/report_data.h"
 #include "tutor-course/report_html.h"
 

@@ -31,6 +31,27 @@ struct GfxHeadless {
 
 static GfxHeadless gfx_headless;
 
+// Kept apart from the run's own state: set before a test forks the run.
+static std::string gfx_headless_screens_path;
+
+void gfx_headless_record_screens(const char* path) { gfx_headless_screens_path = path ? path : ""; }
+
+// FNV-1a (32 bits) over the surface through its palette as R, G, B, A bytes,
+// as a browser's canvas holds it: one line per key read.
+static void gfx_headless_note_screen() {
+  if (gfx_headless_screens_path.empty()) return;
+  uint32_t h = 0x811c9dc5u;
+  for (int i = 0; i < GFX_W * GFX_H; ++i) {
+    GfxRgb c = gfx_palette(gfx_state.pixels[i / GFX_W][i % GFX_W] & 0x0F);
+    const uint8_t rgba[4] = {c.r, c.g, c.b, 0xFF};
+    for (uint8_t b : rgba) h = (h ^ b) * 0x01000193u;
+  }
+  FILE* f = std::fopen(gfx_headless_screens_path.c_str(), "a");
+  if (!f) return;
+  std::fprintf(f, "%u\n", unsigned(h));
+  std::fclose(f);
+}
+
 static bool gfx_write_dump(const char* path, int status) {
   FILE* f = std::fopen(path, "wb");
   if (!f) return false;
@@ -93,6 +114,7 @@ static bool gfx_headless_skip_clock() {
 Key gfx_headless_read_key() {
   gfx_mark_presented();
   if (!gfx_headless_skip_clock()) gfx_headless_exit(PLATFORM_EXIT_SCRIPT_END);
+  gfx_headless_note_screen();
   return gfx_headless.script[gfx_headless.next++].key;
 }
 

@@ -14,6 +14,12 @@
 // itself still leaves the dump, with exit status -1 in it.
 void gfx_use_headless(const Script& script, const char* dump_path, const char* fail_message = nullptr);
 
+// Each key a headless run reads appends a line to this file (none when
+// empty): a hash of the screen the program showed while it waited for the
+// key, FNV-1a over its RGBA bytes as a browser canvas holds them. Set in
+// the test process; a run forked from it keeps it.
+void gfx_headless_record_screens(const char* path);
+
 // Loads a finished headless run's surface and palette into this process's
 // surface. Returns the run's exit status through *status.
 bool gfx_load_dump(const char* dump_path, int* status);

@@ -27,7 +27,7 @@ int gfx_keys_on_text(GfxKeyState* s, const char* utf8, Key* out);
 // The PC scan code of a physical key, 0 when it has none.
 uint8_t gfx_keys_pc_scan(int sdl_scancode);
 
-// Browser keyboard events (gfx_keys_code_sdl.cpp): KeyboardEvent.code names
+// Browser keyboard events (gfx_keys_browser_sdl.cpp): KeyboardEvent.code names
 // the physical key, KeyboardEvent.key the character it types on the current
 // layout (one character) or a key name ("Enter", "ArrowUp", "Dead"). The
 // code is turned into SDL's scan code, so the same table and state machine

@@ -27,6 +27,7 @@
 #include <string>
 
 #include "platform/base/cp866.h"
+#include "platform/base/messages.h"
 #include "platform/text/text_backend_impl.h"
 #include "platform/text/text_screen.h"
 
@@ -415,9 +416,9 @@ static bool term_locale_utf8(std::string* error) {
   const char* codeset = nl_langinfo(CODESET);
   if (codeset && (strcmp(codeset, "UTF-8") == 0 || strcmp(codeset, "utf8") == 0)) return true;
   if (error)
-    *error = std::string("the terminal's locale uses ") + (codeset ? codeset : "an unknown character set") +
-             ", not UTF-8, so Cyrillic cannot be shown; start it with a UTF-8 locale, e.g. "
-             "LANG=C.UTF-8 or LANG=ru_RU.UTF-8";
+    *error = message_format(_("the terminal's locale uses %s, not UTF-8, so Cyrillic cannot be shown; start it "
+                              "with a UTF-8 locale, e.g. LANG=C.UTF-8 or LANG=ru_RU.UTF-8"),
+                            codeset ? codeset : _("an unknown character set"));
   return false;
 }
 
@@ -454,20 +455,22 @@ static void term_ask_for_size() {
 bool term_start(std::string* error) {
   if (g_term.started) return true;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    if (error) *error = "standard input and output must be a terminal";
+    if (error) *error = _("standard input and output must be a terminal");
     return false;
   }
   if (!term_locale_utf8(error)) return false;
   const char* term = getenv("TERM");
   if (!term || !*term) {
-    if (error) *error = "the terminal type is not set (TERM is empty); set it to the terminal's type, e.g. TERM=xterm-256color";
+    if (error)
+      *error = _("the terminal type is not set (TERM is empty); set it to the terminal's type, e.g. "
+                 "TERM=xterm-256color");
     return false;
   }
   g_emergency.have_saved = tcgetattr(STDIN_FILENO, &g_emergency.saved) == 0;
   term_catch_signals();
   g_term.screen = newterm(term, stdout, stdin);
   if (!g_term.screen) {
-    if (error) *error = std::string("the terminal type \"") + term + "\" is not known";
+    if (error) *error = message_format(_("the terminal type \"%s\" is not known"), term);
     return false;
   }
   set_term(g_term.screen);
@@ -477,9 +480,9 @@ bool term_start(std::string* error) {
     g_term.screen = nullptr;
     if (g_emergency.have_saved) tcsetattr(STDIN_FILENO, TCSANOW, &g_emergency.saved);
     if (error)
-      *error = std::string("the terminal type \"") + term +
-               "\" cannot place the cursor, so the screen cannot be drawn; set TERM to the terminal's type, "
-               "e.g. TERM=xterm-256color";
+      *error = message_format(_("the terminal type \"%s\" cannot place the cursor, so the screen cannot be "
+                                "drawn; set TERM to the terminal's type, e.g. TERM=xterm-256color"),
+                              term);
     return false;
   }
   g_term.keys = TermKeys{term_byte_source, nullptr, term_esc_delay_ms()};

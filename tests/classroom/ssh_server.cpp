@@ -13,37 +13,12 @@
 #include <cstdio>
 
 #include "tests/support/child_run.h"
+#include "tests/support/loopback_port.h"
 #include "tests/support/tmux_session.h"
 
 static const char SSHD[] = "/usr/sbin/sshd";  // sshd re-executes itself: an absolute path
 
 namespace {
-
-// A port nobody listens on now (the kernel's choice for a bound port 0).
-int free_port() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return 0;
-  sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = 0;
-  if (bind(fd, (sockaddr*)&a, sizeof a) == 0 && getsockname(fd, (sockaddr*)&a, &len) == 0) port = ntohs(a.sin_port);
-  close(fd);
-  return port;
-}
-
-bool accepts(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return false;
-  sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(uint16_t(port));
-  bool ok = connect(fd, (sockaddr*)&a, sizeof a) == 0;
-  close(fd);
-  return ok;
-}
 
 bool write_text(const std::string& path, const std::string& text) {
   FILE* f = fopen(path.c_str(), "w");
@@ -87,7 +62,7 @@ bool SshServer::start(const std::string& work_dir, const std::string& force_comm
     return false;
   }
   for (int attempt = 0; attempt < 5; ++attempt) {
-    port = free_port();
+    port = loopback_free_port();
     std::string config =
         "Port " + std::to_string(port) + "\n" +
         "ListenAddress 127.0.0.1\n"
@@ -117,7 +92,7 @@ bool SshServer::start(const std::string& work_dir, const std::string& force_comm
     }
     pid = spawn_program({SSHD, "-D", "-f", dir + "/sshd_config", "-E", dir + "/sshd.log"}, {}, dir + "/sshd.out");
     for (int i = 0; i < 250; ++i) {  // up to 5 s
-      if (accepts(port)) return true;
+      if (loopback_accepts(port)) return true;
       if (wait_exit(pid, 0.02) != -1) break;  // it ended: the port was taken, or the config refused
     }
     kill_child(pid);

@@ -1,6 +1,6 @@
 // The teacher's and the admin's programs speak one language at a time:
-// every help text, usage error, failure and finding of tutor-course and
-// tutor-web, run for real, is English under C.UTF-8 and Russian under
+// every help text, usage error, failure and finding of tutor-course,
+// tutor-web and tutor's command line, run for real, is English under C.UTF-8 and Russian under
 // ru_RU.UTF-8, and no line holds a word of the other language. Quoted
 // texts ("...", «...», '...') are the lesson's and tutor's own, or what the
 // user typed, and stay as they are; so do names: programs, commands,
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@
 
 namespace {
 
-const std::string TUTOR_COURSE = TUTOR_COURSE_BINARY, TUTOR_WEB = TUTOR_WEB_BINARY;
+const std::string TUTOR = TUTOR_BINARY, TUTOR_COURSE = TUTOR_COURSE_BINARY, TUTOR_WEB = TUTOR_WEB_BINARY;
 
 // ru_RU.UTF-8 made for the test in its own folder (LOCPATH): a fresh
 // Debian has only C.UTF-8 generated; the locales package brings the source.
@@ -117,7 +118,7 @@ struct LanguageCase {
 // A course folder that gives one of most findings: a lesson with faulty
 // branches, keys and line ends, a catalogue naming a missing lesson, no
 // PAROL.AOS, a settings file with a line it does not know, a source that
-// cannot be converted, and an empty folder.
+// cannot be converted, an empty folder and a sound source.
 void make_folders(const TempDir& d) {
   ASSERT_EQ(mkdir(d.file("bad").c_str(), 0755), 0);
   ASSERT_EQ(mkdir(d.file("empty").c_str(), 0755), 0);
@@ -128,6 +129,8 @@ void make_folders(const TempDir& d) {
   ASSERT_TRUE(d.write_file("bad/KURS.INI", "keys-case = any\r\nbogus = 1\r\n"));
   ASSERT_TRUE(d.write_file("bad/SNOW.txt", "[1]\nСнег ☃ $\nОтвет #\n\"снег\"\n"));
   ASSERT_TRUE(d.write_file("bad/OT101010.stu", cp866("Фамилия: Иванов\r\nТема занятия: BAD\r\n  \r\n")));
+  // And a sound lesson source, for what check and import say when all is well.
+  ASSERT_TRUE(d.write_file("GOOD.txt", "[1]\nВопрос $\nОтвет #\n\"ответ\"\n"));
 }
 
 TEST(MessagesLanguage, EveryLineIsInTheLocalesLanguage) {
@@ -155,6 +158,8 @@ TEST(MessagesLanguage, EveryLineIsInTheLocalesLanguage) {
       {"course check a source", &TUTOR_COURSE, {"check", "@DIR/bad/SNOW.txt"}},
       {"course check missing", &TUTOR_COURSE, {"check", "@DIR/none"}},
       {"course import", &TUTOR_COURSE, {"import", "@DIR/bad/SNOW.txt", "-o", "@DIR/SNOW.alb"}},
+      {"course check clean", &TUTOR_COURSE, {"check", "@DIR/GOOD.txt"}},
+      {"course import clean", &TUTOR_COURSE, {"import", "@DIR/GOOD.txt", "-o", "@DIR/GOOD.alb"}},
       {"course import missing", &TUTOR_COURSE, {"import", "@DIR/none.txt"}},
       {"course export missing", &TUTOR_COURSE, {"export", "@DIR/none"}},
       {"course grades empty", &TUTOR_COURSE, {"grades", "@DIR/empty"}},
@@ -165,6 +170,15 @@ TEST(MessagesLanguage, EveryLineIsInTheLocalesLanguage) {
       {"course report no lesson name", &TUTOR_COURSE, {"report", "@DIR/bad", "a/b"}},
       {"course report empty", &TUTOR_COURSE, {"report", "@DIR/empty", "-o", "@DIR/r.html"}},
       {"course report unwritable", &TUTOR_COURSE, {"report", "@DIR/bad", "-o", "@DIR/none/r.html"}},
+      {"tutor help", &TUTOR, {"--help"}},
+      {"tutor option of --new-course", &TUTOR, {"--empty"}},
+      {"tutor two folders", &TUTOR, {"--new-course", "a", "b"}},
+      {"tutor no folder", &TUTOR, {"@DIR/none"}},
+      {"tutor no terminal", &TUTOR, {"@DIR/empty"}},
+      {"tutor new course in a full folder", &TUTOR, {"--new-course", "@DIR/bad"}},
+      {"tutor new course password too long", &TUTOR, {"--new-course", "@DIR/new", "--password", "1234567"}},
+      {"tutor new course without a terminal", &TUTOR, {"--new-course", "@DIR/new", "--empty"}},
+      {"tutor new course", &TUTOR, {"--new-course", "@DIR/new@LOCALE"}},
       {"web help", &TUTOR_WEB, {"--help"}},
       {"web unknown option", &TUTOR_WEB, {"--bogus", "d"}},
       {"web missing folder", &TUTOR_WEB, {"--allow-root"}},
@@ -180,21 +194,34 @@ TEST(MessagesLanguage, EveryLineIsInTheLocalesLanguage) {
   // As root, tutor-web refuses to start without --allow-root.
   if (geteuid() == 0) all.push_back({"web as root", &TUTOR_WEB, {"@DIR/empty"}});
   for (const LanguageCase& c : all) {
-    std::vector<std::string> argv = {*c.program};
-    for (std::string a : c.args) {
-      if (a.rfind("@DIR", 0) == 0) a.replace(0, 4, d.path);
-      argv.push_back(a);
-    }
-    ProgramRun english = run_program(argv, d.path, ru.env("C.UTF-8"));
-    ProgramRun russian = run_program(argv, d.path, ru.env("ru_RU.UTF-8"));
+    // A folder a run makes is made once for each language.
+    auto args_for = [&](const char* locale) {
+      std::vector<std::string> argv = {*c.program};
+      for (std::string a : c.args) {
+        if (a.rfind("@DIR", 0) == 0) a.replace(0, 4, d.path);
+        if (size_t at = a.find("@LOCALE"); at != std::string::npos) a.replace(at, 7, locale);
+        argv.push_back(a);
+      }
+      return argv;
+    };
+    ProgramRun english = run_program(args_for("C.UTF-8"), d.path, ru.env("C.UTF-8"));
+    ProgramRun russian = run_program(args_for("ru_RU.UTF-8"), d.path, ru.env("ru_RU.UTF-8"));
     EXPECT_EQ(english.status, russian.status) << c.name;
     std::string en = english.out + english.err, ruso = russian.out + russian.err;
     ASSERT_NE(en, "") << c.name << ": says nothing";
     EXPECT_NE(en, ruso) << c.name << ": the same in both languages";
     for (const std::string& line : text_lines(en))
       EXPECT_FALSE(has_cyrillic(without_quotes(line))) << c.name << ", English: " << line;
-    for (const std::string& line : text_lines(ruso))
+    bool help = std::find(c.args.begin(), c.args.end(), "--help") != c.args.end();
+    for (const std::string& line : text_lines(ruso)) {
       EXPECT_EQ(english_word(line), "") << c.name << ", Russian: " << line;
+      // The help fits an 80-column terminal in Russian too.
+      size_t columns = 0;
+      for (unsigned char ch : line) columns += (ch & 0xC0) != 0x80;
+      if (help) {
+        EXPECT_LE(columns, 80u) << c.name << ", Russian: " << line;
+      }
+    }
   }
 }
 

@@ -165,23 +165,14 @@ TEST_F(Installed, IconsArePngsOfTheirFolderSize) {
 // without a warning from the formatter.
 TEST_F(Installed, ManPagesFormatWithoutWarnings) {
   if (!have_tool("man")) GTEST_SKIP() << "man missing (man-db)";
-  for (const char* p : PROGRAMS) {
+  // The programs' pages, and the course folder's files in section 5.
+  std::vector<std::pair<std::string, std::string>> pages;
+  for (const char* p : PROGRAMS) pages.push_back({p, "1"});
+  for (const char* p : FILE_PAGES) pages.push_back({p, "5"});
+  for (const auto& [p, section] : pages) {
     std::string found;
-    EXPECT_EQ(run_command({"man", "-M", at("share/man"), "-w", p}, &found), 0) << p;
-    EXPECT_EQ(found, at("share/man/man1/" + std::string(p) + ".1.gz") + "\n");
-    std::string warnings;
-    int status = run_command(
-        {"sh", "-c", "MANWIDTH=80 man --warnings -E UTF-8 -l \"$1\" 2>&1 >/dev/null", "sh",
-         found.substr(0, found.size() - 1)},
-        &warnings);
-    EXPECT_EQ(status, 0) << p;
-    EXPECT_EQ(warnings, "") << p;
-  }
-  // The course folder's files, in section 5.
-  for (const char* p : FILE_PAGES) {
-    std::string found;
-    EXPECT_EQ(run_command({"man", "-M", at("share/man"), "-w", "5", p}, &found), 0) << p;
-    EXPECT_EQ(found, at("share/man/man5/" + std::string(p) + ".5.gz") + "\n");
+    EXPECT_EQ(run_command({"man", "-M", at("share/man"), "-w", section, p}, &found), 0) << p;
+    EXPECT_EQ(found, at("share/man/man" + section + "/" + p + "." + section + ".gz") + "\n");
     std::string warnings;
     int status = run_command(
         {"sh", "-c", "MANWIDTH=80 man --warnings -E UTF-8 -l \"$1\" 2>&1 >/dev/null", "sh",

@@ -158,7 +158,7 @@ TEST_F(Crash, ASyncIsRecordedOnlyWhenTheDiskMadeIt) {
   int status = run_in_child(dir.path.c_str(), [&] {
     DosFile f;
     if (dos_create(&f, "r.stu", DOS_EXCLUSIVE) || dos_write_line(&f, "one")) _exit(3);
-    if (!syncs_fail_from_now(EIO)) _exit(4);
+    if (!syncs_fail_from_now(EIO)) _exit(SYNCS_FAIL_UNAVAILABLE);
     int sync = dos_sync(&f);
     int later = dos_write_line(&f, "two");  // the file keeps its error
     int folder = dos_sync_folder("r.stu");
@@ -173,6 +173,7 @@ TEST_F(Crash, ASyncIsRecordedOnlyWhenTheDiskMadeIt) {
     fflush(stdout);
     _exit(0);
   }, &out);
+  if (status == SYNCS_FAIL_UNAVAILABLE) GTEST_SKIP() << "this kernel or container refuses seccomp filters";
   ASSERT_EQ(status, 0) << out;
   const std::string eio = std::to_string(EIO);
   EXPECT_EQ(out, "sync " + eio + " later " + eio + " folder " + eio + " replace " + eio + " mode " + eio + " new " +

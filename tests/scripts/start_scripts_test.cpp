@@ -18,7 +18,9 @@
 
 namespace {
 
-const char SETUP_STANDIN[] = "#!/bin/sh\nprintf '%s\\n' \"$BUILD_TARGETS\" > \"$REC/setup-targets\"\n";
+const char SETUP_STANDIN[] =
+    "#!/bin/sh\nprintf '%s\\n' \"$BUILD_TARGETS\" > \"$REC/setup-targets\"\n"
+    "printf '%s\\n' \"$OPTIONAL_TARGETS\" \"$OPTIONAL_PACKAGES\" \"$NPM_OMIT_DEV\" > \"$REC/setup-extras\"\n";
 const char TUTOR_STANDIN[] =
     "#!/bin/sh\n"
     "printf '%s\\n' \"$*\" >> \"$REC/tutor-args\"\n"
@@ -59,7 +61,8 @@ struct StartTree {
   }
   // Runs the script with `args` (shell words) under a clean environment;
   // as_root: as this user when it is root, else not at all (status -1).
-  int run(const char* script, const std::string& args, std::string* out, bool as_root = false) {
+  int run(const char* script, const std::string& args, std::string* out, bool as_root = false,
+          const std::string& lang = "C.UTF-8") {
     std::string user;
     if (as_root) {
       if (getuid() != 0) return -1;
@@ -68,7 +71,7 @@ struct StartTree {
     }
     out->clear();
     return run_command({"sh", "-c",
-                        user + "env -i PATH=/usr/bin:/bin HOME=\"$1/home\" REC=\"$1/rec\" LANG=C.UTF-8 bash \"$1/scripts/" +
+                        user + "env -i PATH=/usr/bin:/bin HOME=\"$1/home\" REC=\"$1/rec\" LANG=" + lang + " bash \"$1/scripts/" +
                             script + "\" " + args + " </dev/null 2>&1",
                         "sh", tree.path},
                        out);
@@ -124,7 +127,10 @@ TEST_P(StartWebScript, BuildsTutorWebAndStartsItOnTheCourseFolder) {
   ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
   std::string out;
   ASSERT_EQ(t.run("start-web.sh", with_dirs(c.args, dir, work), &out), 0) << out;
+  // tutor-web, and the labs' pages when emscripten is there or can be
+  // installed; no npm package of the tests.
   EXPECT_EQ(t.rec("setup-targets"), "tutor-web\n");
+  EXPECT_EQ(t.rec("setup-extras"), "web_labs\nemscripten\n1\n");
   EXPECT_EQ(t.rec("web-args"), with_dirs(c.web_args, dir, work)) << out;
   // The course folder is made only when it is missing.
   bool made = t.rec("web-args").find(work) != std::string::npos;
@@ -168,6 +174,22 @@ TEST(StartWebScript, AsRootRefusesBeforeBuildingAndSaysHowToRunIt) {
   EXPECT_FALSE(t.tree.exists("rec/setup-targets")) << "it went on to set up and build";
   EXPECT_FALSE(t.tree.exists("rec/web-args"));
   EXPECT_FALSE(t.tree.exists("home/tutor-course"));
+}
+
+// Under a Russian locale the same refusal is Russian, also before the first
+// build has made the catalogue (the lines come from po/ru.po then).
+TEST(StartWebScript, AsRootRefusesInTheLocalesLanguage) {
+  StartTree t("start-web.sh");
+  ASSERT_TRUE(t.ok);
+  ASSERT_EQ(mkdir(t.tree.file("po").c_str(), 0755), 0);
+  ASSERT_TRUE(t.put("po/ru.po", file_bytes(source_path("po/ru.po"))));
+  std::string out;
+  int status = t.run("start-web.sh", "", &out, true, "ru_RU.UTF-8");
+  if (status == -1) GTEST_SKIP() << "needs root";
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_EQ(out.rfind("start-web.sh: отказ работать от имени root: ", 0), 0u) << out;
+  EXPECT_NE(out.find("\n    useradd -m -s /bin/bash tutorweb\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("refusing"), std::string::npos) << out;
 }
 
 }  // namespace

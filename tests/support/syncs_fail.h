@@ -6,5 +6,7 @@
 // (run_in_child).
 #pragma once
 
-// False (errno set) when the kernel refuses the filter.
+// False (errno set) when the kernel refuses the filter (a container may);
+// the child then ends with SYNCS_FAIL_UNAVAILABLE and the test is skipped.
 bool syncs_fail_from_now(int err);
+enum { SYNCS_FAIL_UNAVAILABLE = 77 };

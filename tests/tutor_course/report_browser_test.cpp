@@ -113,8 +113,11 @@ TEST_F(ReportBrowser, PrintsEachLessonFromANewPage) {
   TempDir one, two;
   make_folder(one, {"POLE"});
   make_folder(two, {"POLE", "POLF"});
-  ASSERT_EQ(run({TUTOR_COURSE_BINARY, "report", one.path, "-o", one.file("r.html")}, "").status, 0);
-  ASSERT_EQ(run({TUTOR_COURSE_BINARY, "report", two.path, "-o", two.file("r.html")}, "").status, 0);
+  // The Russian page, as a Russian teacher prints it (its length sets the
+  // pages counted below).
+  const std::vector<std::string> russian = {"LC_ALL=C.UTF-8", "LANGUAGE=ru"};
+  ASSERT_EQ(run_to_end({TUTOR_COURSE_BINARY, "report", one.path, "-o", one.file("r.html")}, russian, "", 60).status, 0);
+  ASSERT_EQ(run_to_end({TUTOR_COURSE_BINARY, "report", two.path, "-o", two.file("r.html")}, russian, "", 60).status, 0);
   Outcome a = chromium({"--no-pdf-header-footer", "--print-to-pdf=" + one.file("r.pdf"), "file://" + one.file("r.html")},
                        one.path);
   Outcome b = chromium({"--no-pdf-header-footer", "--print-to-pdf=" + two.file("r.pdf"), "file://" + two.file("r.html")},
@@ -131,6 +134,26 @@ TEST_F(ReportBrowser, PrintsEachLessonFromANewPage) {
   EXPECT_EQ(pdf_pages(pdf_two), 2 * 6 + 2);
 }
 
+// The page is a Russian document whatever the locale of the command's
+// messages: a teacher on a server left at C.UTF-8 gets the same page as one
+// with a Russian locale, not English headings around Russian answers.
+TEST(ReportCommand, ThePageIsRussianInEveryLocale) {
+  TempDir d;
+  make_folder(d, {"POLE"});
+  ASSERT_EQ(run_to_end({TUTOR_COURSE_BINARY, "report", d.path, "-o", d.file("c.html")}, {"LC_ALL=C.UTF-8"}, "", 60).status,
+            0);
+  ASSERT_EQ(run_to_end({TUTOR_COURSE_BINARY, "report", d.path, "-o", d.file("ru.html")},
+                       {"LC_ALL=C.UTF-8", "LANGUAGE=ru"}, "", 60)
+                .status,
+            0);
+  std::string c = file_bytes(d.file("c.html"));
+  EXPECT_EQ(c, file_bytes(d.file("ru.html")));
+  for (const char* russian : {"<h2>Занятие POLE</h2>", "С чего начать", "Как считаются числа"})
+    EXPECT_NE(c.find(russian), std::string::npos) << russian;
+  for (const char* english : {"Lesson POLE", "Where to begin", "How the figures", "Question 1"})
+    EXPECT_EQ(c.find(english), std::string::npos) << english;
+}
+
 // Needs no browser.
 TEST(ReportCommand, WritesThePageAndTheCsvAndSaysWhatIsMissing) {
   TempDir d;
@@ -140,7 +163,7 @@ TEST(ReportCommand, WritesThePageAndTheCsvAndSaysWhatIsMissing) {
   EXPECT_TRUE(d.exists("report.html"));
   std::string csv = file_bytes(d.file("q.csv"));
   EXPECT_EQ(count(csv, "\r\n"), 10u) << csv;  // the header and nine questions
-  EXPECT_EQ(csv.rfind("Занятие,Вопрос,n,", 0), 0u);
+  EXPECT_EQ(csv.rfind("Lesson,Question,n,", 0), 0u);
   Outcome missing = run({TUTOR_COURSE_BINARY, "report", "NOSUCH"}, d.path);
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.output.find("no results file of the lesson NOSUCH"), std::string::npos) << missing.output;

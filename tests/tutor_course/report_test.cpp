@@ -14,6 +14,7 @@
 #include "tests/support/in_temp_dir.h"
 #include "tests/tutor_course/report_runs.h"
 #include "tutor-course/course_check.h"
+#include "tutor-course/report_csv.h"
 #include "tutor-course/report_data.h"
 #include "tutor-course/report_flags.h"
 #include "tutor-course/report_html.h"
@@ -219,6 +220,59 @@ TEST(Report, QuestionFlagsAtTheirEdges) {
     if (*c.flag) want.push_back(c.flag);
     EXPECT_EQ(report_question_flags(l, 0), want) << c.n << " runs, " << c.right << " right, a " << c.a;
   }
+}
+
+// "С чего начать": keys with a message first, then refused answers (more
+// students first), accepted ones, negative discrimination, questions
+// everyone or nobody gets right; at most LEADS_SHOWN; nothing under the
+// minimum of runs but the keys.
+TEST(Report, LeadsAreRankedByKindThenByStudents) {
+  LessonReport l;
+  auto add = [&l](int number, int n, int right, double a, double a_low, double a_high) {
+    ReportQuestion q;
+    q.number = number;
+    l.questions.push_back(q);
+    ItemFigures f;
+    f.n = n;
+    f.right = right;
+    f.facility = n ? double(right) / n : 0;
+    f.facility_ci = stats_wilson(right, n);
+    l.items.push_back(f);
+    IrtItem it;
+    it.fitted = right > 0 && right < n;
+    it.a = a;
+    it.a_ci = Interval{true, a_low, a_high};
+    l.fit.items.push_back(it);
+  };
+  auto answer = [&l](const char* text, AnswerVerdict v, int runs, AnswerFlag flag) {
+    ReportAnswer a;
+    a.text = text;
+    a.verdict = v;
+    a.runs = runs;
+    a.flag = flag;
+    l.questions.back().answers.push_back(a);
+  };
+  add(1, 30, 30, 1, 0.5, 1.5);  // everyone right
+  add(2, 30, 15, -1.5, -2.5, -0.5);  // negative beyond doubt
+  add(3, 30, 15, 1, 0.5, 1.5);
+  answer("p", VERDICT_WRONG, 4, ANSWER_KEY_TOO_STRICT);
+  answer("q", VERDICT_RIGHT, 9, ANSWER_KEY_TOO_LENIENT);
+  add(4, 30, 15, 1, 0.5, 1.5);
+  answer("r", VERDICT_WRONG, 7, ANSWER_KEY_TOO_STRICT);
+  add(5, 3, 0, 1, 0.5, 1.5);  // keys with a message, asked in 3 runs only
+  answer("s", VERDICT_FAULT, 3, ANSWER_FLAG_NONE);
+  add(6, 10, 10, 1, 0.5, 1.5);  // everyone right, but under the minimum of runs
+  add(7, 30, 0, 1, 0.5, 1.5);   // nobody right: the sixth, left out
+  std::vector<std::pair<int, std::string>> got;
+  for (const ReportLead& lead : report_leads(l)) got.emplace_back(lead.question, lead.answer);
+  std::vector<std::pair<int, std::string>> want = {{5, ""}, {4, "r"}, {3, "p"}, {3, "q"}, {2, ""}};
+  EXPECT_EQ(got, want);
+  // Nothing stands out: no lead at all, everyone right under the minimum
+  // of runs included.
+  l = LessonReport{};
+  add(3, 30, 15, 1, 0.5, 1.5);
+  add(6, STATS_MIN_RUNS - 1, STATS_MIN_RUNS - 1, 1, 0.5, 1.5);
+  EXPECT_TRUE(report_leads(l).empty());
 }
 
 // Wrong answers first, then right ones; within each the most runs first.

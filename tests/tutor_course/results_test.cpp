@@ -11,6 +11,7 @@
 #include "tests/support/in_temp_dir.h"
 #include "tests/support/text_lines.h"
 #include "tutor-course/course_results.h"
+#include "tutor-course/csv_field.h"
 #include "tutor/files/results_read.h"
 
 namespace {

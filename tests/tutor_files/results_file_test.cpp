@@ -205,7 +205,7 @@ TEST_F(ResultsTest, AnAnswerWhoseSyncFailsIsAFailedWrite) {
     ResultsFile rf;
     if (results_create(&rf, {8, 0, 0, 0}) || results_write_surname(&rf, "S") || results_write_topic(&rf, "T"))
       _exit(3);
-    if (!syncs_fail_from_now(EIO)) _exit(4);
+    if (!syncs_fail_from_now(EIO)) _exit(SYNCS_FAIL_UNAVAILABLE);
     int answer = results_write_answer(&rf, 1, "a");
     int next = results_write_answer(&rf, 2, "b");
     int closed = results_close(&rf);
@@ -213,6 +213,7 @@ TEST_F(ResultsTest, AnAnswerWhoseSyncFailsIsAFailedWrite) {
     fflush(stdout);
     _exit(0);
   }, &out);
+  if (status == SYNCS_FAIL_UNAVAILABLE) GTEST_SKIP() << "this kernel or container refuses seccomp filters";
   ASSERT_EQ(status, 0) << out;
   const std::string eio = std::to_string(EIO);
   EXPECT_EQ(out, "answer " + eio + " next " + eio + " close " + eio);

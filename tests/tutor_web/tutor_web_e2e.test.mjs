@@ -93,6 +93,8 @@ test('the keys arrive as xterm sends them and move through the screens', async (
   const sent = await page.evaluate(() => window.sent);
   assert.deepEqual(sent, keys.map(([, seq]) => seq));
 
+
+
   // The menu took them as keys (no stray characters on the screen); Enter
   // on "Обучение" after Up, Down: the arrows moved the highlight around.
   await page.keyboard.press('ArrowDown');
@@ -372,4 +374,61 @@ test('command line: help, version, usage errors, a missing folder, a port in use
     assert.equal(r.status, 1);
     assert.match(r.stderr, /^tutor-web: refusing to run as root/);
   }
+});
+
+test('leaving or reloading asks first while tutor runs, not before a key nor after its end', async () => {
+  const { server } = await serve();
+  const page = await browser.context.newPage();
+  const asked = [];
+  page.on('dialog', (d) => { asked.push(d.type()); d.accept(); });
+  await page.goto(server.url);
+  await waitScreen(page, TITLE_READY);
+  await page.reload();
+  await waitScreen(page, TITLE_READY);
+  assert.deepEqual(asked, []);
+  await page.keyboard.press('x');
+  await waitScreen(page, 'Выберите нужный режим работы');
+  await page.reload();
+  await waitScreen(page, TITLE_READY);
+  assert.deepEqual(asked, ['beforeunload']);
+  // Esc at the title ends tutor: nothing is left to lose.
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => document.body.dataset.state === 'closed');
+  await page.reload();
+  await waitScreen(page, TITLE_READY);
+  assert.deepEqual(asked, ['beforeunload']);
+  await page.close();
+});
+
+test('the on-screen keys send what the keyboard sends', async () => {
+  const { server } = await serve();
+  const page = await openTutor(browser, server);
+  await page.keyboard.press('x');
+  await waitScreen(page, 'Выберите нужный режим работы');
+  await page.evaluate(() => {
+    window.sent = [];
+    window.term.onData((d) => window.sent.push(d));
+  });
+  // A desktop has its keyboard: the on-screen keys only on the toggle. Each
+  // sends exactly what its key on the keyboard sends, once, and takes no
+  // focus from the terminal.
+  assert.equal(await page.evaluate(() => document.getElementById('keys').hidden), true);
+  await page.click('#keys-toggle');
+  assert.equal(await page.evaluate(() => document.getElementById('keys').hidden), false);
+  await page.evaluate(() => window.term.focus());
+  const onScreen = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown', 'Insert',
+    'Delete', 'F1', 'F2', 'Tab', 'Backspace'];
+  const byKeyboard = [];
+  for (const key of onScreen) {
+    await page.evaluate(() => { window.sent = []; });
+    await page.keyboard.press(key);
+    byKeyboard.push((await page.evaluate(() => window.sent)).join(''));
+  }
+  await page.evaluate(() => { window.sent = []; });
+  for (const key of onScreen) await page.click(`#keys button[data-key="${key}"]`);
+  assert.deepEqual(await page.evaluate(() => window.sent), byKeyboard);
+  assert.equal(await page.evaluate(() => document.activeElement === window.term.textarea), true);
+  await page.click('#keys-toggle');
+  assert.equal(await page.evaluate(() => document.getElementById('keys').hidden), true);
+  await page.close();
 });

@@ -12,7 +12,7 @@ import path from 'node:path';
 export const SERVER = process.env.TUTOR_WEB_BINARY;
 export const SOURCE_ROOT = process.env.PROJECT_SOURCE_ROOT;
 const require = createRequire(path.join(SOURCE_ROOT, 'tutor-web', 'package.json'));
-const { chromium } = require('playwright-core');
+const { chromium, devices } = require('playwright-core');
 
 export const IS_ROOT = process.getuid() === 0;
 // A host name of the loopback that the server does not know as its own.
@@ -60,12 +60,12 @@ export function resultsFiles(dir) {
 }
 
 // tutor-web on 127.0.0.1 with a port the system picks; `log` gathers its
-// standard error line by line.
-export async function startServer(courseDir, extraArgs = []) {
+// standard error line by line. `binary`: another copy of the server.
+export async function startServer(courseDir, extraArgs = [], binary = SERVER) {
   const args = ['--listen', '127.0.0.1:0', ...extraArgs];
   if (IS_ROOT) args.push('--allow-root');
   args.push(courseDir);
-  const proc = spawn(SERVER, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+  const proc = spawn(binary, args, { stdio: ['ignore', 'ignore', 'pipe'] });
   const server = { proc, log: [], exited: null, port: 0 };
   let rest = '';
   proc.stderr.setEncoding('utf8');
@@ -200,4 +200,38 @@ export async function signInToPole(page, surname, topicKeys = ['Enter']) {
 export async function answer(page, text) {
   await page.keyboard.type(text);
   await page.keyboard.press('Enter');
+}
+
+// The devices students carry, as playwright describes them, and a laptop's
+// 1366x768 screen less the browser's own bars, with a touch screen.
+export const DEVICES = ['iPhone 13', 'iPhone 13 landscape', 'Pixel 7', 'Pixel 7 landscape', 'iPad (gen 7)', 'laptop'];
+export function deviceOptions(name) {
+  if (name === 'laptop')
+    return { viewport: { width: 1366, height: 657 }, deviceScaleFactor: 1, isMobile: false, hasTouch: true };
+  const { defaultBrowserType, ...options } = devices[name];  // the profile's own browser is not ours
+  return options;
+}
+
+// Headless Chromium for contexts of their own (one per device).
+export async function launchBrowser() {
+  const executablePath = execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
+  return chromium.launch({
+    executablePath, headless: true, chromiumSandbox: !IS_ROOT,
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+    timeout: 30000,
+  });
+}
+
+// Taps the centre of the element `selector` with a finger (a touch start
+// and end, as a touch screen gives them), without playwright's waiting.
+export async function tapAt(page, selector) {
+  const box = await page.evaluate((s) => {
+    const el = document.querySelector(s);
+    if (!el) return null;
+    const r = el.getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width };
+  }, selector);
+  if (!box || box.w === 0) throw new Error(`nothing to tap: ${selector} is not shown`);
+  await page.touchscreen.tap(box.x, box.y);
 }

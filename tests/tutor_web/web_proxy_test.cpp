@@ -25,6 +25,7 @@
 
 #include "platform/base/cp866.h"
 #include "tests/support/child_run.h"
+#include "tests/support/loopback_port.h"
 #include "tests/support/ws_room.h"
 
 namespace {
@@ -51,37 +52,21 @@ std::string nginx_binary() {
   return "";
 }
 
-int free_port() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = 0;
-  if (bind(fd, (sockaddr*)&a, sizeof a) == 0 && getsockname(fd, (sockaddr*)&a, &len) == 0) port = ntohs(a.sin_port);
-  close(fd);
-  return port;
-}
-
-bool port_answers(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(uint16_t(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = connect(fd, (sockaddr*)&a, sizeof a) == 0;
-  close(fd);
-  return ok;
-}
-
-// A child process with its output in a file of the run's folder.
+// A child process with its output in a file of the run's folder; stopped
+// (SIGTERM, then SIGKILL after 10 s) however the test ends.
 struct Child {
   pid_t pid = -1;
   std::string log_path;
   std::string log() const { return file_bytes(log_path); }
-  ~Child() {
-    if (pid > 0) kill_child(pid);
+  int stop() {
+    if (pid <= 0) return -1;
+    kill(pid, SIGTERM);
+    int status = wait_exit(pid, 10);
+    if (status == -1) kill_child(pid);
+    pid = -1;
+    return status;
   }
+  ~Child() { stop(); }
 };
 
 // A tutor-web on the course folder, for the proxy on proxy_port.
@@ -109,7 +94,9 @@ bool start_server(Child* c, const TempDir& run, const std::string& name, const s
 // loopback, with everything nginx writes in the run's folder.
 std::string nginx_conf(const std::string& prefix, int listen_port, int port_a, int port_b) {
   std::string p = prefix + "/";
-  return "worker_processes 2;\n"
+  // One process (no master and workers): a worker outlives a master that
+  // is killed, and would keep the port and every descriptor the test had.
+  return "master_process off;\n"
          "worker_rlimit_nofile 8192;\n"
          "pid " + p + "nginx.pid;\n"
          "error_log " + p + "error.log warn;\n"
@@ -232,7 +219,7 @@ TEST(WebBehindProxy, TwoServersOnOneFolderKeepEveryRunAndAnswer) {
   if (nginx.empty()) GTEST_SKIP() << "nginx not found (deps/debian-test-packages.txt lists it)";
   TempDir course, run;
   ASSERT_TRUE(course.copy_files_from(source_path("course").c_str()));
-  int proxy_port = free_port();
+  int proxy_port = loopback_free_port();
   Child a, b, proxy;
   int port_a = 0, port_b = 0;
   ASSERT_TRUE(start_server(&a, run, "a", course.path, proxy_port, &port_a)) << a.log();
@@ -242,8 +229,8 @@ TEST(WebBehindProxy, TwoServersOnOneFolderKeepEveryRunAndAnswer) {
   proxy.pid = spawn_program({nginx, "-p", run.path + "/", "-c", run.file("nginx.conf"), "-e", run.file("error.log"), "-g",
                              "daemon off;"},
                             {}, proxy.log_path);
-  for (int i = 0; i < 500 && !port_answers(proxy_port); ++i) usleep(10000);
-  ASSERT_TRUE(port_answers(proxy_port)) << proxy.log() << file_bytes(run.file("error.log"));
+  for (int i = 0; i < 500 && !loopback_accepts(proxy_port); ++i) usleep(10000);
+  ASSERT_TRUE(loopback_accepts(proxy_port)) << proxy.log() << file_bytes(run.file("error.log"));
 
   // The room: every session from its own address, through the proxy.
   WsRoom room;
@@ -269,9 +256,7 @@ TEST(WebBehindProxy, TwoServersOnOneFolderKeepEveryRunAndAnswer) {
 
   // Server a is stopped in the middle of the lesson: its sessions are hung
   // up, every answer given is in their files.
-  kill(a.pid, SIGTERM);
-  ASSERT_EQ(wait_exit(a.pid, 15), 0) << a.log();
-  a.pid = -1;
+  ASSERT_EQ(a.stop(), 0) << a.log();
   ASSERT_TRUE(ws_room_wait(&room, 10000, [&] {
     for (size_t i : of_a)
       if (room.sessions[i].state != WS_ROOM_CLOSED) return false;
@@ -310,9 +295,8 @@ TEST(WebBehindProxy, TwoServersOnOneFolderKeepEveryRunAndAnswer) {
 
   // Every run closed; the grade list has a row for each file.
   ws_room_free(&room);
-  kill(b.pid, SIGTERM);
-  EXPECT_EQ(wait_exit(b.pid, 15), 0) << b.log();
-  b.pid = -1;
+  EXPECT_EQ(b.stop(), 0) << b.log();
+  EXPECT_EQ(proxy.stop(), 0) << proxy.log() << file_bytes(run.file("error.log"));
   RunOutcome grades = run_to_end({TUTOR_COURSE_BINARY, "grades", course.path, "--csv"}, {"LANG=C.UTF-8"}, "", 60);
   ASSERT_EQ(grades.status, 0) << grades.output;
   for (const auto& f : files) EXPECT_EQ(count_of(grades.output, f.first), 1u) << f.first;

@@ -1,19 +1,22 @@
 // The browser test's reference: a whole exercise of a lab on the headless
 // backend, with the keys it was given and the screen it ended on.
 //
-//   web_lab_screen pathlab|scanlab KEYS_OUT SCREEN_OUT
+//   web_lab_screen pathlab|scanlab KEYS_OUT SCREEN_OUT [SCREENS_OUT]
 //
 // KEYS_OUT: "clock HH:MM:SS.hh" (the fixed clock of the run), then one line
 // per key: its CP866 character and PC scan code in decimal and the character
 // in UTF-8 as hexadecimal bytes ("-" for none). SCREEN_OUT: the surface
 // through its palette, GFX_W*GFX_H RGBA pixels row by row, as a canvas's
-// getImageData gives them. Standard output: the run's exit status.
+// getImageData gives them. SCREENS_OUT: one line per key read, the hash of
+// the screen shown while the lab waited for it (gfx_headless_record_screens).
+// Standard output: the run's exit status.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/base/cp866.h"
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/gfx_headless.h"
 #include "tests/pathlab/lab_test_kit.h"
 #include "tests/scanlab/scan_screen.h"
 #include "tests/scanlab/scan_script.h"
@@ -76,9 +79,13 @@ bool write_screen(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 || (std::strcmp(argv[1], "pathlab") != 0 && std::strcmp(argv[1], "scanlab") != 0)) {
-    std::fprintf(stderr, "usage: web_lab_screen pathlab|scanlab KEYS_OUT SCREEN_OUT\n");
+  if ((argc != 4 && argc != 5) || (std::strcmp(argv[1], "pathlab") != 0 && std::strcmp(argv[1], "scanlab") != 0)) {
+    std::fprintf(stderr, "usage: web_lab_screen pathlab|scanlab KEYS_OUT SCREEN_OUT [SCREENS_OUT]\n");
     return 2;
+  }
+  if (argc == 5) {
+    std::remove(argv[4]);
+    gfx_headless_record_screens(argv[4]);
   }
   Script s;
   TimeOfDay clock{};

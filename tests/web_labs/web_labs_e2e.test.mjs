@@ -7,7 +7,9 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
+import zlib from 'node:zlib';
 
 const LABS_DIR = process.env.WEB_LABS_DIR;
 
@@ -32,7 +34,7 @@ function describeKey(k) { return k ? `(ch ${k[0]}, scan ${k[1]})` : 'none'; }
 // The lab's whole exercise on the page at url; the page must end as the
 // reference run did, having read the same keys, with the same screen.
 async function wholeExercise(page, url, ref) {
-  await page.goto(url + (url.includes('?') ? '&' : '?') + 'test=1&clock=' + ref.clock);
+  await page.goto(url + (url.includes('?') ? '&' : '?') + 'test=1&screens=1&clock=' + ref.clock);
   await exerciseOnPage(page, ref);
 }
 
@@ -50,6 +52,10 @@ async function exerciseOnPage(page, ref) {
   assert.equal(first, -1, `key ${first} of ${want.length}: the lab read ${describeKey(got[first])}, ` +
     `the keyboard gave ${describeKey(want[first])}`);
   assert.equal(got.length, want.length, 'the lab read more keys than were typed');
+  // What the canvas showed at each key read is what the headless run showed.
+  const screens = await page.evaluate(() => window.labTest.screens);
+  const step = ref.screens.findIndex((h, i) => screens[i] !== h);
+  assert.equal(step, -1, `at key ${step} the canvas differs from the headless run's screen`);
   assert.equal(await page.evaluate(() => window.labTest.ended), ref.status, 'the end status');
   const pixels = Buffer.from(await page.evaluate(() => {
     const c = document.getElementById('lab-screen');
@@ -176,18 +182,41 @@ test("pathlab's splash is the course folder's own zaklep.bmp, else the built-in 
   }
 });
 
-test('the page scales by whole numbers, keeps the focus and keeps the browser from the keys', async () => {
+// Where the canvas is and how it is drawn.
+async function canvasBox(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('lab-screen'), r = c.getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height,
+      vw: innerWidth, vh: innerHeight, rendering: getComputedStyle(c).imageRendering };
+  });
+}
+
+function assertFits(b, what) {
+  assert.ok(b.left >= 0 && b.top >= 0 && b.right <= b.vw && b.bottom <= b.vh, `${what}: off the tab ${JSON.stringify(b)}`);
+  assert.ok(Math.abs(b.width * 3 - b.height * 4) <= 4, `${what}: not 4:3 ${JSON.stringify(b)}`);
+  // As large as fits: it meets the tab's width or its height (less the
+  // page's bar).
+  assert.ok(b.width >= b.vw - 60 || b.height >= b.vh - 60, `${what}: smaller than it could be ${JSON.stringify(b)}`);
+  assert.equal(b.rendering, 'pixelated', `${what}: drawn blurred`);
+}
+
+test('the page scales to fit the tab, by fractions too, keeps the focus and keeps the browser from the keys', async () => {
   const page = await browser.context.newPage();
-  const width = async () => page.evaluate(() => document.getElementById('lab-screen').getBoundingClientRect().width);
-  await page.setViewportSize({ width: 1400, height: 1000 });
+  await page.setViewportSize({ width: 1600, height: 1000 });
   await page.goto(`${server.url}labs/pathlab/?test=1`);
   await page.waitForFunction(() => window.labTest.frames.length > 1);
-  assert.equal(await width(), 1280);
-  await page.setViewportSize({ width: 1279, height: 1000 });
-  await page.waitForFunction(() => document.getElementById('lab-screen').getBoundingClientRect().width === 640);
-  await page.setViewportSize({ width: 500, height: 300 });  // smaller than the screen: still 640x480
-  await page.waitForFunction(() => document.getElementById('lab-screen').getBoundingClientRect().width === 640);
+  let b = await canvasBox(page);
+  assertFits(b, '1600x1000');
+  assert.notEqual(b.width % 640, 0, 'a fractional scale');
+  for (const [width, height] of [[1279, 1000], [500, 300], [360, 640], [640, 360]]) {
+    await page.setViewportSize({ width, height });
+    await page.waitForFunction((w) => innerWidth === w, width);
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    assertFits(await canvasBox(page), `${width}x${height}`);
+  }
   assert.equal(await page.evaluate(() => document.activeElement.id), 'lab-screen');
+  // A desktop has its keyboard: no on-screen keys until asked for.
+  assert.equal(await page.evaluate(() => document.getElementById('lab-keys').hidden), true);
   // Keys a page would scroll, go back or move the focus with: the lab reads
   // them (pathlab's title window reads keys until Enter) and the page stays.
   const keys = ['ArrowDown', 'PageDown', 'Space', 'End', 'Tab', 'Backspace', 'F1', 'ArrowRight'];
@@ -201,7 +230,37 @@ test('the page scales by whole numbers, keeps the focus and keeps the browser fr
   await page.evaluate(() => document.activeElement.blur());
   await page.mouse.click(5, 5);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'lab-screen');
+  // The toggle shows the keys beside the canvas, which still fits; a click
+  // on a key sends that key once and leaves the keyboard to the lab.
+  await page.setViewportSize({ width: 1366, height: 657 });
+  await page.click('#lab-keys-toggle');
+  assert.equal(await page.evaluate(() => document.getElementById('lab-keys').hidden), false);
+  assertFits(await canvasBox(page), 'with the keys');
+  await page.click('#lab-keys button[data-key="ArrowUp"]');
+  await page.waitForFunction((n) => window.labTest.keys.length === n + 1, keys.length);
+  await page.keyboard.press('ArrowLeft');
+  await page.waitForFunction((n) => window.labTest.keys.length === n + 2, keys.length);
+  assert.deepEqual((await page.evaluate(() => window.labTest.keys)).slice(keys.length), [[0, 0x48], [0, 0x4B]]);
+  await page.click('#lab-keys-toggle');
+  assert.equal(await page.evaluate(() => document.getElementById('lab-keys').hidden), true);
   await page.close();
+});
+
+test('leaving or reloading asks first while the exercise is under way', async () => {
+  const page = await browser.context.newPage();
+  const asked = [];
+  page.on('dialog', (d) => { asked.push(d.type()); d.accept(); });
+  await page.goto(`${server.url}labs/pathlab/?test=1`);
+  await page.waitForFunction(() => window.labTest.frames.length > 1);
+  await page.reload();  // nothing done yet: no question
+  await page.waitForFunction(() => window.labTest.frames.length > 1);
+  assert.deepEqual(asked, []);
+  await page.keyboard.press('ArrowDown');
+  await page.waitForFunction(() => window.labTest.keys.length === 1);
+  await page.reload();
+  await page.waitForFunction(() => window.labTest.frames.length > 1);
+  assert.deepEqual(asked, ['beforeunload']);
+  await page.close({ runBeforeUnload: false });
 });
 
 test('a browser without WebAssembly gets one line saying so', async () => {
@@ -244,4 +303,93 @@ test('tutor-web serves the labs with their types and exactly one file of the cou
   assert.deepEqual(splash.body, fs.readFileSync(path.join(kit.SOURCE_ROOT, 'course', 'zaklep.bmp')));
   for (const p of ['labs/pathlab/zaklep.bmp/PAROL.AOS', 'labs/pathlab/PAROL.AOS', 'labs/scanlab/zaklep.bmp'])
     assert.equal((await get(p)).status, 404, p);
+});
+
+// One GET with these headers, the body as it came (no decoding).
+function rawGet(url, headers = {}) {
+  return new Promise((resolve, reject) => {
+    http.get(url, { headers, agent: false }, (res) => {
+      const parts = [];
+      res.on('data', (d) => parts.push(d));
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(parts) }));
+    }).on('error', reject);
+  });
+}
+
+test('the labs\' .wasm, .js and .html go out gzip-compressed to a browser that takes it, never for a Range', async () => {
+  for (const file of ['pathlab/pathlab.wasm', 'pathlab/pathlab.js', 'scanlab/index.html', 'scanlab/lab-page.js']) {
+    const want = fs.readFileSync(path.join(LABS_DIR, file));
+    const url = `${server.url}labs/${file}`;
+    const gz = await rawGet(url, { 'Accept-Encoding': 'gzip, deflate, br' });
+    assert.equal(gz.headers['content-encoding'], 'gzip', file);
+    assert.equal(gz.headers.vary, 'Accept-Encoding', file);
+    assert.ok(zlib.gunzipSync(gz.body).equals(want), `${file}: the copy is the file`);
+    assert.ok(gz.body.length < want.length, file);
+    for (const headers of [{}, { 'Accept-Encoding': 'gzip;q=0, deflate' }, { 'Accept-Encoding': 'gzip', Range: 'bytes=0-9' }]) {
+      const plain = await rawGet(url, headers);
+      assert.equal(plain.headers['content-encoding'], undefined, `${file} ${JSON.stringify(headers)}`);
+      assert.equal(plain.headers.vary, 'Accept-Encoding', file);
+      assert.ok(plain.body.equals(want.subarray(0, plain.body.length)), file);
+    }
+    // Each form is kept by its own tag, and asked again gets 304.
+    const again = await rawGet(url, { 'Accept-Encoding': 'gzip', 'If-None-Match': gz.headers.etag });
+    assert.equal(again.status, 304, file);
+    assert.equal((await rawGet(url, { 'If-None-Match': gz.headers.etag })).status, 200, file);
+  }
+  // The course's picture and the page's style are sent as they are.
+  const css = await rawGet(`${server.url}labs/pathlab/lab-page.css`, { 'Accept-Encoding': 'gzip' });
+  assert.equal(css.headers['content-encoding'], undefined);
+  assert.match(css.headers['content-type'], /^text\/css/);
+  // A folder's address without its '/' leads to it.
+  const folder = await rawGet(`${server.url}labs/scanlab`);
+  assert.deepEqual([folder.status, folder.headers.location], [301, 'scanlab/']);
+});
+
+test('labs built after the server started are served, and a .gz older than its file is not', async () => {
+  // A copy of the server with a shared folder of its own, as yet without labs.
+  const root = kit.tempDir('web-labs-late-');
+  const web = path.join(root, 'share', 'switching-course', 'web');
+  fs.mkdirSync(path.join(root, 'bin'));
+  fs.mkdirSync(web, { recursive: true });
+  fs.copyFileSync(kit.SERVER, path.join(root, 'bin', 'tutor-web'));
+  fs.chmodSync(path.join(root, 'bin', 'tutor-web'), 0o755);
+  const built = path.dirname(LABS_DIR);
+  for (const f of fs.readdirSync(built)) if (f !== 'labs') fs.symlinkSync(path.join(built, f), path.join(web, f));
+  fs.symlinkSync(fs.realpathSync(path.join(path.dirname(kit.SERVER), 'tutor')), path.join(root, 'bin', 'tutor'));
+  const course = kit.copyCourse();
+  const late = await kit.startServer(course, [], path.join(root, 'bin', 'tutor-web'));
+  try {
+    assert.equal((await rawGet(`${late.url}labs/pathlab/`)).status, 404);
+    const lab = path.join(web, 'labs', 'pathlab');
+    fs.mkdirSync(lab, { recursive: true });
+    for (const f of fs.readdirSync(path.join(LABS_DIR, 'pathlab')))
+      fs.copyFileSync(path.join(LABS_DIR, 'pathlab', f), path.join(lab, f));
+    const page = await rawGet(`${late.url}labs/pathlab/`);
+    assert.equal(page.status, 200);
+    assert.match(page.headers['content-type'], /^text\/html/);
+    const wasm = await rawGet(`${late.url}labs/pathlab/pathlab.wasm`, { 'Accept-Encoding': 'gzip' });
+    assert.deepEqual([wasm.status, wasm.headers['content-type'], wasm.headers['content-encoding']],
+      [200, 'application/wasm', 'gzip']);
+    // A lab made again without its copies: the old copy does not stand for it.
+    const old = new Date(Date.now() - 3600 * 1000);
+    fs.utimesSync(path.join(lab, 'pathlab.wasm.gz'), old, old);
+    const fresh = await rawGet(`${late.url}labs/pathlab/pathlab.wasm`, { 'Accept-Encoding': 'gzip' });
+    assert.equal(fresh.headers['content-encoding'], undefined);
+    assert.ok(fresh.body.equals(fs.readFileSync(path.join(lab, 'pathlab.wasm'))));
+  } finally {
+    await kit.stopServer(late);
+    fs.rmSync(root, { recursive: true, force: true });
+    fs.rmSync(course, { recursive: true, force: true });
+  }
+});
+
+test('the pages have an icon', async () => {
+  const icon = await rawGet(`${server.url}favicon.svg`);
+  assert.equal(icon.status, 200);
+  assert.match(icon.headers['content-type'], /^image\/svg\+xml/);
+  assert.match(icon.body.toString(), /^<svg /);
+  assert.match((await rawGet(server.url)).body.toString(), /<link rel="icon" href="favicon.svg"/);
+  for (const lab of ['pathlab', 'scanlab'])
+    for (const file of ['index.html', `${lab}-single.html`])
+      assert.match(fs.readFileSync(path.join(LABS_DIR, lab, file), 'utf8'), /<link rel="icon" href="data:image\/svg\+xml,%3Csvg /);
 });

@@ -53,10 +53,13 @@ export function browserKey(ch, scan, text, russian) {
   return { code, key: code, text: '', modifiers: 0 };
 }
 
-// The reference run: its clock, its keys and its final screen.
+// The reference run: its clock, its keys, the hash of the screen shown at
+// each key read (as the page's labTest.screens) and its final screen.
 export function reference(lab, dir, tool = process.env.WEB_LAB_SCREEN) {
   const keysFile = path.join(dir, lab + '.keys'), screenFile = path.join(dir, lab + '.rgba');
-  const status = Number(execFileSync(tool, [lab, keysFile, screenFile]).toString().trim());
+  const screensFile = path.join(dir, lab + '.screens');
+  const status = Number(execFileSync(tool, [lab, keysFile, screenFile, screensFile]).toString().trim());
+  const screens = fs.readFileSync(screensFile, 'utf8').trim().split('\n').map(Number);
   const lines = fs.readFileSync(keysFile, 'utf8').trim().split('\n');
   const clock = lines.shift().split(' ')[1];
   const keys = lines.map((l) => {
@@ -64,7 +67,7 @@ export function reference(lab, dir, tool = process.env.WEB_LAB_SCREEN) {
     const text = hex === '-' ? '' : Buffer.from(hex, 'hex').toString('utf8');
     return { ch: Number(ch), scan: Number(scan), text };
   });
-  return { status, clock, keys, screen: fs.readFileSync(screenFile) };
+  return { status, clock, keys, screens, screen: fs.readFileSync(screenFile) };
 }
 
 // Types keys into the page; after each, `afterKey(i)` may wait. A letter
@@ -87,3 +90,22 @@ export async function typeKeys(page, keys, afterKey = null) {
   await cdp.detach();
 }
 
+
+// The on-screen key for a PC key without a character of its own.
+const BUTTON_OF_KEY = { 13: 'Enter', 27: 'Escape', 8: 'Backspace', 9: 'Tab' };
+const BUTTON_OF_SCAN = { 0x48: 'ArrowUp', 0x50: 'ArrowDown', 0x4B: 'ArrowLeft', 0x4D: 'ArrowRight', 0x47: 'Home',
+  0x4F: 'End', 0x49: 'PageUp', 0x51: 'PageDown', 0x3B: 'F1', 0x3C: 'F2' };
+// The lab's answer letters have keys of their own.
+const LETTER_KEYS = ['y', 'n', 'д', 'н'];
+
+// One key of a reference run by touch: a tap on its on-screen key (with
+// `tap(page, selector)`), or its character through the soft keyboard's
+// path (the page's text field must have the focus). Returns the key's
+// data-key, or null for text.
+export async function touchKey(page, k, tap) {
+  const button = k.text ? (LETTER_KEYS.includes(k.text) ? k.text : null) : BUTTON_OF_KEY[k.ch] || BUTTON_OF_SCAN[k.scan];
+  if (button) await tap(page, `#lab-keys button[data-key="${button}"]`);
+  else if (k.text) await page.keyboard.insertText(k.text);
+  else assert.fail(`the key (ch ${k.ch}, scan ${k.scan}) has no on-screen key`);
+  return button;
+}

@@ -2,6 +2,11 @@
 // server through a WebSocket. Keys go to the server as the terminal
 // encodes them (UTF-8 text, xterm's key sequences); the server's bytes are
 // the tutor's screen output.
+//
+// On a touch screen that has shown no keyboard of its own the page offers
+// the keys a soft keyboard lacks as buttons (each <button data-key=KEY>
+// sends what the terminal sends for KEY on a keyboard) and a button that
+// opens the soft keyboard, whose text the terminal takes as typed text.
 'use strict';
 
 (function () {
@@ -53,8 +58,21 @@
   const REFUSED_TEXT = 'Сервер не принял подключение. Сообщите преподавателю.';
   const READY_TEXT = 'Если клавиши не действуют, щёлкните по экрану.';
 
+  // What the terminal sends for each on-screen key, as xterm.js encodes the
+  // key on a keyboard: the cursor keys, Home and End follow the cursor key
+  // mode tutor asked for.
+  const CURSOR_KEYS = { ArrowUp: 'A', ArrowDown: 'B', ArrowRight: 'C', ArrowLeft: 'D', Home: 'H', End: 'F' };
+  const KEY_SEQUENCES = {
+    Escape: '\x1b', Enter: '\r', Tab: '\t', Backspace: '\x7f', PageUp: '\x1b[5~', PageDown: '\x1b[6~',
+    Insert: '\x1b[2~', Delete: '\x1b[3~', F1: '\x1bOP', F2: '\x1bOQ',
+  };
+
   const screenEl = document.getElementById('screen');
   const statusEl = document.getElementById('status');
+  const mainEl = document.getElementById('main');
+  const keysEl = document.getElementById('keys');
+  const keysToggle = document.getElementById('keys-toggle');
+  const typeButton = document.getElementById('type');
 
   function setStatus(text, state) {
     statusEl.textContent = text;
@@ -82,13 +100,29 @@
   window.term = term;
   term.open(screenEl);
 
-  // The largest whole font size at which the 80x25 screen and the status
+  // The on-screen keys: shown on a touch screen until a keyboard of its own
+  // is seen; the toggle's choice holds over that.
+  const touch = navigator.maxTouchPoints > 0 || (window.matchMedia && matchMedia('(pointer: coarse)').matches);
+  let keyboardSeen = false;
+  let keysChosen = null;
+
+  function keysWanted() {
+    return keysChosen !== null ? keysChosen : touch && !keyboardSeen;
+  }
+
+  // The largest whole font size at which the 80x25 screen, the on-screen
+  // keys (beside it on a wide tab, under it on a tall one) and the status
   // line fit the window.
   function fitFont() {
     const screen = term.element && term.element.querySelector('.xterm-screen');
     if (!screen) return;
-    const availW = window.innerWidth - 8;
-    const availH = window.innerHeight - statusEl.offsetHeight - 8;
+    const wide = window.innerWidth >= window.innerHeight;
+    const keys = keysWanted();
+    keysEl.hidden = !keys;
+    keysToggle.setAttribute('aria-pressed', keys ? 'true' : 'false');
+    mainEl.className = keys ? (wide ? 'keys-right' : 'keys-below') : '';
+    const availW = window.innerWidth - 8 - (keys && wide ? keysEl.offsetWidth : 0);
+    const availH = window.innerHeight - statusEl.offsetHeight - 8 - (keys && !wide ? keysEl.offsetHeight : 0);
     let size = term.options.fontSize;
     for (let i = 0; i < 4; ++i) {
       const w = screen.offsetWidth;
@@ -108,6 +142,7 @@
   }
   fitFont();
   window.addEventListener('resize', fitFont);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', fitFont);
   if (document.fonts && document.fonts.ready) document.fonts.ready.then(fitFont);
 
   const base = location.pathname.replace(/[^/]*$/, '');
@@ -131,8 +166,59 @@
     setStatus(CLOSE_TEXT[event.code] || (opened ? LOST_TEXT : REFUSED_TEXT), 'closed');
   });
 
+  let typed = false;  // a key has gone to tutor: a reload would end its lesson
   term.onData(function (data) {
-    if (ws.readyState === WebSocket.OPEN) ws.send(data);
+    if (ws.readyState !== WebSocket.OPEN) return;
+    typed = true;
+    ws.send(data);
+  });
+  // Leaving or reloading while tutor runs asks first.
+  window.addEventListener('beforeunload', function (e) {
+    if (!typed || ws.readyState !== WebSocket.OPEN) return;
+    e.preventDefault();
+    e.returnValue = '';
+  });
+
+  // A keyboard's key: one with no text field in focus, or one a soft
+  // keyboard has not (the arrows, Esc, F1, ...). The soft keyboard types
+  // into the terminal's own text field and often gives no key value.
+  document.addEventListener('keydown', function (e) {
+    if (keyboardSeen || !e.isTrusted || e.key === 'Unidentified' || e.key === 'Process' || e.isComposing) return;
+    const softToo = e.key.length === 1 || e.key === 'Enter' || e.key === 'Backspace';
+    if (document.activeElement === term.textarea && softToo) return;
+    keyboardSeen = true;
+    if (keysChosen === null && touch) fitFont();
+  }, true);
+  // The on-screen keys never take the focus: the soft keyboard stays open
+  // and a keyboard's Enter cannot press a button as well. A key acts when
+  // the finger or the mouse is lifted over it, however long it was held (a
+  // long touch makes no click); the click that follows is that same press.
+  // A click alone (assistive technology) presses the key too.
+  function sendKey(key) {
+    const cursor = CURSOR_KEYS[key];
+    const app = term.modes.applicationCursorKeysMode;
+    term.input(cursor ? (app ? '\x1bO' : '\x1b[') + cursor : KEY_SEQUENCES[key], true);
+  }
+  let pressedAt = -Infinity;
+  const keyButton = (e) => e.target.closest && e.target.closest('button[data-key]');
+  keysEl.addEventListener('pointerdown', function (e) { e.preventDefault(); });
+  keysEl.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  keysEl.addEventListener('pointerup', function (e) {
+    const b = keyButton(e), over = document.elementFromPoint(e.clientX, e.clientY);
+    if (!b || !over || over.closest('button[data-key]') !== b) return;
+    pressedAt = performance.now();
+    sendKey(b.dataset.key);
+  });
+  keysEl.addEventListener('click', function (e) {
+    const b = keyButton(e);
+    if (b && performance.now() - pressedAt >= 1000) sendKey(b.dataset.key);
+  });
+  typeButton.addEventListener('click', function () {
+    term.focus();
+  });
+  keysToggle.addEventListener('click', function () {
+    keysChosen = !keysWanted();
+    fitFont();
   });
   // Ctrl+C is a copy here, as everywhere else in a browser: the selection
   // goes to the clipboard, and the key never reaches tutor, which it would

@@ -19,6 +19,7 @@
 #include "platform/base/cp866.h"
 #include "platform/base/dosfile.h"
 #include "platform/base/install_paths.h"
+#include "platform/base/messages.h"
 #include "tutor/files/password_file.h"
 #include "tutor/files/catalogue.h"
 
@@ -47,16 +48,16 @@ bool new_course_password(const std::string& utf8, std::string* out, std::string*
     if ((b & 0xC0) != 0x80) ++code_points;
   *out = utf8_to_cp866(utf8);
   if (out->size() != code_points) {
-    *why = "the password has a character that tutor cannot take";
+    *why = _("the password has a character that tutor cannot take");
     return false;
   }
   for (unsigned char c : *out)
     if (c == 0 || c == '\r' || c == '\n' || c == DOS_EOF_BYTE) {
-      *why = "the password has a character that tutor cannot take";
+      *why = _("the password has a character that tutor cannot take");
       return false;
     }
   if (out->size() > size_t(PASSWORD_MAX)) {
-    *why = "the password is longer than " + std::to_string(PASSWORD_MAX) + " characters";
+    *why = message_format(_("the password is longer than %d characters"), PASSWORD_MAX);
     return false;
   }
   return true;
@@ -122,7 +123,7 @@ static bool ask_password(const CliProgram& p, std::string* cp866_password) {
   if (!own_fd) fd = isatty(STDIN_FILENO) ? STDIN_FILENO : -1;
   if (fd < 0 || tcgetattr(fd, &g_tty_saved) != 0) {
     if (own_fd) close(fd);
-    cli_say(p, "no terminal to ask the teacher's password on; give it with --password PASSWORD");
+    cli_say(p, _("no terminal to ask the teacher's password on; give it with --password PASSWORD"));
     return false;
   }
   g_tty_fd = fd;
@@ -134,17 +135,18 @@ static bool ask_password(const CliProgram& p, std::string* cp866_password) {
 
   bool ok = false;
   std::string first, second, why;
-  tty_say("Teacher's password for the new course (up to " + std::to_string(PASSWORD_MAX) +
-          " characters, case counts; Enter alone for none).\n");
+  tty_say(message_format(_("Teacher's password for the new course (up to %d characters, case counts; Enter alone "
+                           "for none).\n"),
+                         PASSWORD_MAX));
   for (int tries = 0; tries < PASSWORD_TRIES && !ok; ++tries) {
-    if (!tty_read_hidden("Password: ", &first)) break;
+    if (!tty_read_hidden(_("Password: "), &first)) break;
     if (!new_course_password(first, cp866_password, &why)) {
       tty_say(why + "\n");
       continue;
     }
-    if (!tty_read_hidden("Password again: ", &second)) break;
+    if (!tty_read_hidden(_("Password again: "), &second)) break;
     if (first != second) {
-      tty_say("The two passwords differ.\n");
+      tty_say(_("The two passwords differ.\n"));
       continue;
     }
     ok = true;
@@ -152,7 +154,7 @@ static bool ask_password(const CliProgram& p, std::string* cp866_password) {
   for (int i = 0; i < 4; ++i) sigaction(sigs[i], &old[i], nullptr);
   g_tty_fd = -1;
   if (own_fd) close(fd);
-  if (!ok) cli_say(p, "no password agreed on; nothing made");
+  if (!ok) cli_say(p, _("no password agreed on; nothing made"));
   return ok;
 }
 
@@ -227,11 +229,12 @@ int new_course(const CliProgram& p, const NewCourse& nc) {
   bool exists = false;
   int err = folder_state(nc.dir, &exists);
   if (err == ENOTEMPTY) {
-    cli_say(p, nc.dir + ": the folder exists and is not empty; a new course needs a new or empty folder");
+    cli_say(p, message_format(_("%s: the folder exists and is not empty; a new course needs a new or empty folder"),
+                              nc.dir.c_str()));
     return CLI_EXIT_FAILURE;
   }
   if (err == EEXIST) {
-    cli_say(p, nc.dir + ": exists and is not a folder");
+    cli_say(p, message_format(_("%s: exists and is not a folder"), nc.dir.c_str()));
     return CLI_EXIT_FAILURE;
   }
   if (err) {
@@ -246,7 +249,7 @@ int new_course(const CliProgram& p, const NewCourse& nc) {
     char real_from[PATH_MAX];
     if (!from.empty() && realpath(from.c_str(), real_from)) from = real_from;  // shown without "bin/.."
     if (int e = sample_files(from, &names)) {
-      cli_report(p, from.empty() ? std::string("the sample course") : from, e);
+      cli_report(p, from.empty() ? std::string(_("the sample course")) : from, e);
       return CLI_EXIT_FAILURE;
     }
   }
@@ -293,21 +296,26 @@ int new_course(const CliProgram& p, const NewCourse& nc) {
   }
 
   if (nc.empty) {
-    std::printf("New empty course in %s:\n  %s  the lesson catalogue, one page and no topics yet\n"
-                "  %s    the teacher's password (%s)\n",
-                abs_dir.c_str(), CATALOGUE_NAME, PASSWORD_FILE, password.empty() ? "empty" : "set");
-    std::printf("Write lessons with the teacher's item \"Создание нового курса\" and list\n"
-                "them in %s so that students can choose them.\n", CATALOGUE_NAME);
+    std::printf(password.empty() ? _("New empty course in %s:\n  %s  the lesson catalogue, one page and no topics "
+                                     "yet\n  %s    the teacher's password (empty)\n")
+                                 : _("New empty course in %s:\n  %s  the lesson catalogue, one page and no topics "
+                                     "yet\n  %s    the teacher's password (set)\n"),
+                abs_dir.c_str(), CATALOGUE_NAME, PASSWORD_FILE);
+    std::printf(_("Write lessons with the teacher's item \"%s\" and list\nthem in %s so that students can choose "
+                  "them.\n"),
+                "Создание нового курса", CATALOGUE_NAME);
   } else {
-    std::printf("New course in %s, a copy of the sample course %s:\n ", abs_dir.c_str(), from.c_str());
+    std::printf(_("New course in %s, a copy of the sample course %s:\n "), abs_dir.c_str(), from.c_str());
     for (const std::string& n : names) std::printf(" %s", n.c_str());
     std::printf("\n");
     if (nc.have_password)
-      std::printf("The teacher's password (%s) is %s.\n", PASSWORD_FILE, password.empty() ? "empty" : "set");
+      std::printf(password.empty() ? _("The teacher's password (%s) is empty.\n") : _("The teacher's password (%s) is set.\n"),
+                  PASSWORD_FILE);
     else
-      std::printf("The teacher's password (%s) is the sample course's; tutor offers to\n"
-                  "change it after each correct password.\n", PASSWORD_FILE);
+      std::printf(_("The teacher's password (%s) is the sample course's; tutor offers to\n"
+                    "change it after each correct password.\n"),
+                  PASSWORD_FILE);
   }
-  std::printf("Start tutor there with:\n    %s %s\n", nc.run_as.c_str(), abs_dir.c_str());
+  std::printf(_("Start tutor there with:\n    %s %s\n"), nc.run_as.c_str(), abs_dir.c_str());
   return CLI_EXIT_OK;
 }

@@ -1,11 +1,29 @@
 # Writes a lab's pages (cmake -P): index.html with the page's script and the
 # lab's .js beside it, and <lab>-single.html with both inside.
+# Beside each .html, .js and .wasm goes its gzip copy (<file>.gz), which a
+# server sends to a browser that takes gzip.
 #   LAB TITLE PAGE (web-labs/page) BUILT (the linked programs) OUT
+#   ICON (tutor-web's favicon.svg, put inside the pages as a data: address)
 cmake_minimum_required(VERSION 3.25)
 file(MAKE_DIRECTORY ${OUT})
 file(READ ${PAGE}/index.html.in html)
 string(REPLACE "@LAB@" "${LAB}" html "${html}")
 string(REPLACE "@TITLE@" "${TITLE}" html "${html}")
+# The icon's text in an address: its quotes are single ones, so only these
+# characters need escaping.
+file(READ ${ICON} icon)
+string(STRIP "${icon}" icon)
+string(REPLACE "%" "%25" icon "${icon}")
+foreach(pair "#;%23" "<;%3C" ">;%3E" "\n;")
+  list(GET pair 0 from)
+  list(LENGTH pair n)
+  set(to "")
+  if(n GREATER 1)
+    list(GET pair 1 to)
+  endif()
+  string(REPLACE "${from}" "${to}" icon "${icon}")
+endforeach()
+string(REPLACE "@ICON@" "<link rel=\"icon\" href=\"data:image/svg+xml,${icon}\">" html "${html}")
 file(READ ${PAGE}/lab-page.css css)
 
 set(split "${html}")
@@ -32,3 +50,13 @@ set(single "${html}")
 string(REPLACE "@STYLE@" "<style>\n${css}</style>" single "${single}")
 string(REPLACE "@SCRIPTS@" "<script>\n${page_js}</script>\n<script>\n${lab_js}</script>" single "${single}")
 file(WRITE ${OUT}/${LAB}-single.html "${single}")
+
+# The gzip copies, made again with their files; without a name or a time
+# inside (gzip -n), so a build makes the same bytes again.
+find_program(GZIP gzip REQUIRED)
+foreach(f index.html ${LAB}-single.html lab-page.js ${LAB}.js ${LAB}.wasm)
+  execute_process(COMMAND ${GZIP} -9 -n -c ${OUT}/${f} OUTPUT_FILE ${OUT}/${f}.gz RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gzip of ${OUT}/${f} failed: ${failed}")
+  endif()
+endforeach()

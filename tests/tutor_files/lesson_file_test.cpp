@@ -7,7 +7,6 @@
 
 #include "platform/base/cp866.h"
 #include "tutor/files/lesson_file.h"
-#include "tutor/lessons/lesson_screen.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include "platform/base/cp866.h"
 #include "platform/gfx/gfx_keys.h"
 
-struct GfxCodeEntry {
+struct GfxBrowserCode {
   const char* code;
   SDL_Scancode sdl;
 };
 
 // Every physical key the PC table knows, and the modifiers.
-static const GfxCodeEntry GFX_CODE_TABLE[] = {
+static const GfxBrowserCode GFX_BROWSER_CODES[] = {
     {"Escape", SDL_SCANCODE_ESCAPE}, {"Digit1", SDL_SCANCODE_1}, {"Digit2", SDL_SCANCODE_2},
     {"Digit3", SDL_SCANCODE_3}, {"Digit4", SDL_SCANCODE_4}, {"Digit5", SDL_SCANCODE_5},
     {"Digit6", SDL_SCANCODE_6}, {"Digit7", SDL_SCANCODE_7}, {"Digit8", SDL_SCANCODE_8},
@@ -53,7 +53,7 @@ static const GfxCodeEntry GFX_CODE_TABLE[] = {
 
 int gfx_keys_sdl_from_code(const char* code) {
   if (!code) return 0;
-  for (const GfxCodeEntry& e : GFX_CODE_TABLE)
+  for (const GfxBrowserCode& e : GFX_BROWSER_CODES)
     if (std::strcmp(e.code, code) == 0) return e.sdl;
   return 0;
 }

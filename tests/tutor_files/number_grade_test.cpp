@@ -1,9 +1,8 @@
 // The numeric text form, the grade table with its whole-number tests, the
-// branch tests and score steps, the minutes word and the elapsed time.
+// branch tests and score steps, and the minutes word.
 #include <gtest/gtest.h>
 
 #include "platform/base/cp866.h"
-#include "tutor/lessons/finish_lesson.h"
 #include "tutor/files/lesson_counters.h"
 #include "tutor/files/number_text.h"
 
@@ -152,11 +151,4 @@ TEST(MinutesWord, ThreeFormsAndNoneForNegative) {
     ASSERT_NE(minutes_word(c.t), nullptr) << c.t;
     EXPECT_EQ(std::string_view(minutes_word(c.t)), c.word) << c.t;
   }
-}
-
-TEST(ElapsedMinutes, IgnoresSecondsAndGoesNegativeOverMidnight) {
-  EXPECT_EQ(elapsed_minutes({10, 59, 59, 0}, {11, 0, 0, 0}), 1);
-  EXPECT_EQ(elapsed_minutes({10, 0, 0, 0}, {10, 0, 59, 0}), 0);
-  EXPECT_EQ(elapsed_minutes({9, 15, 30, 0}, {11, 20, 10, 0}), 125);
-  EXPECT_EQ(elapsed_minutes({23, 50, 0, 0}, {0, 10, 0, 0}), -1420);
 }
