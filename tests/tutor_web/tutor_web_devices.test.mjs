@@ -99,3 +99,27 @@ async function lessonByTouch(device) {
 describe('a lesson by touch', { concurrency: 3 }, () => {
   for (const device of DEVICES) test(device, () => lessonByTouch(device));
 });
+
+test('a tablet with a keyboard of its own: the keys go at its first key a soft keyboard has not', async () => {
+  const dir = copyCourse();
+  const server = await startServer(dir);
+  const context = await browser.newContext(deviceOptions('iPad (gen 7)'));
+  try {
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await waitScreen(page, TITLE_READY);
+    const keysShown = () => page.evaluate(() => !document.getElementById('keys').hidden);
+    await tapAt(page, '#type');
+    await page.keyboard.press('x');  // a letter in the terminal's field: a soft keyboard's too
+    await waitScreen(page, 'Выберите нужный режим работы');
+    assert.equal(await keysShown(), true);
+    await page.keyboard.press('ArrowDown');
+    await page.waitForFunction(() => document.getElementById('keys').hidden);
+    await tapAt(page, '#keys-toggle');
+    assert.equal(await keysShown(), true);
+  } finally {
+    await context.close();
+    await stopServer(server);
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});

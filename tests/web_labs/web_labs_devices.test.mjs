@@ -136,3 +136,28 @@ test('a tablet with a keyboard of its own: the keys go once it types, and come b
   assert.equal(await keysShown(), true);
   await context.close();
 });
+
+test("an Android soft keyboard's keys: no value on the keydown, the text as input, Backspace and Enter as edits", async () => {
+  const context = await browser.newContext(kit.deviceOptions('Pixel 7 landscape'));
+  const page = await context.newPage();
+  await page.goto(`${server.url}labs/pathlab/?test=1`);
+  await page.waitForFunction(() => window.labTest.frames.length > 1);
+  await kit.tapAt(page, '#lab-type');
+  const cdp = await context.newCDPSession(page);
+  // The keydown says only "a key" (229); the letter comes as text: one key.
+  await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Unidentified', code: '',
+    windowsVirtualKeyCode: 229 });
+  await page.keyboard.insertText('ж');
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Unidentified', code: '', windowsVirtualKeyCode: 229 });
+  // Backspace on the empty field and Enter come as edits of the field.
+  await page.evaluate(() => {
+    const field = document.getElementById('lab-text');
+    for (const inputType of ['deleteContentBackward', 'insertLineBreak'])
+      field.dispatchEvent(new InputEvent('beforeinput', { inputType, bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction(() => window.labTest.keys.length >= 3);
+  assert.deepEqual(await page.evaluate(() => window.labTest.keys), [[0xA6, 0x27], [8, 0x0E], [13, 0x1C]]);
+  assert.equal(await page.evaluate(() => document.getElementById('lab-text').value), '');
+  assert.equal(await page.evaluate(() => !document.getElementById('lab-keys').hidden), true, 'no keyboard seen');
+  await context.close();
+});
