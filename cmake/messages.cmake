@@ -20,7 +20,7 @@ file(GLOB message_sources CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/scripts/*.sh)
 list(SORT message_sources)
 # Named from the top of the tree, so the catalogue's references read
-# "tutor-course/course_cli.cpp:40".
+# "tutor-course/command_check.cpp:40".
 set(message_program_names)
 set(message_script_names)
 foreach(source ${message_sources})

@@ -103,30 +103,31 @@ std::string short_text(const ReportQuestion& q) {
 }
 
 std::string question_name(const ReportQuestion& q) {
-  return message_format(_("Question %d. %s"), q.number, esc(q.heading).c_str());
+  return message_format("Вопрос %d. %s", q.number, esc(q.heading).c_str());
 }
 
 // The same, its text cut for a table row.
 std::string question_short_name(const ReportQuestion& q) {
-  return message_format(_("Question %d. %s"), q.number, short_text(q).c_str());
+  return message_format("Вопрос %d. %s", q.number, short_text(q).c_str());
 }
 
 // ---------------------------------------------------------------------------
 // Where to begin
 
 void lesson_leads(std::string* out, const LessonReport& l) {
-  *out += message_format("<h3>%s</h3>", _("Where to begin"));
+  *out += message_format("<h3>%s</h3>", "С чего начать");
   if (!l.judged) {
-    *out += message_format("<p>%s</p>", _("The answers are not judged: there is no lesson file, or it has no "
-                                          "questions with keys."));
+    *out += message_format("<p>%s</p>", "Ответы не оценены: файла занятия нет или в нём нет вопросов с ключами.");
     return;
   }
   std::vector<ReportLead> leads = report_leads(l);
   if (leads.empty()) {
     *out += "<p>" +
-            message_format(_("Nothing stands out: no question and no key is flagged by the rules at the end of the "
-                             "page (with %d finished runs)."),
-                           l.finished) +
+            message_format(
+                "Ничего не выделяется: ни один вопрос и ни один ключ не отмечен по "
+                "правилам, описанным в конце страницы (при %d завершённых "
+                "прохождениях).",
+                l.finished) +
             "</p>";
     return;
   }
@@ -135,9 +136,9 @@ void lesson_leads(std::string* out, const LessonReport& l) {
     const ReportQuestion* q = nullptr;
     for (const ReportQuestion& rq : l.questions)
       if (rq.number == lead.question) q = &rq;
-    *out += "<li><b>" + message_format(_("Question %d"), lead.question) + "</b>";
-    if (q) *out += message_format(_(" (\"%s\")"), short_text(*q).c_str());
-    if (!lead.answer.empty()) *out += message_format(_(", answer <code>%s</code>"), esc(lead.answer).c_str());
+    *out += "<li><b>" + message_format("Вопрос %d", lead.question) + "</b>";
+    if (q) *out += message_format(" («%s»)", short_text(*q).c_str());
+    if (!lead.answer.empty()) *out += message_format(", ответ <code>%s</code>", esc(lead.answer).c_str());
     *out += ": " + html_escape(lead.why) + "</li>";
   }
   *out += "</ol>";
@@ -148,55 +149,61 @@ void lesson_leads(std::string* out, const LessonReport& l) {
 
 void lesson_summary(std::string* out, const LessonReport& l) {
   const ScaleFigures& s = l.scale;
-  *out += message_format("<h3>%s</h3>", _("The whole lesson"));
-  *out += message_format("<table><thead><tr><th>%s<th>%s<th>%s</thead><tbody>", _("Figure"), _("Value"),
-                         _("What it means"));
+  *out += message_format("<h3>%s</h3>", "Занятие в целом");
+  *out +=
+      message_format("<table><thead><tr><th>%s<th>%s<th>%s</thead><tbody>", "Показатель", "Значение", "Что это значит");
   auto row = [&](const std::string& k, const std::string& v, const std::string& means) {
     *out += "<tr><td>" + k + "</td><td>" + v + "</td><td class=\"note\">" + means + "</td></tr>";
   };
-  row(_("Finished runs"), std::to_string(l.finished),
-      _("students who reached a grade (one student may have run the lesson more than once)"));
-  row(message_format(_("Right answers (of %d questions asked of anyone)"), l.max_score),
-      s.score.n ? message_format(_("mean %s, median %s, standard deviation %s, lowest %s, highest %s"),
+  row("Завершённых прохождений", std::to_string(l.finished),
+      "студентов, дошедших до оценки (один студент мог пройти занятие "
+      "несколько раз)");
+  row(message_format("Верных ответов (из %d заданных хоть кому-то вопросов)", l.max_score),
+      s.score.n ? message_format("среднее %s, медиана %s, ст. отклонение %s, наименьшее %s, наибольшее "
+                                 "%s",
                                  ru_number(s.score.mean, 2).c_str(), ru_number(s.score.median, 1).c_str(),
                                  s.score.has_sd ? ru_number(s.score.sd, 2).c_str() : "—", whole(s.score.min).c_str(),
                                  whole(s.score.max).c_str())
                 : std::string("—"),
-      _("how many questions today's keys count as right; the branches ask different students different numbers "
-        "of questions, so this number is no measure of preparation"));
+      "сколько вопросов сегодняшние ключи засчитывают; ветви задают разным "
+      "студентам разное число вопросов, поэтому это число не мера подготовки");
   std::vector<double> points;
   for (const ReportRun& r : l.runs) points.push_back(r.points);
   Summary p = stats_summary(points);
-  row(_("Recorded points (2 for a right answer, 1 by self-assessment)"),
-      p.n ? message_format(_("mean %s, median %s, lowest %s, highest %s"), ru_number(p.mean, 2).c_str(),
+  row("Записанные очки (2 за верный ответ, 1 по самооценке)",
+      p.n ? message_format("среднее %s, медиана %s, наименьшие %s, наибольшие %s", ru_number(p.mean, 2).c_str(),
                            ru_number(p.median, 1).c_str(), whole(p.min).c_str(), whole(p.max).c_str())
           : std::string("—"),
-      _("as tutor counted them"));
+      "как их посчитал tutor");
   std::string alpha;
   if (!s.enough || !s.has_alpha) {
-    alpha = message_format(_("<span class=\"few\">too few data</span> (at least %d runs and %d questions asked of "
-                             "everyone are needed; here %d and %d)"),
-                           STATS_MIN_RUNS, STATS_MIN_COMMON, l.finished, s.common);
+    alpha = message_format(
+        "<span class=\"few\">слишком мало данных</span> (нужно не меньше %d "
+        "прохождений и %d вопросов, заданных каждому; здесь %d и %d)",
+        STATS_MIN_RUNS, STATS_MIN_COMMON, l.finished, s.common);
   } else {
-    alpha = message_format(_("Cronbach's α %s (95 %%: %s) over %d questions asked of everyone; the sum of right "
-                             "answers over them: mean %s of %d, error of measurement %s"),
-                           ru_number(s.alpha, 2).c_str(), interval(s.alpha_ci, 2).c_str(), s.alpha_items,
-                           ru_number(s.alpha_total.mean, 2).c_str(), s.alpha_items,
-                           s.has_sem ? message_format(_("± %s right answers of this sum"), ru_number(s.sem, 2).c_str()).c_str()
-                                     : _("undefined (α < 0)"));
+    alpha = message_format(
+        "α Кронбаха %s (95 %%: %s) по %d вопросам, заданным каждому; сумма "
+        "верных по ним: среднее %s из %d, ошибка измерения %s",
+        ru_number(s.alpha, 2).c_str(), interval(s.alpha_ci, 2).c_str(), s.alpha_items,
+        ru_number(s.alpha_total.mean, 2).c_str(), s.alpha_items,
+        s.has_sem ? message_format("± %s верного ответа этой суммы", ru_number(s.sem, 2).c_str()).c_str()
+                  : "не определена (α < 0)");
   }
   if (!s.constant_common.empty()) {
-    alpha += _("; left out (everyone answered alike):");
+    alpha += "; не вошли (все ответили одинаково):";
     for (int c : s.constant_common) alpha += " " + std::to_string(l.questions[size_t(c)].number);
   }
-  row(_("Consistency"), alpha,
-      _("how much of the spread of the sums of right answers is no chance: 1 all of it, 0 none; the error of "
-        "measurement is by how many right answers a student's sum may differ from the \"true\" one by chance"));
+  row("Согласованность", alpha,
+      "какая доля разброса суммы верных ответов — не случайность: 1 — вся, 0 "
+      "— ничего; ошибка измерения — на сколько верных ответов сумма студента "
+      "может отличаться от его «истинной» случайно");
   if (l.judged)
-    row(_("Today's keys would grade otherwise than recorded"), message_format(_("%d of %d"), l.regraded, l.finished),
-        _("runs that today's keys would give another grade"));
+    row("Сегодняшние ключи оценили бы иначе, чем записано", message_format("%d из %d", l.regraded, l.finished),
+        "прохождений, у которых по сегодняшним ключам получилась бы другая "
+        "оценка");
   else
-    row(_("Grades by today's keys"), _("not judged"), _("there is no lesson file with questions: nothing to grade again with"));
+    row("Оценки сегодняшними ключами", "не оценены", "файла занятия с вопросами нет: пересчитывать нечем");
   *out += "</tbody></table>";
 
   std::vector<SvgBar> score_bars;
@@ -204,8 +211,9 @@ void lesson_summary(std::string* out, const LessonReport& l) {
   for (const ReportRun& r : l.runs)
     if (r.score >= 0 && r.score <= l.max_score) ++by_score[size_t(r.score)];
   for (size_t i = 0; i < by_score.size(); ++i) score_bars.push_back(SvgBar{std::to_string(i), by_score[i]});
-  *out += "<figure class=\"hist-scores\">" + svg_bars(score_bars, 24, _("Spread of the right answers")) +
-          message_format("<figcaption>%s</figcaption></figure>", _("How many runs got each number of right answers"));
+  *out +=
+      "<figure class=\"hist-scores\">" + svg_bars(score_bars, 24, "Распределение верных ответов") +
+      message_format("<figcaption>%s</figcaption></figure>", "Сколько прохождений набрали каждое число верных ответов");
 
   int by_grade[GRADE_COUNT + 1] = {};
   for (const ReportRun& r : l.runs) {
@@ -216,14 +224,15 @@ void lesson_summary(std::string* out, const LessonReport& l) {
   }
   std::vector<SvgBar> grade_bars;
   for (int k = 0; k < GRADE_COUNT; ++k) grade_bars.push_back(SvgBar{GRADE_LABELS[k], by_grade[k]});
-  if (by_grade[GRADE_COUNT]) grade_bars.push_back(SvgBar{_("other"), by_grade[GRADE_COUNT]});
-  *out += "<figure class=\"hist-grades\">" + svg_bars(grade_bars, 116, _("Recorded grades")) +
-          message_format("<figcaption>%s</figcaption></figure>", _("Recorded grades: how many runs got each"));
+  if (by_grade[GRADE_COUNT]) grade_bars.push_back(SvgBar{"другая", by_grade[GRADE_COUNT]});
+  *out +=
+      "<figure class=\"hist-grades\">" + svg_bars(grade_bars, 116, "Записанные оценки") +
+      message_format("<figcaption>%s</figcaption></figure>", "Записанные оценки: сколько прохождений получили каждую");
 
   if (l.regraded > 0) {
-    *out += message_format("<h4>%s</h4>", _("Runs that today's keys would grade otherwise"));
-    *out += message_format("<table><thead><tr><th>%s<th>%s<th>%s<th>%s<th>%s</thead><tbody>", _("File"), _("Surname"),
-                           _("Recorded"), _("Today"), _("What changed the grade"));
+    *out += message_format("<h4>%s</h4>", "Прохождения, которые сегодняшние ключи оценили бы иначе");
+    *out += message_format("<table><thead><tr><th>%s<th>%s<th>%s<th>%s<th>%s</thead><tbody>", "Файл", "Фамилия",
+                           "Записано", "Сегодня", "Что изменило оценку");
     int shown = 0;
     for (const ReportRun& r : l.runs) {
       if (!r.regraded) continue;
@@ -236,30 +245,28 @@ void lesson_summary(std::string* out, const LessonReport& l) {
       std::string why;
       for (const auto& [q, text] : r.changed_by)
         why += (why.empty() ? "" : "; ") +
-               message_format(_("question %d, answer <code>%s</code>"), q, text.empty() ? _("(empty)") : esc(text).c_str());
-      td(out, why.empty() ? message_format("<span class=\"few\">%s</span>", _("no single change"))
-                          : message_format(_("judged otherwise today: %s"), why.c_str()));
+               message_format("вопрос %d, ответ <code>%s</code>", q, text.empty() ? "(пустой)" : esc(text).c_str());
+      td(out, why.empty() ? message_format("<span class=\"few\">%s</span>", "не одно отдельное изменение")
+                          : message_format("сегодня оценён иначе: %s", why.c_str()));
       *out += "</tr>";
     }
     *out += "</tbody></table>";
     if (l.regraded > REGRADED_SHOWN)
-      *out += "<p class=\"note\">" + message_format(_("and %d runs more."), l.regraded - REGRADED_SHOWN) + "</p>";
+      *out += "<p class=\"note\">" + message_format("и ещё %d прохождений.", l.regraded - REGRADED_SHOWN) + "</p>";
   }
 }
 
 // Where the runs that did not finish stopped.
 void lesson_breaks(std::string* out, const LessonReport& l) {
   if (l.broken_off == 0) return;
-  *out += message_format("<h4>%s</h4><p class=\"note\">%s</p>", _("Where runs broke off"),
-                         _("The last question the student answered before the lesson broke off (the computer "
-                           "switched off, the window closed)."));
-  *out += message_format("<table class=\"breaks\"><thead><tr><th>%s<th>%s</thead><tbody>", _("Question"),
-                         _("Broken off"));
+  *out += message_format("<h4>%s</h4><p class=\"note\">%s</p>", "Где прохождения прерваны",
+                         "Последний вопрос, на который студент ответил перед тем, как занятие "
+                         "прервалось (выключили компьютер, закрыли окно).");
+  *out += message_format("<table class=\"breaks\"><thead><tr><th>%s<th>%s</thead><tbody>", "Вопрос", "Прервано");
   if (l.broken_before_first)
-    *out += message_format("<tr><td>%s</td><td class=\"n\">%d</td></tr>", _("before the first answer"),
-                           l.broken_before_first);
+    *out += message_format("<tr><td>%s</td><td class=\"n\">%d</td></tr>", "до первого ответа", l.broken_before_first);
   for (const auto& [q, n] : l.broken_at) {
-    std::string name = message_format(_("Question %d"), q);
+    std::string name = message_format("Вопрос %d", q);
     for (const ReportQuestion& rq : l.questions)
       if (rq.number == q) name = question_short_name(rq);
     *out += "<tr><td>" + name + "</td><td class=\"n\">" + std::to_string(n) + "</td></tr>";
@@ -271,7 +278,7 @@ void lesson_breaks(std::string* out, const LessonReport& l) {
 // The questions
 
 void lesson_questions(std::string* out, const LessonReport& l) {
-  *out += message_format("<h3>%s</h3>", _("Questions"));
+  *out += message_format("<h3>%s</h3>", "Вопросы");
   std::vector<SvgPoint> points;
   std::vector<int> flat;
   for (size_t c = 0; c < l.questions.size(); ++c) {
@@ -280,21 +287,19 @@ void lesson_questions(std::string* out, const LessonReport& l) {
       points.push_back(SvgPoint{std::to_string(l.questions[c].number), f.facility, l.fit.items[c].a});
     else if (f.n > 0) flat.push_back(l.questions[c].number);
   }
-  *out += "<figure class=\"scatter\">" + svg_scatter(points, _("Facility and discrimination of the questions")) +
-          "<figcaption>" +
-          _("Facility and discrimination: a point is a question (its number). Shaded bands: facility below 0.2 and "
-            "above 0.9, discrimination below 0.5.");
+  *out += "<figure class=\"scatter\">" + svg_scatter(points, "Лёгкость и различение вопросов") + "<figcaption>" +
+          "Лёгкость и различение: точка — вопрос (его номер). Закрашены полосы: "
+          "лёгкость ниже 0,2 и выше 0,9, различение ниже 0,5.";
   if (!flat.empty()) {
-    *out += _(" No point (everyone answered alike, the discrimination is undefined):");
+    *out += " Без точки (все ответили одинаково, различение не определено):";
     for (int q : flat) *out += " " + std::to_string(q);
     *out += ".";
   }
   *out += "</figcaption></figure>";
-  *out += message_format("<table class=\"items\"><thead><tr><th>%s<th>%s<th>%s<th>%s<th>%s<th>%s", _("Question"),
-                         _("Asked"), _("Answered right"), _("Facility (95 %)"), _("Discrimination (95 %)"),
-                         _("Difficulty (95 %)"));
-  if (l.same_questions) *out += message_format("<th>%s", _("r with the rest (95 %)"));
-  *out += message_format("<th>%s</thead><tbody>", _("Flags"));
+  *out += message_format("<table class=\"items\"><thead><tr><th>%s<th>%s<th>%s<th>%s<th>%s<th>%s", "Вопрос", "Задан",
+                         "Верно", "Лёгкость (95 %)", "Различение (95 %)", "Трудность (95 %)");
+  if (l.same_questions) *out += message_format("<th>%s", "r с остальными (95 %)");
+  *out += message_format("<th>%s</thead><tbody>", "Отметки");
   // A figure with its interval under it, or a dash.
   auto figure = [](bool has, double v, const Interval& i) {
     return has ? ru_number(v, 2) + "<br><span class=\"note\">" + interval(i, 2) + "</span>" : std::string("—");
@@ -319,21 +324,24 @@ void lesson_questions(std::string* out, const LessonReport& l) {
   }
   *out += "</tbody></table>";
   *out += std::string("<p class=\"note\">") +
-          _("<b>Asked</b>: of how many finished runs the question was asked; <b>facility</b>: the share of right "
-            "answers among them. <b>Discrimination</b>: how much more often better prepared students answer right: "
-            "0, the answer does not depend on preparation; 1 and more, it tells them apart well; below 0, strong "
-            "students answer worse than weak ones. <b>Difficulty</b>: at what preparation half of the students "
-            "answer right (0 is the mean student of these runs, 1 one standard deviation stronger); undefined when "
-            "the discrimination does not differ from zero. Both take into account which questions the branches "
-            "asked of each student.");
+          "<b>Задан</b> — скольким завершённым прохождениям задан вопрос, "
+          "<b>лёгкость</b> — доля верных среди них. <b>Различение</b> — "
+          "насколько чаще отвечают верно более подготовленные студенты: 0 — "
+          "ответ не зависит от подготовки, 1 и больше — хорошо различает, меньше "
+          "0 — сильные отвечают хуже слабых. <b>Трудность</b> — при какой "
+          "подготовке половина отвечает верно (0 — средний студент этих "
+          "прохождений, 1 — на одно стандартное отклонение сильнее); не "
+          "определена, если различение не отличается от нуля. Обе оценки "
+          "учитывают, какие вопросы ветви задали каждому студенту.";
   if (!l.same_questions)
-    *out += _(" The correlation with the other answers (r) is not shown: the branches asked the students "
-              "different questions, and it cannot compare questions then.");
+    *out +=
+        " Корреляция с остальными ответами (r) не показана: ветви задали "
+        "студентам разные вопросы, и по ней вопросы сравнивать нельзя.";
   *out += "</p>";
   if (!l.gone.empty()) {
     *out += std::string("<p class=\"note\">") +
-            _("Answers to questions that today's lesson file does not have (or that lack their end marks $ and #) "
-              "are left out:");
+            "Ответы на вопросы, которых в сегодняшнем файле занятия нет (или у них "
+            "нет знаков конца $ и #), в расчёт не вошли:";
     for (int q : l.gone) *out += " " + std::to_string(q);
     *out += ".</p>";
   }
@@ -343,18 +351,19 @@ void lesson_questions(std::string* out, const LessonReport& l) {
 // The answers
 
 void lesson_answers(std::string* out, const LessonReport& l) {
-  *out += message_format("<h3>%s</h3><p class=\"note\">%s</p>", _("Answers"),
-                         _("Every answer of the finished runs, every try; the same answers (letter for letter) "
-                           "together. The groups (weak, middle, strong third) go by the student's preparation as "
-                           "the other questions show it."));
+  *out += message_format("<h3>%s</h3><p class=\"note\">%s</p>", "Ответы",
+                         "Все ответы завершённых прохождений, каждая попытка; одинаковые ответы "
+                         "(буква в букву) вместе. Группы (слабая, средняя, сильная треть) — по "
+                         "подготовке студента, оценённой по остальным вопросам.");
   for (const ReportQuestion& q : l.questions) {
-    *out += "<div class=\"question-head\"><h4>" + question_name(q) + "</h4><p class=\"keys\">" + _("Keys, ") +
+    *out += "<div class=\"question-head\"><h4>" + question_name(q) + "</h4><p class=\"keys\">" + "Ключи, " +
             html_escape(l.lesson_file) + ":" + std::to_string(q.keys_line) + ": <code>" + keys_html(q.keys) +
             "</code></p></div>";
-    *out += message_format("<table class=\"answers\"><thead><tr><th>%s<th>%s<th>%s<th>%s<th>%s<th>%s<th>%s<th>%s<th>%s"
-                           "</thead><tbody>",
-                           _("Answer"), _("Students"), _("Today"), _("At the first try"), _("At a later one"),
-                           _("Weak third"), _("Middle"), _("Strong"), _("Flag"));
+    *out += message_format(
+        "<table class=\"answers\"><thead><tr><th>%s<th>%s<th>%s<th>%s<th>%s<th>%s<th>%s<th>%s<th>%s"
+        "</thead><tbody>",
+        "Ответ", "Студентов", "Сегодня", "С первой попытки", "С повторной", "Слабая треть", "Средняя", "Сильная",
+        "Отметка");
     // Rows kept short (closing tags that HTML leaves optional left out): a
     // class answers hundreds of ways.
     int singles = 0, rest[3] = {0, 0, 0}, rest_count = 0;
@@ -365,26 +374,34 @@ void lesson_answers(std::string* out, const LessonReport& l) {
         continue;
       }
       *out += "<tr><td class=\"a\">";
-      *out += a.text.empty() ? message_format("<span class=\"few\">%s</span>", _("(empty answer)")) : esc(a.text);
+      *out += a.text.empty() ? message_format("<span class=\"few\">%s</span>", "(пустой ответ)") : esc(a.text);
       *out += "<td>" + std::to_string(a.runs);
       switch (a.verdict) {
-        case VERDICT_RIGHT: *out += std::string("<td class=\"r\">") + _("right"); break;
-        case VERDICT_WRONG: *out += std::string("<td class=\"w\">") + _("wrong"); break;
-        case VERDICT_FAULT: *out += "<td class=\"f\">" + message_format(_("keys fault: %s"), esc(a.message).c_str()); break;
+        case VERDICT_RIGHT:
+          *out += std::string("<td class=\"r\">") + "верно";
+          break;
+        case VERDICT_WRONG:
+          *out += std::string("<td class=\"w\">") + "неверно";
+          break;
+        case VERDICT_FAULT:
+          *out += "<td class=\"f\">" + message_format("ошибка ключей: %s", esc(a.message).c_str());
+          break;
         case VERDICT_NO_QUESTION: *out += "<td>—"; break;
       }
       *out += "<td>" + std::to_string(a.first) + "<td>" + std::to_string(a.later);
       for (int t = 0; t < 3; ++t) *out += "<td>" + std::to_string(a.thirds[t]);
-      *out += a.flag == ANSWER_KEY_TOO_STRICT    ? std::string("<td class=\"f\">") + _("the key may be too strict")
-              : a.flag == ANSWER_KEY_TOO_LENIENT ? std::string("<td class=\"f\">") + _("the key may be too lenient")
-                                                  : std::string("<td>");
+      *out += a.flag == ANSWER_KEY_TOO_STRICT ? std::string("<td class=\"f\">") + "ключ, возможно, слишком строгий"
+              : a.flag == ANSWER_KEY_TOO_LENIENT ? std::string("<td class=\"f\">") + "ключ, возможно, слишком мягкий"
+                                                 : std::string("<td>");
       *out += "\n";
     }
     if (rest_count > 0)
       *out += "<tr><td class=\"few\" colspan=\"9\">" +
-              message_format(_("and %d different answers more, each from one student: %d right, %d wrong"), rest_count,
-                             rest[0], rest[1]) +
-              (rest[2] ? message_format(_(", %d with faulty keys"), rest[2]) : "") + "\n";
+              message_format(
+                  "и ещё %d разных ответов, каждый от одного студента: верных %d, "
+                  "неверных %d",
+                  rest_count, rest[0], rest[1]) +
+              (rest[2] ? message_format(", с ошибкой ключей %d", rest[2]) : "") + "\n";
     *out += "</tbody></table>";
   }
 }
@@ -393,89 +410,85 @@ void lesson_answers(std::string* out, const LessonReport& l) {
 // The paths
 
 void lesson_paths(std::string* out, const LessonReport& l) {
-  *out += message_format("<h3>%s</h3>", _("Paths"));
+  *out += message_format("<h3>%s</h3>", "Пути");
   std::vector<int> order;
   for (const ReportQuestion& q : l.questions) order.push_back(q.number);
   for (int q : l.gone) order.push_back(q);
-  std::vector<std::string> nodes{_("start")};
+  std::vector<std::string> nodes{"начало"};
   std::map<int, int> node_of{{REPORT_START, 0}};
   for (int q : order) {
     node_of[q] = int(nodes.size());
-    nodes.push_back(message_format(_("question %d"), q));
+    nodes.push_back(message_format("вопрос %d", q));
   }
   node_of[REPORT_END] = int(nodes.size());
-  nodes.push_back(_("end"));
+  nodes.push_back("конец");
   std::vector<SvgEdge> edges;
   for (const ReportTransition& t : l.transitions) edges.push_back(SvgEdge{node_of[t.from], node_of[t.to], t.runs});
   std::sort(edges.begin(), edges.end(), [](const SvgEdge& a, const SvgEdge& b) {
     return a.from != b.from ? a.from < b.from : a.to < b.to;
   });
-  *out += "<figure class=\"flow\">" + svg_flow(nodes, edges, _("Moves between the questions")) +
+  *out += "<figure class=\"flow\">" + svg_flow(nodes, edges, "Переходы между вопросами") +
           message_format("<figcaption>%s</figcaption></figure>",
-                         _("Moves between the questions of the finished runs, in the order of the answers in the "
-                           "files: an arrow down on the right goes forward, on the left back, a loop is the same "
-                           "question again; the number says how many times."));
-  *out += message_format("<table class=\"paths\"><thead><tr><th>%s<th>%s<th>%s</thead><tbody>", _("From"), _("To"),
-                         _("Times"));
+                         "Переходы между вопросами завершённых прохождений, в порядке ответов в "
+                         "файлах: стрелка вниз справа — вперёд, слева — назад, петля — тот же "
+                         "вопрос ещё раз; число — сколько раз прошли.");
+  *out += message_format("<table class=\"paths\"><thead><tr><th>%s<th>%s<th>%s</thead><tbody>", "Откуда", "Куда",
+                         "Сколько раз");
   for (const SvgEdge& e : edges)
     *out += "<tr><td>" + html_escape(nodes[size_t(e.from)]) + "</td><td>" + html_escape(nodes[size_t(e.to)]) +
             "</td><td class=\"n\">" + std::to_string(e.count) + "</td></tr>";
   *out += "</tbody></table>";
 }
 
-const char* const METHODS = N_(
-    // xgettext:no-c-format
-    "<section class=\"methods\"><h2>How the figures are computed</h2><ul><li>A results file does not keep "
-    "the verdict of each answer, so every recorded answer is judged again with today's keys of the "
-    "lesson, as tutor judges them. In a question's figures a question asked of a student more than once "
-    "counts once, by its last answer; the tables of answers show every try.</li><li>Only finished runs "
-    "count (the file has the closing lines); runs under way and broken off are counted apart. No figure "
-    "depends on the names of the files or their order.</li><li>A question's <b>facility</b> is the share "
-    "of right answers among the n runs that were asked it; the 95 % interval is the Wilson "
-    "interval.</li><li><b>Preparation, discrimination and difficulty</b> come from the two-parameter "
-    "logistic model: the probability of a right answer is 1/(1 + e<sup>−(a·θ + c)</sup>), and the "
-    "students' preparation θ is normally distributed (mean 0, standard deviation 1). The model is fitted "
-    "by maximum marginal likelihood (EM steps, then Newton steps; the integral over θ by Gauss–Hermite "
-    "quadrature on 21 nodes) with soft limits a ~ N(1; 1) and c ~ N(0; 4²), so that the estimates stay "
-    "finite in small groups. The likelihood of a run takes only the questions it was asked: the branches "
-    "choose a question by the answers already given, so the estimates are not biased by the branching "
-    "(while shares and correlations over \"the questions asked\" are). The discrimination is a, the "
-    "difficulty −c/a; the 95 % intervals are ±1.96 standard errors from the observed information "
-    "(Louis's formula), for the difficulty by the delta method, and only when the interval of the "
-    "discrimination does not hold 0. Questions everyone answered alike are left out of the model. A "
-    "student's preparation is the posterior mean of θ.</li><li><b>r with the rest</b> is the Pearson "
-    "correlation between the answer to the question (right 1, wrong 0) and the number of right answers "
-    "to the other questions, with its interval through Fisher's z transformation; it is shown only when "
-    "every run was asked the same questions.</li><li><b>Flags of the questions</b> are set only when the "
-    "question was asked in at least 20 finished runs (otherwise \"too few data\"), and only when the 95 % "
-    "interval lies wholly beyond the threshold: \"too easy\", the interval of the facility above 0.9; \"too "
-    "hard\", below 0.2; \"negative discrimination\", the interval of the discrimination below 0; \"weak "
-    "discrimination\", the interval of the discrimination between 0 and 0.5; \"everyone answered right\", "
-    "\"nobody answered right\". \"Faulty keys\" is always set: it is no statistic.</li><li><b>Thirds</b>: "
-    "the students who were asked the question are ordered by their preparation as the other questions "
-    "show it; equal ones share their mean rank, so equal ones are always in one third. The weak third "
-    "has a mean rank of at most n/3 from the bottom, the strong one at most n/3 from the top, the rest "
-    "are the middle.</li><li><b>Flags of the keys</b> (with the same minimum of 20 runs): the mean "
-    "preparation of the students who gave the answer (by the other questions) is compared with the "
-    "middle between the mean preparation of those judged right and of those judged wrong (the ones who "
-    "gave the answer are in neither group). \"The key may be too strict\": the answer is judged wrong, and "
-    "the 95 % interval of the difference lies wholly above 0: those who gave it are like those who "
-    "answered right; \"too lenient\": the answer is judged right, and the interval lies wholly below "
-    "0.</li><li><b>Where to begin</b>: at most 5 points, first faulty keys, then answers with flags of "
-    "the keys (more students higher), negative discrimination, questions that everyone or nobody "
-    "answered right, too easy and too hard ones, weak discrimination; on a tie by the number of the "
-    "question.</li><li><b>Cronbach's α</b> is taken over the questions asked of every finished run, but "
-    "those everyone answered alike: k/(k−1)·(1 − Σ variances of the questions / variance of their sum); "
-    "the 95 % interval by Feldt. The error of measurement is the standard deviation of this sum · √(1 − "
-    "α), in right answers of the same sum. Fewer than 20 runs or fewer than 3 common questions give \"too "
-    "few data\".</li><li><b>The grade by today's keys</b>: every turn at a question (its answers in a "
-    "row) counts by its last answer, as tutor counts: a right one gives 2 points and a counted answer; a "
-    "wrong one a counted answer when the keys forbid self-assessment (the sign &amp;), and nothing when "
-    "the lesson went on along its N branch after it; the recorded credits by self-assessment (1 point "
-    "each) go to the first wrong turns where self-assessment is allowed. The grade goes by the share of "
-    "the points, as in tutor. What changed the grade: the answers that, judged the other way, give the "
-    "recorded grade. Without the lesson file nothing is graded again.</li><li><b>Paths</b> are the moves "
-    "from each answer to the next in the order the file records them.</li></ul></section>");
+const char* const METHODS =
+    "<section class=\"methods\"><h2>Как считаются числа</h2><ul><li>Файл результатов не хранит оценку "
+    "каждого ответа, поэтому каждый записанный ответ оценивается заново сегодняшними ключами занятия, "
+    "так же, как их проверяет tutor. В числах вопроса вопрос, заданный студенту несколько раз, "
+    "учитывается один раз, по последнему ответу; в таблицах ответов видна каждая попытка.</li><li>В "
+    "расчёт входят только завершённые прохождения (в файле есть итоговые строки); идущие сейчас и "
+    "прерванные считаются отдельно. Ни одно число не зависит от имён файлов и их "
+    "порядка.</li><li><b>Лёгкость</b> вопроса — доля верных среди n прохождений, в которых он был задан; "
+    "95 % интервал — интервал Уилсона.</li><li><b>Подготовка, различение и трудность</b> — по "
+    "двухпараметрической логистической модели: вероятность верного ответа 1/(1 + e<sup>−(a·θ + "
+    "c)</sup>), подготовка θ студентов распределена нормально (среднее 0, стандартное отклонение 1). "
+    "Модель подобрана методом максимального маргинального правдоподобия (шаги EM, затем шаги Ньютона; "
+    "интеграл по θ — квадратура Гаусса–Эрмита по 21 узлу) с мягкими ограничениями a ~ N(1; 1) и c ~ N(0; "
+    "4²), чтобы оценки оставались конечными в маленьких группах. В правдоподобие прохождения входят "
+    "только заданные ему вопросы: ветви выбирают вопрос по уже данным ответам, поэтому оценки не смещены "
+    "ветвлением (а доли и корреляции по «заданным вопросам» смещены). Различение — a, трудность — −c/a; "
+    "95 % интервалы — ±1,96 стандартной ошибки из наблюдаемой информации (формула Луиса), для трудности "
+    "— дельта-методом, и только когда интервал различения не содержит 0. Вопросы, на которые все "
+    "ответили одинаково, в модель не входят. Подготовка студента — апостериорное среднее θ.</li><li><b>r "
+    "с остальными</b> — корреляция Пирсона между ответом на вопрос (верно 1, неверно 0) и числом верных "
+    "ответов на остальные вопросы, с интервалом через z-преобразование Фишера; показывается только если "
+    "каждому прохождению заданы одни и те же вопросы.</li><li><b>Отметки вопросов</b> ставятся, только "
+    "если вопрос задан не меньше чем в 20 завершённых прохождениях (иначе — «мало данных»), и только "
+    "если 95 % интервал целиком за порогом: «слишком лёгкий» — интервал лёгкости выше 0,9; «слишком "
+    "трудный» — ниже 0,2; «отрицательное различение» — интервал различения ниже 0; «слабое различение» — "
+    "интервал различения между 0 и 0,5; «все ответили верно», «никто не ответил верно». «Ключи с "
+    "ошибкой» ставится всегда: это не статистика.</li><li><b>Трети</b>: студенты, которым задан вопрос, "
+    "упорядочены по подготовке, оценённой по остальным вопросам; у равных — общий средний ранг, так что "
+    "равные всегда в одной трети. Слабая треть — средний ранг не больше n/3 снизу, сильная — не больше "
+    "n/3 сверху, остальные — средняя.</li><li><b>Отметки ключей</b> (при том же минимуме в 20 "
+    "прохождений): средняя подготовка давших ответ студентов (по остальным вопросам) сравнивается с "
+    "серединой между средней подготовкой оценённых верно и оценённых неверно (давшие ответ в обе группы "
+    "не входят). «Ключ, возможно, слишком строгий» — ответ оценён неверным, а 95 % интервал разности "
+    "целиком выше 0: давшие его похожи на ответивших верно; «слишком мягкий» — ответ оценён верным, а "
+    "интервал целиком ниже 0.</li><li><b>С чего начать</b>: не больше 5 пунктов — сначала ключи с "
+    "ошибкой, потом ответы с отметками ключей (больше студентов — выше), отрицательное различение, "
+    "вопросы, на которые все или никто не ответили верно, слишком лёгкие и трудные, слабое различение; "
+    "при равенстве — по номеру вопроса.</li><li><b>α Кронбаха</b> — по вопросам, заданным каждому "
+    "завершённому прохождению, кроме тех, на которые все ответили одинаково: k/(k−1)·(1 − Σ дисперсий "
+    "вопросов / дисперсия их суммы); 95 % интервал по Фелдту. Ошибка измерения — ст. отклонение этой "
+    "суммы · √(1 − α), в верных ответах той же суммы. Меньше 20 прохождений или меньше 3 общих вопросов "
+    "— «слишком мало данных».</li><li><b>Оценка сегодняшними ключами</b>: каждый заход на вопрос (ответы "
+    "на него подряд) засчитывается по последнему ответу, как считает tutor: верный — 2 очка и "
+    "засчитанный ответ; неверный — засчитанный ответ, если ключи запрещают самооценку (знак &amp;), и "
+    "ничего, если после него занятие ушло по ветви N; записанные зачёты по самооценке (1 очко каждый) "
+    "отдаются первым неверным заходам, где самооценка разрешена. Оценка — по доле очков, как в tutor. "
+    "Что изменило оценку — ответы, которые, будучи оценены наоборот, дают записанную оценку. Без файла "
+    "занятия ничего не пересчитывается.</li><li><b>Пути</b> — переходы от каждого ответа к следующему в "
+    "порядке записи в файле.</li></ul></section>";
 
 }  // namespace
 
@@ -485,26 +498,28 @@ std::string report_html(const ReportPage& page) {
   std::string names;
   for (const LessonReport& l : page.lessons) names += (names.empty() ? "" : ", ") + u8(l.name);
   // TRANSLATORS: the language of the report page, as HTML names it.
-  out += std::string("<!DOCTYPE html>\n<html lang=\"") + _("en") + "\"><head><meta charset=\"utf-8\">"
+  out += std::string("<!DOCTYPE html>\n<html lang=\"") + "ru" +
+         "\"><head><meta charset=\"utf-8\">"
          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-         "<title>" + message_format(_("Report on the questions: %s"), html_escape(names).c_str()) + "</title><style>" +
-         STYLE + "</style></head><body>\n";
-  out += message_format("<h1>%s</h1>", _("How the questions of the lessons worked"));
+         "<title>" +
+         message_format("Отчёт о вопросах: %s", html_escape(names).c_str()) + "</title><style>" + STYLE +
+         "</style></head><body>\n";
+  out += message_format("<h1>%s</h1>", "Как сработали вопросы занятий");
   out += "<p>" +
-         message_format(page.unnamed ? _("Course folder: <code>%s</code>. Results files read: %d, %d of them without a "
-                                         "lesson topic. Every answer is judged with today's keys; how the figures are "
-                                         "computed is at the end of the page.")
-                                     : _("Course folder: <code>%s</code>. Results files read: %d. Every answer is "
-                                         "judged with today's keys; how the figures are computed is at the end of the "
-                                         "page."),
+         message_format(page.unnamed ? "Папка курса: <code>%s</code>. Прочитано файлов результатов: %d, из "
+                                       "них без темы занятия: %d. Все ответы оценены сегодняшними ключами; "
+                                       "как считаются числа — в конце страницы."
+                                     : "Папка курса: <code>%s</code>. Прочитано файлов результатов: %d. Все "
+                                       "ответы оценены сегодняшними ключами; как считаются числа — в конце "
+                                       "страницы.",
                         html_escape(page.folder).c_str(), page.files, page.unnamed) +
          "</p>";
   if (!page.skipped.empty()) {
-    out += message_format("<p class=\"flag\">%s</p><ul>", _("Not read, left out:"));
+    out += message_format("<p class=\"flag\">%s</p><ul>", "Не прочитаны, в расчёт не вошли:");
     for (const ReadFailure& f : page.skipped)
       out += "<li><code>" + html_escape(f.file) + "</code>: " +
-             html_escape(f.err == EFBIG ? _("larger than 16 MiB: no results file of tutor") : std::strerror(f.err)) +
+             html_escape(f.err == EFBIG ? "больше 16 МиБ — это не файл результатов tutor" : std::strerror(f.err)) +
              "</li>";
     out += "</ul>";
   }
@@ -517,23 +532,26 @@ std::string report_html(const ReportPage& page) {
   for (size_t i = 0; i < page.lessons.size(); ++i) {
     const LessonReport& l = page.lessons[i];
     out += "\n<section class=\"lesson\" id=\"" + anchor_of(i) + "\"><h2>" +
-           message_format(_("Lesson %s"), esc(l.name).c_str()) + "</h2>";
+           message_format("Занятие %s", esc(l.name).c_str()) + "</h2>";
     out += "<p>" +
-           message_format(_("Finished runs: %d. Left out: under way %d, broken off %d."), l.finished, l.under_way,
-                          l.broken_off) +
+           message_format(
+               "Завершённых прохождений: %d. Не вошли в расчёт: идут сейчас — %d, "
+               "прерваны — %d.",
+               l.finished, l.under_way, l.broken_off) +
            "</p>";
     if (!l.judged) {
-      std::string why = l.lesson_file.empty()
-                            ? message_format(_("not read (%s)"),
-                                             html_escape(l.lesson_error == ENOENT ? _("there is none")
-                                                         : l.lesson_error         ? std::strerror(l.lesson_error)
-                                                                                  : _("no questions"))
-                                                 .c_str())
-                            : std::string(_("without questions with keys"));
+      std::string why =
+          l.lesson_file.empty()
+              ? message_format("не прочитан (%s)", html_escape(l.lesson_error == ENOENT ? "его нет"
+                                                               : l.lesson_error         ? std::strerror(l.lesson_error)
+                                                                                        : "нет вопросов")
+                                                       .c_str())
+              : std::string("без вопросов с ключами");
       out += "<p class=\"flag\">" +
-             message_format(_("The lesson file %s.alb %s: nothing to judge the answers with, %d finished runs are "
-                              "not judged and not graded again."),
-                            esc(l.name).c_str(), why.c_str(), l.finished) +
+             message_format(
+                 "Файл занятия %s.alb %s: ответы оценить нечем, %d завершённых "
+                 "прохождений не оценены и не пересчитаны.",
+                 esc(l.name).c_str(), why.c_str(), l.finished) +
              "</p>";
     }
     lesson_leads(&out, l);
@@ -545,7 +563,7 @@ std::string report_html(const ReportPage& page) {
     out += "</section>";
   }
   out += "\n";
-  out += _(METHODS);
+  out += METHODS;
   out += "\n</body></html>\n";
   return out;
 }

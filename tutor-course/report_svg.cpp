@@ -98,9 +98,9 @@ std::string svg_scatter(const std::vector<SvgPoint>& points, const std::string& 
     s += text_at(X(f), Y(-SC_A_MAX) + 15, "middle", "", ru_number(f, 1));
   }
   for (int i = -3; i <= 3; ++i) s += text_at(X(0) - 6, Y(i) + 4, "end", "", ru_number(i, 0));
-  s += text_at(X(0.5), h - 6, "middle", "", _("facility (share of right answers)"));
-  s += "<text x=\"14\" y=\"" + px(Y(0)) + "\" text-anchor=\"middle\" transform=\"rotate(-90 14 " + px(Y(0)) +
-       ")\">" + _("discrimination") + "</text>";
+  s += text_at(X(0.5), h - 6, "middle", "", "лёгкость (доля верных)");
+  s += "<text x=\"14\" y=\"" + px(Y(0)) + "\" text-anchor=\"middle\" transform=\"rotate(-90 14 " + px(Y(0)) + ")\">" +
+       "различение" + "</text>";
   // Labels go to the first place around their point that no point and no
   // label placed before overlaps: above right, below right, above left, below left, then
   // further out.

@@ -1,7 +1,6 @@
 // tutor-web: the teaching system tutor in a browser tab. Every tab gets its
 // own tutor on a pseudo-terminal in the course folder; the page is a
 // terminal of 80x25 that shows tutor's screens as a terminal does.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,15 +10,11 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/command_line.h"
 #include "platform/base/install_paths.h"
 #include "platform/base/messages.h"
 #include "tutor-web/web_options.h"
 #include "tutor-web/web_server.h"
-
-static bool web_is_dir(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 int main(int argc, char** argv) {
   messages_init();
@@ -46,7 +41,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tutor-web: %s: %s\n", options.course_dir.c_str(), strerror(errno));
     return 1;
   }
-  if (!web_is_dir(real)) {
+  if (!cli_is_folder(real)) {
     std::fprintf(stderr, _("tutor-web: %s: not a folder\n"), options.course_dir.c_str());
     return 1;
   }

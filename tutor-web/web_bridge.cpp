@@ -14,6 +14,14 @@
 #include "tutor-web/web_log.h"
 #include "tutor-web/web_pty.h"
 
+// Reading of the browser's connection on or off. The library applies the
+// change from the connection's writable call, which it asks for itself:
+// that call is expected, not the trace of a ping.
+static void web_bridge_rx(WebSession* s, int on) {
+  s->write_asked = true;
+  lws_rx_flow_control(s->ws, on);
+}
+
 bool web_bridge_open(WebSessions* t, struct lws_vhost* vhost, struct lws* ws, WebSession* s,
                      const std::string& tutor_path) {
   std::string error;
@@ -74,7 +82,7 @@ static void web_pty_flush_input(WebSession* s) {
   if (s->rx_paused_full && s->in_len <= WEB_IN_MAX / 2) {
     s->rx_paused_full = false;
     if (web_bridge_peer_gone(s)) return;
-    if (s->ws && !s->rx_paused_rate) lws_rx_flow_control(s->ws, 1);
+    if (s->ws && !s->rx_paused_rate) web_bridge_rx(s, 1);
   }
 }
 
@@ -82,7 +90,7 @@ static void web_rx_resume_cb(lws_sorted_usec_list_t* sul) {
   WebSession* s = lws_container_of(sul, WebSession, sul_rx);
   s->rx_paused_rate = false;
   if (web_bridge_peer_gone(s)) return;
-  if (s->ws && !s->rx_paused_full) lws_rx_flow_control(s->ws, 1);
+  if (s->ws && !s->rx_paused_full) web_bridge_rx(s, 1);
 }
 
 // Nothing is dropped: a session that types faster than its share, or
@@ -103,13 +111,19 @@ void web_bridge_input(WebSession* s, const unsigned char* in, size_t len) {
   web_pty_flush_input(s);
   if (s->in_len >= WEB_IN_MAX && !s->rx_paused_full) {
     s->rx_paused_full = true;
-    lws_rx_flow_control(s->ws, 0);
+    web_bridge_rx(s, 0);
     if (web_bridge_peer_gone(s)) return;
   }
-  long long wait = web_bucket_charge(&s->input, WEB_INPUT_PER_S, WEB_INPUT_BURST, double(len) + WEB_FRAME_COST, now);
+  web_bridge_charge(s, double(len) + WEB_FRAME_COST, now);
+}
+
+// The session's share is charged `cost`; reading stops while it is in debt.
+void web_bridge_charge(WebSession* s, double cost, long long now) {
+  if (!s->ws) return;
+  long long wait = web_bucket_charge(&s->input, WEB_INPUT_PER_S, WEB_INPUT_BURST, cost, now);
   if (wait > 0 && !s->rx_paused_rate) {
     s->rx_paused_rate = true;
-    lws_rx_flow_control(s->ws, 0);
+    web_bridge_rx(s, 0);
     lws_sul_schedule(s->table->ctx, 0, &s->sul_rx, web_rx_resume_cb, lws_usec_t(wait));
     web_bridge_peer_gone(s);
   }
@@ -137,11 +151,17 @@ int web_bridge_pty_callback(struct lws* wsi, enum lws_callback_reasons reason, v
       if (s->ws && s->close_code == 0 && !lws_send_pipe_choked(s->ws)) {
         if (lws_write(s->ws, s->out + LWS_PRE, s->out_len, LWS_WRITE_BINARY) >= 0) {
           s->out_len = 0;
+          // The library keeps what the socket did not take and calls back
+          // when it has sent it: that call is asked for as well.
+          if (lws_partial_buffered(s->ws)) s->write_asked = true;
           return 0;
         }
       }
       if (s->out_len >= WEB_OUT_MAX) lws_rx_flow_control(wsi, 0);
-      if (s->ws) lws_callback_on_writable(s->ws);
+      if (s->ws) {
+        s->write_asked = true;
+        lws_callback_on_writable(s->ws);
+      }
       return 0;
     }
     case LWS_CALLBACK_RAW_WRITEABLE_FILE:
@@ -172,12 +192,21 @@ int web_bridge_pty_callback(struct lws* wsi, enum lws_callback_reasons reason, v
 }
 
 int web_bridge_writeable(struct lws* ws, WebSession* s) {
+  // Writable without our asking: the library has just answered a ping (it
+  // leaves the connection writable after a pong), which it reads and
+  // answers without a word otherwise: it costs what a message does.
+  if (!s->write_asked) web_bridge_charge(s, WEB_CONTROL_COST, web_mono_us());
+  s->write_asked = false;
   if (s->out_len > 0) {
     int n = lws_write(ws, s->out + LWS_PRE, s->out_len, LWS_WRITE_BINARY);
     if (n < 0) return -1;
     s->out_len = 0;
+    if (lws_partial_buffered(ws)) s->write_asked = true;
     if (s->pty) lws_rx_flow_control(s->pty, 1);
-    if (s->close_code) lws_callback_on_writable(ws);  // close after this has gone
+    if (s->close_code) {  // close after this has gone
+      s->write_asked = true;
+      lws_callback_on_writable(ws);
+    }
     return 0;
   }
   if (s->close_code) return web_close_with(ws, s->close_code);

@@ -21,6 +21,9 @@ bool web_bridge_open(WebSessions* t, struct lws_vhost* vhost, struct lws* ws, We
 int web_bridge_pty_callback(struct lws* wsi, enum lws_callback_reasons reason, void* user, void* in, size_t len);
 // What the page sent, for tutor's terminal.
 void web_bridge_input(WebSession* s, const unsigned char* in, size_t len);
+// Charges the session's share with `cost` (web_limits.h's units); reading
+// stops while it is in debt. Control frames count as input does.
+void web_bridge_charge(WebSession* s, double cost, long long now_us);
 // The browser's connection may be written: tutor's output, then the close
 // once one is asked for. The callback's return value.
 int web_bridge_writeable(struct lws* ws, WebSession* s);

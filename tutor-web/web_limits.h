@@ -26,6 +26,7 @@ constexpr int WEB_START_BURST_MIN = 10;
 // message. A typist sends some 10 keys a second of at most a few bytes each
 // (200 units/s); a pasted answer is a few hundred bytes at once.
 constexpr double WEB_FRAME_COST = 16;
+constexpr double WEB_CONTROL_COST = 24;  // a ping answered (its pong written)
 constexpr double WEB_INPUT_PER_S = 2048;
 constexpr double WEB_INPUT_BURST = 8192;
 

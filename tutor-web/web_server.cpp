@@ -103,6 +103,9 @@ static int web_callback_tutor(struct lws* wsi, enum lws_callback_reasons reason,
       conn->waiting = false;
       web_session_start(&w->admission, wsi, conn);
       return 0;
+    case LWS_CALLBACK_RECEIVE_PONG:
+      if (conn->s) web_bridge_charge(conn->s, double(len) + WEB_FRAME_COST, web_mono_us());
+      return 0;
     case LWS_CALLBACK_RECEIVE: {
       WebSession* s = conn->s;
       if (!s || !s->pty || s->close_code) return 0;

@@ -227,6 +227,7 @@ void web_sessions_reap_all(WebSessions* t) {
 void web_session_close_ws(WebSession* s, int code) {
   if (!s->ws) return;
   if (s->close_code == 0) s->close_code = code;
+  s->write_asked = true;
   lws_callback_on_writable(s->ws);
   // A peer that has vanished may never let the rest be sent: the seat is
   // freed all the same.

@@ -46,6 +46,7 @@ struct WebSession {
   WebBucket input;  // the session's share of the loop
   bool rx_paused_rate;  // typed faster than its share: read later
   bool rx_paused_full;  // tutor does not read: read later
+  bool write_asked;     // the server asked for the connection's writable call
   size_t out_len;
   size_t in_len;
   WebSessions* table;

@@ -96,7 +96,7 @@ TEST_F(ReportBrowser, OpensWithoutAConsoleMessageAndShowsEveryFigure) {
   EXPECT_EQ(dom.output.find(":CONSOLE"), std::string::npos) << dom.output;
   // What the browser read: the lesson, its four figures, the question
   // table, one answer table per question asked (POLE has 9) and the paths.
-  EXPECT_NE(dom.output.find("<h2>Lesson POLE</h2>"), std::string::npos);
+  EXPECT_NE(dom.output.find("<h2>Занятие POLE</h2>"), std::string::npos);
   EXPECT_EQ(count(dom.output, "<figure class=\"hist-scores\">"), 1u);
   EXPECT_EQ(count(dom.output, "<figure class=\"hist-grades\">"), 1u);
   EXPECT_EQ(count(dom.output, "<figure class=\"scatter\">"), 1u);
@@ -106,7 +106,7 @@ TEST_F(ReportBrowser, OpensWithoutAConsoleMessageAndShowsEveryFigure) {
   EXPECT_EQ(count(dom.output, "<table class=\"answers\">"), 9u);
   EXPECT_EQ(count(dom.output, "<table class=\"paths\">"), 1u);
   EXPECT_EQ(count(dom.output, "<circle class=\"point\""), 9u);  // every question has a discrimination here
-  EXPECT_NE(dom.output.find("How the figures are computed"), std::string::npos);
+  EXPECT_NE(dom.output.find("Как считаются числа"), std::string::npos);
 }
 
 TEST_F(ReportBrowser, PrintsEachLessonFromANewPage) {
@@ -132,6 +132,26 @@ TEST_F(ReportBrowser, PrintsEachLessonFromANewPage) {
   // runs starts on a new page and takes as many pages again.
   EXPECT_EQ(pdf_pages(pdf_one), 6 + 2);
   EXPECT_EQ(pdf_pages(pdf_two), 2 * 6 + 2);
+}
+
+// The page is a Russian document whatever the locale of the command's
+// messages: a teacher on a server left at C.UTF-8 gets the same page as one
+// with a Russian locale, not English headings around Russian answers.
+TEST(ReportCommand, ThePageIsRussianInEveryLocale) {
+  TempDir d;
+  make_folder(d, {"POLE"});
+  ASSERT_EQ(run_to_end({TUTOR_COURSE_BINARY, "report", d.path, "-o", d.file("c.html")}, {"LC_ALL=C.UTF-8"}, "", 60).status,
+            0);
+  ASSERT_EQ(run_to_end({TUTOR_COURSE_BINARY, "report", d.path, "-o", d.file("ru.html")},
+                       {"LC_ALL=C.UTF-8", "LANGUAGE=ru"}, "", 60)
+                .status,
+            0);
+  std::string c = file_bytes(d.file("c.html"));
+  EXPECT_EQ(c, file_bytes(d.file("ru.html")));
+  for (const char* russian : {"<h2>Занятие POLE</h2>", "С чего начать", "Как считаются числа"})
+    EXPECT_NE(c.find(russian), std::string::npos) << russian;
+  for (const char* english : {"Lesson POLE", "Where to begin", "How the figures", "Question 1"})
+    EXPECT_EQ(c.find(english), std::string::npos) << english;
 }
 
 // Needs no browser.
@@ -174,8 +194,8 @@ TEST(ReportCommand, RefusesBeforeWritingAndNamesWhatItSkipped) {
   EXPECT_NE(big.output.find("OT999999.stu: cannot be read: File too large; left out of the report"), std::string::npos)
       << big.output;
   std::string page = file_bytes(d.file("report.html"));
-  EXPECT_NE(page.find("<code>OT999999.stu</code>: larger than 16 MiB"), std::string::npos);
-  EXPECT_NE(page.find("<h2>Lesson POLE</h2>"), std::string::npos);
+  EXPECT_NE(page.find("<code>OT999999.stu</code>: больше 16 МиБ"), std::string::npos);
+  EXPECT_NE(page.find("<h2>Занятие POLE</h2>"), std::string::npos);
 }
 
 }  // namespace

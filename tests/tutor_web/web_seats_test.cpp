@@ -75,7 +75,9 @@ TEST(WebSeats, IdleRoomGivesASeatToANewcomer) {
   WsTestClient room[4];
   for (WsTestClient& c : room) ASSERT_TRUE(session_ready(&c, server.port, ROOM));
   WsTestClient first, second, third;
-  ASSERT_TRUE(session_ready(&first, server.port, NEWCOMER)) << server.log;
+  ASSERT_EQ(first.open(server.port, NEWCOMER), OPENED);
+  first.read_for(5000, "READY");  // kept out for at most 5 s
+  ASSERT_EQ(first.in, "READY") << server.log;
   ASSERT_TRUE(session_ready(&second, server.port, NEWCOMER)) << server.log;  // fair share: 2 of 4
   EXPECT_EQ(third.open(server.port, NEWCOMER), OPENED);
   third.read_for(5000);

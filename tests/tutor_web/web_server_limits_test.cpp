@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -273,6 +274,38 @@ TEST(WebFairShare, GoneClientsUnreadInputIsDropped) {
   EXPECT_TRUE(server.log_has("end peer 127.0.0.1 pid", 1000)) << "the seat is held by a client that is gone";
   WsTestClient next;
   EXPECT_TRUE(session_ready(&next, server.port, "127.0.0.2")) << server.log;
+}
+
+// Control frames count against the session's share as input does: a
+// client sending pings as fast as the pongs come back gets no more
+// answered than its share allows (some 500 rounds in 2 s: 24 units a pong
+// against a burst of 8192 and 2048 a second; unheld, tens of thousands),
+// and another student's keys go through meanwhile.
+TEST(WebFairShare, PingFloodIsHeldToTheShare) {
+  WebTestServer server;
+  ASSERT_TRUE(server.start({})) << server.log;
+  WsTestClient flooder, student;
+  ASSERT_TRUE(session_ready(&flooder, server.port));
+  ASSERT_TRUE(session_ready(&student, server.port, "127.0.0.2"));
+  std::string pings;
+  for (int i = 0; i < 16; ++i) pings += std::string("\x89\x80" "abcd", 6);  // masked, empty
+  struct timespec start, now;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  int rounds = 0;
+  for (;;) {
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 >= 2000) break;
+    if (send(flooder.fd, pings.data(), pings.size(), MSG_NOSIGNAL) != ssize_t(pings.size())) break;
+    pollfd p = {flooder.fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;  // no pong: the share is used up
+    char sink[4096];
+    if (read(flooder.fd, sink, sizeof sink) <= 0) break;
+    ++rounds;
+  }
+  EXPECT_LT(rounds, 1500) << "pongs for " << rounds << " rounds of 16 pings";
+  student.send("q");
+  student.read_for(3000, "READYq");
+  EXPECT_EQ(student.in, "READYq");
 }
 
 // A client frame without a mask is taken as a masked one is (the docs say

@@ -1,6 +1,3 @@
-// The shared means of tutor's text screen: key waits, the "press any key"
-// line, blank rows, the error display, frames, the main menu's key-help line.
-// The two line inputs live in line_input.cpp.
 #include "tutor/screen/screen_means.h"
 
 #include <algorithm>

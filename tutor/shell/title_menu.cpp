@@ -1,4 +1,3 @@
-// Start of tutor, the title screen and the main menu.
 #include "tutor/shell/title_menu.h"
 
 #include "platform/base/cp866.h"
