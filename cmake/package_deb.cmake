@@ -87,6 +87,21 @@ set(CPACK_DEBIAN_WEB_PACKAGE_CONTROL_EXTRA
   ${PROJECT_SOURCE_DIR}/tutor-web/package/prerm
   ${PROJECT_SOURCE_DIR}/tutor-web/package/postrm)
 
+# The other three packages keep nothing to purge; their postrm
+# (cmake/deb/postrm) only keeps them in dpkg's list until `apt purge`.
+foreach(component tutor labs meta)
+  string(TOUPPER ${component} C)
+  component_package(${component} package)
+  set(CPACK_DEBIAN_${C}_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/deb/postrm)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/lintian/${package} CONTENT
+"# The postrm does nothing on purpose: it keeps the removed package in
+# dpkg's list, so that `apt purge` after `apt remove` finds it.
+${package}: maintainer-script-empty [postrm]
+")
+  install(FILES ${CMAKE_BINARY_DIR}/lintian/${package} DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+    COMPONENT ${component})
+endforeach()
+
 set(CPACK_DEBIAN_META_PACKAGE_ARCHITECTURE all)
 set(CPACK_DEBIAN_META_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_META_PACKAGE_DEPENDS

@@ -433,8 +433,8 @@ one_round() {  # how: adduser or systemd-sysusers
   for prog in tutor tutor-course pathlab scanlab tutor-web; do
     [ -e "$root/usr/bin/$prog" ] && problem "$how: /usr/bin/$prog is still there after apt remove"
   done
-  in_root apt-get purge -y -q switching-course-web >"$work/purge.log" 2>&1 ||
-    { cat "$work/purge.log"; problem "$how: apt purge after apt remove failed"; }
+  in_root apt-get purge -y -q switching-course switching-course-tutor switching-course-labs switching-course-web \
+    >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; problem "$how: apt purge after apt remove failed"; }
   [ -L "$root$link" ] && problem "$how: apt purge left $link"
   in_root dpkg -l 'switching-course*' 2>/dev/null | grep -E '^[a-z][a-z] ' | grep -v '^un ' &&
     problem "$how: packages left in dpkg's list after purge"
