@@ -99,8 +99,9 @@ fi
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_EXTRA:-}
 if [ -n "${BUILD_TARGETS:-}" ]; then
   targets=$BUILD_TARGETS
+  known=$(cmake --build "$build" --target help)
   for t in ${OPTIONAL_TARGETS:-}; do
-    cmake --build "$build" --target help | grep -q -E "(^|[ .])$t(:|\$| )" && targets="$targets $t"
+    grep -q -E "(^|[ .])$t(:|\$| )" <<<"$known" && targets="$targets $t"
   done
   # shellcheck disable=SC2086 # the target names are meant to split
   cmake --build "$build" -j "$(nproc)" --target ${targets}

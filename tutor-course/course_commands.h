@@ -1,8 +1,8 @@
 // tutor-course's commands, one record each in one table (course_commands.cpp):
-// its name, what it takes (the synopsis of --help, of a usage error and of
-// the man page is made from it), what it does and the function that runs
-// it, in a file of its own (command_NAME.cpp). A command is added there and
-// nowhere else.
+// its name, what it takes (the parser reads its arguments by it, and the
+// synopsis of --help is made from it and holds the man page's), what it
+// does and the function that runs it, in a file of its own
+// (command_NAME.cpp). A command is added there and nowhere else.
 //
 // Index
 //   - The table
