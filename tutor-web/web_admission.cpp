@@ -114,6 +114,12 @@ void web_pending_drop_oldest(WebAdmission* a, const char* tcp_peer) {
   lws_set_timeout(oldest->wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
 }
 
+bool web_pending_has_record(const WebAdmission* a) {
+  for (const WebPending& p : a->pending)
+    if (!p.in_use) return true;
+  return false;
+}
+
 void web_admit(WebAdmission* a, int fd, const char* tcp_peer) {
   long long now = web_mono_us();
   WebPeer* peer = web_peer_get(a->peers, tcp_peer, now);

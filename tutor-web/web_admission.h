@@ -68,6 +68,10 @@ void web_refused(WebAdmission* a, WebLogKind kind, const char* fmt, ...) __attri
 // library, or closed. Too many that are not sessions: the oldest idle one
 // goes (of the same address first, when that address has its own share full).
 void web_admit(WebAdmission* a, int fd, const char* tcp_peer);
+// Whether a connection accepted now finds a record: false while every
+// record is taken, by connections or by dropped ones the loop has not
+// closed yet. The listener then waits instead of accepting and closing.
+bool web_pending_has_record(const WebAdmission* a);
 // Closes the connection that has been idle longest (of one address when
 // `tcp_peer` is given) to make room for a new one.
 void web_pending_drop_oldest(WebAdmission* a, const char* tcp_peer);

@@ -58,6 +58,7 @@ enum {
   WEB_HTTP_HEADERS_TOO_LARGE = 431,
   WEB_ACCEPT_PAUSE_US = 250000,  // accept failed: how long the listener rests
   WEB_ACCEPT_BATCH = 64,         // connections taken at one wake-up
+  WEB_ACCEPT_WAIT_US = 10000,    // every record taken: the listener looks again so soon
 };
 
 // ---------------------------------------------------------------------------
@@ -211,6 +212,15 @@ static void web_accept_resume(lws_sorted_usec_list_t* sul) {
 
 static void web_accept_ready(WebServer* w) {
   for (int n = 0; n < WEB_ACCEPT_BATCH; ++n) {
+    // A flood of connections can leave every record dropped but not yet
+    // closed by the loop: a student's connection accepted then would be
+    // closed at once. It waits in the listen queue instead, until the loop
+    // has closed the dropped ones.
+    if (!web_pending_has_record(&w->admission)) {
+      lws_rx_flow_control(w->listen_wsi, 0);
+      lws_sul_schedule(w->ctx, 0, &w->sul_accept, web_accept_resume, WEB_ACCEPT_WAIT_US);
+      return;
+    }
     struct sockaddr_storage ss;
     socklen_t len = sizeof ss;
     int fd = accept4(w->listen_fd, (struct sockaddr*)&ss, &len, SOCK_NONBLOCK | SOCK_CLOEXEC);

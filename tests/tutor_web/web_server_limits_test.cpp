@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -90,6 +91,37 @@ TEST(WebDescriptors, IdleConnectionsLockNobodyOut) {
   server.read_log(100);
   EXPECT_NE(server.log.find("dropped an idle connection of peer"), std::string::npos);
   EXPECT_LE(count_of(server.log, "dropped an idle connection"), 2) << "counted, not written one by one";
+  for (int fd : idle) close(fd);
+}
+
+// The same flood arriving all at once, while the server is not running (a
+// busy machine): every connection record is taken by connections dropped
+// to make room before the loop has closed them. The student who comes last
+// waits in the listen queue until records are free, instead of being
+// accepted and closed at once.
+TEST(WebDescriptors, AFloodInOneWakeUpLocksNobodyOut) {
+  WebTestServer server;
+  ASSERT_TRUE(server.start({"--max-sessions", "20"}, 200)) << server.log;
+  ASSERT_EQ(kill(server.pid, SIGSTOP), 0);
+  std::vector<int> idle;
+  for (int i = 0; i < 300; ++i) {
+    int fd = web_test_idle_connection(server.port, i % 2 ? "127.0.0.1" : "127.0.0.3");
+    if (fd >= 0) idle.push_back(fd);
+  }
+  // The server goes on once the student's request waits behind the flood.
+  pid_t waker = fork();
+  if (waker == 0) {
+    usleep(300000);
+    kill(server.pid, SIGCONT);
+    _exit(0);
+  }
+  WsTestClient student;
+  bool ready = session_ready(&student, server.port, "127.0.0.2");
+  kill(server.pid, SIGCONT);
+  waitpid(waker, nullptr, 0);
+  server.read_log(100);
+  EXPECT_TRUE(ready) << server.log;
+  EXPECT_EQ(server.log.find("connection records are closing"), std::string::npos) << server.log;
   for (int fd : idle) close(fd);
 }
 
