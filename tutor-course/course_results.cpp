@@ -15,6 +15,7 @@
 #include "tutor-course/csv_field.h"
 #include "tutor-course/msg_text.h"
 #include "tutor/files/answer_keys.h"
+#include "tutor/files/lesson_branch.h"
 #include "tutor/files/lesson_file.h"
 
 namespace {
@@ -225,16 +226,11 @@ struct LessonKeys {
 }  // namespace
 
 AnswerVerdict answer_verdict_then(int q, const BranchParams& p, int next) {
-  int v = p.value[PARAM_V], t = p.value[PARAM_T], n = p.value[PARAM_N], l = p.value[PARAM_L];
   // V (right, after a faulty check, and after a wrong answer with no other
-  // way) and the end of the lesson are taken either way.
-  if (next == 0 || next == v % LESSON_VISITED) return VERDICT_NO_QUESTION;
-  bool to_t = t != 0 && next == t % LESSON_VISITED;
-  bool repeat = next == q && p.value[PARAM_P] > 0;
-  bool wrong_way = repeat || (n != 0 && next == n % LESSON_VISITED) || (l != 0 && next == l % LESSON_VISITED);
-  if (to_t && !wrong_way) return VERDICT_RIGHT;
-  if (wrong_way && !to_t) return VERDICT_WRONG;
-  return VERDICT_NO_QUESTION;
+  // way) and the end of the lesson are taken either way: no telling.
+  bool right = lesson_may_follow(p, q, KEYS_RIGHT, next), wrong = lesson_may_follow(p, q, KEYS_WRONG, next);
+  if (right == wrong) return VERDICT_NO_QUESTION;
+  return right ? VERDICT_RIGHT : VERDICT_WRONG;
 }
 
 int answer_judged_otherwise(const AnswerRow& r) {

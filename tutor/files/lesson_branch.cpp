@@ -26,3 +26,20 @@ int lesson_next_question(const BranchParams& p, KeysVerdict v, const LessonCount
   if (v == KEYS_WRONG && l != 0 && lesson_goes_easier(c)) return l;
   return p.value[PARAM_V];
 }
+
+bool lesson_may_follow(const BranchParams& p, int q, KeysVerdict v, int next) {
+  // Doing very well and doing poorly: between them every T, L and V.
+  LessonCounters well, poorly;
+  lesson_score_right(&well);
+  lesson_score_wrong(&poorly);
+  for (const LessonCounters& c : {well, poorly})
+    if (lesson_next_question(p, v, c) % LESSON_VISITED == next) return true;
+  if (v != KEYS_WRONG) return false;
+  for (bool n_visited : {false, true}) {
+    BranchParams left = p;
+    WrongTurn turn = lesson_wrong_turn(&left, n_visited);
+    if (turn == WRONG_TO_N && p.value[PARAM_N] % LESSON_VISITED == next) return true;
+    if (turn == WRONG_REPEAT && q % LESSON_VISITED == next) return true;
+  }
+  return false;
+}

@@ -30,3 +30,9 @@ void lesson_score_final(LessonCounters* c, KeysVerdict v, bool self_allowed, boo
 // already moved: T after a right answer when lesson_goes_harder, L after a
 // final wrong one when lesson_goes_easier, else V; 0 ends the lesson.
 int lesson_next_question(const BranchParams& p, KeysVerdict v, const LessonCounters& c);
+
+// Whether the step above can lead from question q to `next` (0: the end of
+// the lesson) after verdict v, whatever the counters and the N marks were
+// then: tried through the step itself, so that reading a recorded run's
+// path back follows the same rules.
+bool lesson_may_follow(const BranchParams& p, int q, KeysVerdict v, int next);
