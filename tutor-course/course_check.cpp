@@ -620,120 +620,76 @@ void check_lesson(std::string_view file, std::string lesson_bytes, Findings* out
 // ---------------------------------------------------------------------------
 // The catalogue
 
-namespace {
-
-struct TextLine {
-  std::string text;
-  int number;
-};
-
-// The lines as a text reader gets them: LF ends a line, the CR before it
-// goes, byte 1Ah ends the text, a line keeps its first 255 bytes.
-std::vector<TextLine> text_lines(std::string_view bytes) {
-  size_t eof = bytes.find(DOS_EOF_BYTE);
-  if (eof != NPOS) bytes = bytes.substr(0, eof);
-  std::vector<TextLine> out;
-  size_t pos = 0;
-  int number = 0;
-  while (pos < bytes.size()) {
-    size_t lf = bytes.find('\n', pos);
-    size_t stop = lf == NPOS ? bytes.size() : lf;
-    std::string_view line = bytes.substr(pos, stop - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    out.push_back(TextLine{std::string(line.substr(0, LINE_READ_MAX)), ++number});
-    pos = stop + 1;
-  }
-  return out;
-}
-
-
-}  // namespace
-
 bool is_catalogue_name(std::string_view name) {
   size_t slash = name.rfind('/');
   if (slash != NPOS) name = name.substr(slash + 1);
   return dos_same_name(name, CATALOGUE_NAME);
 }
 
-// One pass of the topic choice over the catalogue, page by page as it
-// shows them: an empty page sends the search on after the header line that
-// ended it, so the page of that header is never shown.
+// One topic line as the topic choice shows it: the lesson it opens.
+static void check_topic(std::string_view file, const std::string& text, int line, const std::string* folder,
+                        std::vector<std::string>* named, Findings* out) {
+  std::string name(topic_lesson_name(text));
+  if (name.empty()) {
+    finding_add(out, file, line, FINDING_ERROR,
+                text.empty() ? _("empty topic line: choosing it opens the lesson file \".alb\"")
+                             : _("topic line begins with a blank or Tab: its lesson name is empty"));
+    return;
+  }
+  if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) {
+    finding_add(out, file, line, FINDING_ERROR,
+                message_format(_("lesson name %s is no bare file name: the runner opens nothing"), quoted(name).c_str()));
+    return;
+  }
+  ++out->topics;
+  if (named) named->push_back(name);
+  if (folder && !dos_exists(*folder + name + ".alb"))
+    finding_add(out, file, line, FINDING_ERROR,
+                message_format(_("lesson %s has no lesson file %s.alb"), quoted(name).c_str(), msg_text(name).c_str()));
+}
+
+// One pass of the topic choice over the catalogue, through tutor's own
+// catalogue reader, page by page and screen by screen as it shows them: an
+// empty page sends the search on after the header line that ended it, so
+// the page of that header is never shown.
 void check_catalogue(std::string_view file, std::string_view bytes, const std::string* folder,
                      std::vector<std::string>* named, Findings* out) {
   size_t from = out->list.size();
   check_lines(file, bytes, true, out);  // a Tab ends a topic line's lesson name
-  std::vector<TextLine> lines = text_lines(bytes);
-  size_t i = 0;
-  bool any_header = false, any_shown = false;
-  enum { FIND, TITLE, TOPICS } step = FIND;
-  int header_line = 0;       // of the page being read
-  int consumed_header = 0;   // a next page's header that ended the last page
+  Catalogue cat;
+  catalogue_open_bytes(&cat, bytes);
+  TopicScreen screen;
   std::string title;
-  for (;;) {
-    if (step == FIND) {
-      while (i < lines.size() && !catalogue_is_header(lines[i].text)) ++i;
-      if (i == lines.size()) break;
-      any_header = true;
-      header_line = lines[i++].number;
-      step = TITLE;
-    } else if (step == TITLE) {
-      if (i == lines.size()) {
-        finding_add(out, file, header_line, FINDING_WARNING, _("page header line without a title line after it"));
+  bool any_header = false, any_shown = false;
+  bool header_read = false;  // the last page ended at the next page's header line
+  while (header_read || catalogue_find_page(&cat)) {
+    header_read = false;
+    any_header = true;
+    int header_line = cat.line_number;
+    if (!catalogue_read_title(&cat, &title)) {
+      finding_add(out, file, header_line, FINDING_WARNING, _("page header line without a title line after it"));
+      continue;
+    }
+    bool page_shown = false;
+    for (;;) {
+      catalogue_read_topics(&cat, &screen);
+      if (screen.count == 0) break;
+      page_shown = any_shown = true;
+      for (int k = 0; k < screen.count; ++k) check_topic(file, screen.lines[k], screen.numbers[k], folder, named, out);
+      if (!screen.continues) {
+        header_read = cat.ended_by_header;
         break;
       }
-      title = lines[i++].text;
-      step = TOPICS;
-    } else {
-      std::vector<const TextLine*> topics;
-      consumed_header = 0;
-      while (i < lines.size()) {
-        const TextLine& l = lines[i++];
-        if (catalogue_is_header(l.text)) {
-          consumed_header = l.number;
-          break;
-        }
-        topics.push_back(&l);
-      }
-      if (topics.empty()) {
-        if (consumed_header) {
-          any_header = true;
-          finding_add(out, file, header_line, FINDING_ERROR,
-                      message_format(_("page %s has no topic lines: the topic choice passes over it and over the "
-                                       "page after it (line %d) as well"),
-                                     quoted(title).c_str(), consumed_header));
-        } else {
-          finding_add(out, file, header_line, FINDING_WARNING,
-                      message_format(_("page %s has no topic lines"), quoted(title).c_str()));
-        }
-        step = FIND;
-        continue;
-      }
-      any_shown = true;
-      for (const TextLine* t : topics) {
-        std::string name(topic_lesson_name(t->text));
-        if (name.empty()) {
-          finding_add(out, file, t->number, FINDING_ERROR,
-                      t->text.empty() ? _("empty topic line: choosing it opens the lesson file \".alb\"")
-                                      : _("topic line begins with a blank or Tab: its lesson name is empty"));
-          continue;
-        }
-        if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) {
-          finding_add(out, file, t->number, FINDING_ERROR,
-                      message_format(_("lesson name %s is no bare file name: the runner opens nothing"),
-                                     quoted(name).c_str()));
-          continue;
-        }
-        ++out->topics;
-        if (named) named->push_back(name);
-        if (folder && !dos_exists(*folder + name + ".alb"))
-          finding_add(out, file, t->number, FINDING_ERROR,
-                      message_format(_("lesson %s has no lesson file %s.alb"), quoted(name).c_str(),
-                                     msg_text(name).c_str()));
-      }
-      if (!consumed_header) break;
-      header_line = consumed_header;
-      step = TITLE;  // the next page's header line is read already
     }
+    if (page_shown) continue;
+    if (cat.ended_by_header)
+      finding_add(out, file, header_line, FINDING_ERROR,
+                  message_format(_("page %s has no topic lines: the topic choice passes over it and over the "
+                                   "page after it (line %d) as well"),
+                                 quoted(title).c_str(), cat.line_number));
+    else
+      finding_add(out, file, header_line, FINDING_WARNING,
+                  message_format(_("page %s has no topic lines"), quoted(title).c_str()));
   }
   if (!any_header)
     finding_add(out, file, 0, FINDING_ERROR,

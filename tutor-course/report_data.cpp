@@ -10,8 +10,10 @@
 #include <set>
 
 #include "platform/base/dosfile.h"
+#include "tutor-course/course_folder.h"
 #include "tutor/files/answer_keys.h"
 #include "tutor/files/course_settings.h"
+#include "tutor/files/lesson_branch.h"
 #include "tutor/files/lesson_file.h"
 #include "tutor/files/results_read.h"
 
@@ -161,13 +163,13 @@ void report_log_file(ReportLogs* logs, const std::string& file, std::string_view
 }
 
 void report_log_folder(ReportLogs* logs, std::vector<ReadFailure>* failures) {
-  std::vector<std::string> names;
-  if (int err = dos_list_into("*.STU", &names)) {
-    failures->push_back(ReadFailure{".", err});
+  CourseFolder folder = course_folder_gather();
+  if (folder.results_err) {
+    failures->push_back(ReadFailure{".", folder.results_err});
     return;
   }
   std::string bytes;
-  for (const std::string& n : names) {
+  for (const std::string& n : folder.results) {
     if (int err = dos_read_whole(n, &bytes, RESULTS_CHUNK, RESULTS_BYTES_MAX)) {
       failures->push_back(ReadFailure{n, err});
       continue;
@@ -194,22 +196,20 @@ Grade report_regrade(const std::vector<int>& questions, const std::vector<bool>&
     i = last;
     auto p = params.find(q);
     RegradeQuestion rq = p != params.end() ? p->second : RegradeQuestion{};
-    if (rq.faulty) continue;
-    if (right[last]) {
-      lesson_score_right(&c);
-      continue;
-    }
-    bool next_is_n = last + 1 < questions.size() && rq.n != 0 && questions[last + 1] == rq.n;
-    if (next_is_n && !visited.count(rq.n)) {
+    KeysVerdict v = rq.faulty ? KEYS_FAULT : right[last] ? KEYS_RIGHT : KEYS_WRONG;
+    // The recorded run shows whether its N branch was taken: the next
+    // question is N. P does not matter here, the visit's repetitions are
+    // behind its last answer.
+    BranchParams bp{};
+    bp.value[PARAM_N] = rq.n;
+    bool next_is_n = last + 1 < questions.size() && questions[last + 1] == rq.n;
+    if (v == KEYS_WRONG && next_is_n && lesson_wrong_turn(&bp, visited.count(rq.n) != 0) == WRONG_TO_N) {
       visited.insert(rq.n);
       continue;
     }
-    if (!rq.self_allowed) {
-      lesson_score_wrong(&c);
-    } else if (credits > 0) {
-      --credits;
-      lesson_score_self_assessed(&c);
-    }
+    bool credited = v == KEYS_WRONG && rq.self_allowed && credits > 0;
+    if (credited) --credits;
+    lesson_score_final(&c, v, rq.self_allowed, credited);
   }
   return lesson_grade(c);
 }
@@ -368,7 +368,7 @@ LessonReport report_lesson(const LessonLog& log, const std::string& lesson_file,
     out.file = run.file;
     out.surname = run.surname;
     out.grade = run.grade;
-    out.points = 2 * run.right - run.self_assessed;
+    out.points = lesson_points_of(run.right, run.self_assessed);
     if (rep.judged) {
       out.today = report_regrade(qs, right, params, int(run.self_assessed));
       out.regraded = !dos_same_name(grade_word(out.today), run.grade);

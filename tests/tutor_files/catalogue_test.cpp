@@ -135,3 +135,57 @@ TEST(TopicLessonName, EndsAtBlankOrTab) {
   };
   for (auto& c : cases) EXPECT_EQ(topic_lesson_name(c.line), c.name) << c.line;
 }
+
+// Everything a walk of the catalogue gives, read after read: what the
+// topic choice sees from the file and the checker sees from the bytes.
+static std::string catalogue_walk(Catalogue* cat) {
+  std::string out, title;
+  TopicScreen s;
+  bool header_read = false;
+  while (header_read || catalogue_find_page(cat)) {
+    header_read = false;
+    out += "page@" + std::to_string(cat->line_number);
+    if (!catalogue_read_title(cat, &title)) {
+      out += " no title\n";
+      continue;
+    }
+    out += " title=" + title + "\n";
+    do {
+      catalogue_read_topics(cat, &s);
+      for (int i = 0; i < s.count; ++i) out += "  " + std::to_string(s.numbers[i]) + ":" + s.lines[i] + "\n";
+      out += s.continues ? "  more\n" : cat->ended_by_header ? "  header@" + std::to_string(cat->line_number) + "\n" : "  end\n";
+      header_read = !s.continues && s.count > 0 && cat->ended_by_header;
+    } while (s.continues);
+  }
+  return out;
+}
+
+TEST_F(CatalogueTest, BytesInMemoryReadAsTheFile) {
+  std::string many = "[1]\r\nLong page\r\n";
+  for (int i = 1; i <= TOPIC_SCREEN_LINES + 2; ++i) many += "T" + std::to_string(i) + "\r\n";
+  const std::string cases[] = {
+      dos_text({"intro", "[1]", "First", "POLE one", "[2]", "Second", "SKAN two"}),
+      "[1]\nLF only\nA\n[2]\r\nmixed\rCR inside\nB",                   // LF lines, a lone CR, no last line end
+      "[1]\r\nT\r\n" + std::string(300, 'x') + "\r\n[2]\r\nU\r\nV\r",   // a line over 255 bytes, a CR at the end
+      "[1]\r\nT\r\nA\r\n\x1a[2]\r\nU\r\nB\r\n",                          // byte 1Ah ends the text
+      "[1]\r\nEmpty\r\n[2]\r\nSkipped\r\nB\r\n[3]\r\nShown\r\nC\r\n",     // an empty page skips the next
+      "[1]\r\n", "", "no header\r\n",
+      many,
+      many + "[2]\r\nNext\r\nX\r\n",
+  };
+  for (const std::string& bytes : cases) {
+    write(bytes);
+    std::string from_file = catalogue_walk(&cat);
+    catalogue_close(&cat);
+    Catalogue mem;
+    catalogue_open_bytes(&mem, bytes);
+    EXPECT_EQ(catalogue_walk(&mem), from_file) << bytes;
+    catalogue_close(&mem);
+  }
+  // The line numbers themselves: the topic held over to the second screen
+  // keeps its own (header 1, title 2, T1 on line 3).
+  Catalogue mem;
+  catalogue_open_bytes(&mem, many);
+  std::string walk = catalogue_walk(&mem);
+  EXPECT_NE(walk.find("  more\n  24:T22\n  25:T23\n  end\n"), std::string::npos) << walk;
+}

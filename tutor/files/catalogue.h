@@ -14,10 +14,16 @@ enum {
   TITLE_MAX = 79,           // characters of a title shown on row 3
 };
 
-// The catalogue read front to back, with one line of look-ahead for a page
-// longer than a screen.
+// The catalogue read front to back, from its file or from its bytes in
+// memory (the teacher's checker walks it as the topic choice does), with one
+// line of look-ahead for a page longer than a screen.
 struct Catalogue {
   DosFile file;
+  bool in_memory = false;
+  std::string_view bytes;  // in memory: up to byte 1Ah
+  size_t pos = 0;          // in memory: the next line's start
+  int line_number = 0;     // of the last line read, 1 for the first
+  bool ended_by_header = false;  // the last catalogue_read_topics stopped at a page-header line (line_number)
   std::string ahead;       // a topic line read but not shown yet
   bool has_ahead = false;
 };
@@ -25,6 +31,7 @@ struct Catalogue {
 // One screenful of topic lines of a page.
 struct TopicScreen {
   std::string lines[TOPIC_SCREEN_LINES];
+  int numbers[TOPIC_SCREEN_LINES];  // their line numbers in the catalogue
   int count = 0;
   bool continues = false;  // the page has more topic lines after these
 };
@@ -32,6 +39,10 @@ struct TopicScreen {
 extern const char CATALOGUE_NAME[];  // "Katalog.alb"
 
 int catalogue_open(Catalogue* cat);  // 0 or errno
+// The catalogue from its bytes, read as its file reads (CR LF or LF lines
+// of at most DOS_LINE_MAX bytes, byte 1Ah ends it); `bytes` must outlive
+// the reading.
+void catalogue_open_bytes(Catalogue* cat, std::string_view bytes);
 void catalogue_close(Catalogue* cat);
 // 0, or the error met while reading (kept until the catalogue is closed).
 int catalogue_error(const Catalogue* cat);

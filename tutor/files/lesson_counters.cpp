@@ -21,6 +21,8 @@ void lesson_score_wrong(LessonCounters* c) { c->counted += 1; }
 
 float lesson_wrong_answers(const LessonCounters& c) { return c.counted - c.right; }
 
+double lesson_points_of(double right, double self_assessed) { return 2 * right - self_assessed; }
+
 bool lesson_goes_harder(const LessonCounters& c) { return 5 * c.points > 8 * c.counted; }
 
 bool lesson_goes_easier(const LessonCounters& c) { return c.points <= c.counted; }

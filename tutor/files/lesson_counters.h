@@ -17,6 +17,10 @@ void lesson_score_self_assessed(LessonCounters* c);  // +1 each: points, counted
 void lesson_score_wrong(LessonCounters* c);  // counted +1
 // The wrong answers of the totals: counted answers that are not right.
 float lesson_wrong_answers(const LessonCounters& c);
+// The points of a run from the totals a results file keeps: 2 for each
+// right answer, one less for each self-assessed one (the right answers
+// count those too), as the score steps above give them.
+double lesson_points_of(double right, double self_assessed);
 
 // points / (2 * counted) as a 32-bit float, 0 when nothing is counted. The
 // grade and the branch tests below compare it in whole numbers instead.

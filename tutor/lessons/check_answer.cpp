@@ -18,7 +18,7 @@ KeysVerdict check_answer(std::string_view keys, std::string_view answer, int que
   return r.verdict;
 }
 
-bool self_assessment(int row, int column, LessonCounters* counters) {
+bool self_assessment(int row, int column) {
   text_locate(row, column, true);
   text_newline();
   text_write(cp866("как вы считаете, ваш ответ правилен?: "));
@@ -28,7 +28,5 @@ bool self_assessment(int row, int column, LessonCounters* counters) {
   // next question's answer. The reply itself is never looked at.
   int reply_row = text_cursor_row(), reply_col = text_cursor_col();
   read_reply(reply_row, reply_col, std::min<int>(SELF_ASSESSMENT_REPLY_MAX, TEXT_COLS - reply_col));
-  if (clock_now().second > SELF_ASSESSMENT_LAST_CREDITED_SECOND) return false;
-  lesson_score_self_assessed(counters);
-  return true;
+  return clock_now().second <= SELF_ASSESSMENT_LAST_CREDITED_SECOND;
 }

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "tutor/files/answer_keys.h"
-#include "tutor/files/lesson_counters.h"
 
 // KEYS_RIGHT, KEYS_WRONG, or KEYS_FAULT (no verdict) after its message has
 // been printed at row 24, column 1 in 0 on 7 with the question number.
@@ -15,6 +14,6 @@ KeysVerdict check_answer(std::string_view keys, std::string_view answer, int que
 // Asks "как вы считаете, ваш ответ правилен?: " on the line after (row,
 // column) and reads a reply up to the end of that row, which is neither
 // examined nor kept; further characters beep until Enter. The answer
-// is credited when the clock's seconds are 30 or less: points, counted,
-// right and self-assessed answers then go up by one. True when credited.
-bool self_assessment(int row, int column, LessonCounters* counters);
+// is credited when the clock's seconds are 30 or less: true then, and the
+// runner counts it (lesson_score_final).
+bool self_assessment(int row, int column);

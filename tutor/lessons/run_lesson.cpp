@@ -17,6 +17,7 @@
 #include "tutor/lessons/check_answer.h"
 #include "tutor/lessons/finish_lesson.h"
 #include "tutor/files/course_settings.h"
+#include "tutor/files/lesson_branch.h"
 #include "tutor/files/lesson_file.h"
 #include "tutor/files/lesson_reports.h"
 #include "tutor/lessons/lesson_screen.h"
@@ -118,24 +119,21 @@ static void show_model_answer(LessonRun* run, TextRange model) {
 
 enum NextStep { NEXT_QUESTION, NEXT_REPEAT, NEXT_END, NEXT_STOP };
 
-// V, or the end of the lesson when it is 0.
-static NextStep next_or_end(LessonRun* run) {
-  if (run->params.value[PARAM_V] == 0) return NEXT_END;
-  run->question = run->params.value[PARAM_V];
+// The question the branch rules chose after a counted answer, or the end of
+// the lesson when it is 0.
+static NextStep go_on(LessonRun* run, KeysVerdict v) {
+  int next = lesson_next_question(run->params, v, run->counters);
+  if (next == 0) return NEXT_END;
+  run->question = next;
   return NEXT_QUESTION;
 }
 
 static NextStep right_answer(LessonRun* run, TextRange model) {
   LessonCounters& c = run->counters;
-  lesson_score_right(&c);
+  lesson_score_final(&c, KEYS_RIGHT, false, false);
   show_model_answer(run, model);
   show_status(c, run->start);
-  int t = run->params.value[PARAM_T];
-  if (t != 0 && lesson_goes_harder(c)) {
-    run->question = t;
-    return NEXT_QUESTION;
-  }
-  return next_or_end(run);
+  return go_on(run, KEYS_RIGHT);
 }
 
 // Keys that end in a message judge nothing: the student sees the model
@@ -148,24 +146,23 @@ static NextStep faulty_keys(LessonRun* run, TextRange model) {
   show_model_answer(run, model);
   text_set_colour(COLOUR_LIGHT_CYAN, COLOUR_BLACK);
   show_status(run->counters, run->start);
-  return next_or_end(run);
+  return go_on(run, KEYS_FAULT);
 }
 
 static NextStep wrong_answer(LessonRun* run, TextRange model, bool self_assessment_allowed) {
   LessonCounters& c = run->counters;
   int n = run->params.value[PARAM_N];
-  if (n != 0) {
-    int i = lesson_find(run->index, n);
+  int i = n != 0 ? lesson_find(run->index, n) : -1;
+  bool n_visited = i >= 0 && run->index.entries[i].number >= LESSON_VISITED;
+  WrongTurn turn = lesson_wrong_turn(&run->params, n_visited);
+  if (turn == WRONG_TO_N) {
     if (i < 0) find_question(run, n);  // its message; the branch is still taken
-    if (i < 0 || run->index.entries[i].number < LESSON_VISITED) {
-      if (i >= 0) run->index.entries[i].number += LESSON_VISITED;
-      show_status(c, run->start);
-      run->question = n;
-      return NEXT_QUESTION;
-    }
+    else run->index.entries[i].number += LESSON_VISITED;
+    show_status(c, run->start);
+    run->question = n;
+    return NEXT_QUESTION;
   }
-  if (run->params.value[PARAM_P] > 0) {
-    run->params.value[PARAM_P] -= 1;
+  if (turn == WRONG_REPEAT) {
     if (!find_question(run, run->question)) return NEXT_STOP;
     text_locate(run->end_row, run->end_col, true);
     text_newline();
@@ -179,19 +176,12 @@ static NextStep wrong_answer(LessonRun* run, TextRange model, bool self_assessme
   show_model_answer(run, model);
   run->end_row = text_cursor_row();
   run->end_col = text_cursor_col();
-  if (!self_assessment_allowed) {
-    lesson_score_wrong(&c);
-    text_set_colour(COLOUR_LIGHT_CYAN, COLOUR_BLACK);
-  } else {
-    self_assessment(run->end_row, run->end_col, &c);
-  }
+  bool credited = false;
+  if (!self_assessment_allowed) text_set_colour(COLOUR_LIGHT_CYAN, COLOUR_BLACK);
+  else credited = self_assessment(run->end_row, run->end_col);
+  lesson_score_final(&c, KEYS_WRONG, self_assessment_allowed, credited);
   show_status(c, run->start);
-  int l = run->params.value[PARAM_L];
-  if (l != 0 && lesson_goes_easier(c)) {
-    run->question = l;
-    return NEXT_QUESTION;
-  }
-  return next_or_end(run);
+  return go_on(run, KEYS_WRONG);
 }
 
 // From the question text to the choice of what comes next.

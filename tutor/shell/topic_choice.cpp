@@ -113,7 +113,7 @@ static TopicChoice topic_passes(Catalogue* cat, std::string* lesson_name, int* e
         if (keys == TOPIC_LEFT) return TOPIC_ESC;
         topic_screen_frame();
         if (!screen.continues) {
-          header_read = true;
+          header_read = cat->ended_by_header;
           break;
         }
         topic_title(title);  // the rest of the same page
