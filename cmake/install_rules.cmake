@@ -28,7 +28,7 @@ function(component_package component out_var)
 endfunction()
 # The programs of the labs and of the web package; every other man page
 # (tutor's, tutor-course's, the course files' of section 5) is tutor's.
-set(LABS_PROGRAMS pathlab scanlab)
+set(LABS_PROGRAMS ${LABS})
 set(WEB_PROGRAMS tutor-web)
 set(PACKAGE_DATA_DIR ${CMAKE_INSTALL_DATADIR}/${PACKAGE_NAME})
 component_package(tutor tutor_package)
@@ -88,7 +88,12 @@ foreach(page ${man_pages})
   install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${page_section} COMPONENT ${component})
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${man_outputs} ${changelog_gz})
-file(GLOB desktop_entries CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/desktop/*.desktop)
+# One desktop entry per lab of labs.txt (the LabsList tests hold
+# docs/desktop/ to the list).
+set(desktop_entries)
+foreach(lab IN LISTS LABS)
+  list(APPEND desktop_entries ${PROJECT_SOURCE_DIR}/docs/desktop/${lab}.desktop)
+endforeach()
 install(FILES ${desktop_entries} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT labs)
 
 # add_lab_icon(lab tool.cpp): the tool's draw_icon() draws the lab's 32x32

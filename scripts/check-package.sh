@@ -19,6 +19,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
+. "$top/scripts/labs.sh"
 work=$(mktemp -d /tmp/check-package.XXXXXX)
 root=$work/root
 unmount_root() {
@@ -86,7 +87,7 @@ for f in "$top"/docs/*.md "$top"/docs/*.png; do
 done
 for page in "$top"/docs/man/*.[15]; do
   name=$(basename "$page")
-  case "$name" in pathlab.1|scanlab.1|tutor-web.1) continue ;; esac
+  case " ${labs[*]/%/.1} tutor-web.1 " in *" $name "*) continue ;; esac
   expected+=("/usr/share/man/man${name##*.}/$name.gz")
 done
 for f in "$top"/course/*; do
@@ -101,9 +102,9 @@ if [ -d "$build/share/locale" ]; then
 fi
 expect_files switching-course-tutor "${expected[@]}"
 
-expected=(/usr/bin/pathlab /usr/bin/scanlab)
-for lab in pathlab scanlab; do
-  expected+=("/usr/share/applications/$lab.desktop" "/usr/share/man/man1/$lab.1.gz")
+expected=()
+for lab in "${labs[@]}"; do
+  expected+=("/usr/bin/$lab" "/usr/share/applications/$lab.desktop" "/usr/share/man/man1/$lab.1.gz")
   for size in 32 64 128; do
     expected+=("/usr/share/icons/hicolor/${size}x$size/apps/$lab.png")
   done
@@ -174,9 +175,9 @@ describes() {
   for prog in "$@"; do field "$p" Description | grep -qw -- "$prog" || problem "$p: the description never names $prog"; done
 }
 describes switching-course-tutor tutor tutor-course
-describes switching-course-labs pathlab scanlab
+describes switching-course-labs "${labs[@]}"
 describes switching-course-web tutor-web
-describes switching-course tutor tutor-course pathlab scanlab tutor-web
+describes switching-course tutor tutor-course "${labs[@]}" tutor-web
 for p in "${!deb[@]}"; do echo "$p Depends: $(field "$p" Depends)"; done
 
 # --- 2. lintian ---------------------------------------------------------------
@@ -197,7 +198,7 @@ fi
 # --- 3. The programs from an extraction -------------------------------------
 
 for p in switching-course-tutor switching-course-labs switching-course-web; do dpkg -x "${deb[$p]}" "$work/x"; done
-for prog in tutor tutor-course pathlab scanlab tutor-web; do
+for prog in tutor tutor-course "${labs[@]}" tutor-web; do
   if out=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$work/x/usr/bin/$prog" --version </dev/null 2>&1); then
     first=$(head -n 1 <<<"$out")
     [[ "$first" == "$prog "* && "$first" == *"$version"* ]] ||
@@ -395,7 +396,9 @@ one_round() {  # how: adduser or systemd-sysusers
   fi
   set_up_course || { problem "$how: the course folder could not be set up as docs/tutor-web.md says"; return; }
   start_as_service
-  for path in / /labs/pathlab/ /labs/scanlab/ /labs/pathlab/zaklep.bmp /xterm.js; do
+  local lab lab_pages=()
+  for lab in "${labs[@]}"; do lab_pages+=("/labs/$lab/"); done
+  for path in / "${lab_pages[@]}" /labs/pathlab/zaklep.bmp /xterm.js; do
     status=$(http_get "$server_port" "$path" | head -n 1) || status="no answer"
     case "$status" in
     "HTTP/1."?" 200"*) echo "GET $path: $status ($(wc -c <"$work/body") bytes)" ;;
@@ -430,7 +433,7 @@ one_round() {  # how: adduser or systemd-sysusers
   ln -sf /usr/lib/systemd/system/tutor-web@.service "$root$link"
   in_root apt-get remove -y -q switching-course switching-course-tutor switching-course-labs switching-course-web \
     >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; problem "$how: apt remove failed"; }
-  for prog in tutor tutor-course pathlab scanlab tutor-web; do
+  for prog in tutor tutor-course "${labs[@]}" tutor-web; do
     [ -e "$root/usr/bin/$prog" ] && problem "$how: /usr/bin/$prog is still there after apt remove"
   done
   in_root apt-get purge -y -q switching-course switching-course-tutor switching-course-labs switching-course-web \

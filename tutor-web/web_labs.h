@@ -1,4 +1,4 @@
-// The labs' pages beside tutor: /labs/pathlab/ and /labs/scanlab/ from the
+// The labs' pages beside tutor: /labs/NAME/ for each lab of labs.txt, from the
 // shared web folder's labs/ (static files, web_static.h: found when they
 // appear after the start, gzip copies for browsers that take them), and
 // /labs/pathlab/zaklep.bmp, the one file of the course folder a page may

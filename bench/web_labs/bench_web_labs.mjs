@@ -17,7 +17,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import { reference, typeKeys, touchKey } from '../../tests/web_labs/web_labs_kit.mjs';
+import { LABS, reference, typeKeys, touchKey } from '../../tests/web_labs/web_labs_kit.mjs';
 
 const kit = await import('../../tests/tutor_web/tutor_web_kit.mjs');
 const PHONES = ['iPhone 13', 'iPhone 13 landscape', 'Pixel 7', 'Pixel 7 landscape'];
@@ -67,7 +67,7 @@ const base = `http://127.0.0.1:${server.address().port}/`;
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true,
   chromiumSandbox: process.getuid() !== 0, args: ['--disable-gpu'] });
 try {
-  for (const lab of ['pathlab', 'scanlab']) {
+  for (const lab of LABS) {
     console.log(`${lab}:`);
     for (const f of [`${lab}.wasm`, `${lab}.js`, `${lab}-single.html`]) {
       const bytes = fs.readFileSync(path.join(LABS_DIR, lab, f));
@@ -117,7 +117,7 @@ async function devicesBench(browser) {
   const course = kit.copyCourse();
   const web = await kit.startServer(course);
   try {
-    for (const lab of ['pathlab', 'scanlab']) {
+    for (const lab of LABS) {
       const ref = reference(lab, work);
       console.log(`${lab} by touch, served by tutor-web (gzip):`);
       for (const device of kit.DEVICES) {

@@ -25,7 +25,7 @@ try {
 }
 
 const kit = await import('../tutor_web/tutor_web_kit.mjs');
-const { reference, touchKey } = await import('./web_labs_kit.mjs');
+const { LABS, reference, touchKey } = await import('./web_labs_kit.mjs');
 
 // After the i-th key: the lab has read it (or ended), and where the canvas is.
 async function afterKey(page, i) {
@@ -47,7 +47,7 @@ const refs = {};
 
 before(async () => {
   work = kit.tempDir('web-labs-devices-');
-  for (const lab of ['pathlab', 'scanlab']) refs[lab] = reference(lab, work);
+  for (const lab of LABS) refs[lab] = reference(lab, work);
   server = await kit.startServer(kit.copyCourse());
   browser = await kit.launchBrowser();
 });
@@ -110,7 +110,7 @@ async function touchExercise(device, lab) {
 
 // Four tabs at a time keep the whole under a minute on a busy machine.
 describe('a whole exercise by touch', { concurrency: 4 }, () => {
-  for (const lab of ['pathlab', 'scanlab'])
+  for (const lab of LABS)
     for (const device of kit.DEVICES) test(`${lab} on ${device}`, () => touchExercise(device, lab));
 });
 

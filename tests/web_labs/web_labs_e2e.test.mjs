@@ -26,7 +26,7 @@ try {
 }
 
 const kit = await import('../tutor_web/tutor_web_kit.mjs');
-const { reference, typeKeys } = await import('./web_labs_kit.mjs');
+const { LABS, reference, typeKeys } = await import('./web_labs_kit.mjs');
 const W = 640, H = 480;
 
 function describeKey(k) { return k ? `(ch ${k[0]}, scan ${k[1]})` : 'none'; }
@@ -82,7 +82,7 @@ const refs = {};
 
 before(async () => {
   work = kit.tempDir('web-labs-');
-  for (const lab of ['pathlab', 'scanlab']) refs[lab] = reference(lab, work);
+  for (const lab of LABS) refs[lab] = reference(lab, work);
   server = await kit.startServer(kit.copyCourse());
   browser = await kit.startBrowser();
 });
@@ -93,7 +93,7 @@ after(async () => {
   if (work) fs.rmSync(work, { recursive: true, force: true });
 });
 
-for (const lab of ['pathlab', 'scanlab']) {
+for (const lab of LABS) {
   test(`${lab}: a whole exercise through tutor-web matches the headless run`, async () => {
     const page = await browser.context.newPage();
     const errors = [];
@@ -277,7 +277,7 @@ test('a browser without WebAssembly gets one line saying so', async () => {
 });
 
 test('the single-file pages run the whole exercise from the disk', async () => {
-  for (const lab of ['pathlab', 'scanlab']) {
+  for (const lab of LABS) {
     const page = await browser.context.newPage();
     await wholeExercise(page, 'file://' + path.join(LABS_DIR, lab, `${lab}-single.html`), refs[lab]);
     await page.close();
@@ -289,7 +289,7 @@ test('tutor-web serves the labs with their types and exactly one file of the cou
     const r = await fetch(server.url + p);
     return { status: r.status, type: r.headers.get('content-type'), body: Buffer.from(await r.arrayBuffer()) };
   };
-  for (const lab of ['pathlab', 'scanlab']) {
+  for (const lab of LABS) {
     const wasm = await get(`labs/${lab}/${lab}.wasm`);
     assert.equal(wasm.status, 200);
     assert.equal(wasm.type, 'application/wasm');
@@ -389,7 +389,7 @@ test('the pages have an icon', async () => {
   assert.match(icon.headers['content-type'], /^image\/svg\+xml/);
   assert.match(icon.body.toString(), /^<svg /);
   assert.match((await rawGet(server.url)).body.toString(), /<link rel="icon" href="favicon.svg"/);
-  for (const lab of ['pathlab', 'scanlab'])
+  for (const lab of LABS)
     for (const file of ['index.html', `${lab}-single.html`])
       assert.match(fs.readFileSync(path.join(LABS_DIR, lab, file), 'utf8'), /<link rel="icon" href="data:image\/svg\+xml,%3Csvg /);
 });

@@ -6,6 +6,10 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
+// The labs of labs.txt at the top of the tree, in its order.
+export const LABS = fs.readFileSync(new URL('../../labs.txt', import.meta.url), 'utf8').split('\n')
+  .filter((line) => line.trim() !== '' && !line.startsWith('#')).map((line) => line.split(/[ \t]/)[0]);
+
 // PC scan codes (set 1) to KeyboardEvent.code, written out here apart from
 // the backend's own table, so a wrong entry there shows as a wrong key.
 const CODE_OF_SCAN = {};
