@@ -9,7 +9,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
 . "$top/scripts/messages.sh"
-BUILD_TARGETS="tutor pathlab scanlab tutor-course" "$top/scripts/setup.sh"
+. "$top/scripts/labs.sh"
+BUILD_TARGETS="tutor ${labs[*]} tutor-course" "$top/scripts/setup.sh"
 work=${TUTOR_WORKDIR:-$HOME/tutor-course}
 if [ ! -d "$work" ]; then
   mkdir -p "$(dirname "$work")"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/child_run.h"
+#include "tests/support/labs_list.h"
 #include "tests/support/tutor_e2e.h"
 #include "tests/support/xvfb_display.h"
 
@@ -24,8 +25,13 @@ namespace {
 
 const std::string PACKAGE = PACKAGE_NAME_TEXT;
 const std::string DATA = "share/" + PACKAGE;
-const char* const PROGRAMS[] = {"tutor", "pathlab", "scanlab"};
-const char* const LABS[] = {"pathlab", "scanlab"};
+const std::vector<std::string> LABS = labs_list();
+// tutor and the labs (tutor-course and tutor-web are checked on their own).
+const std::vector<std::string> PROGRAMS = [] {
+  std::vector<std::string> programs = {"tutor"};
+  programs.insert(programs.end(), LABS.begin(), LABS.end());
+  return programs;
+}();
 const char* const FILE_PAGES[] = {"tutor-catalogue", "tutor-lesson", "tutor-password", "tutor-results",
                                   "tutor-settings"};
 const int ICON_SIZES[] = {32, 64, 128};
@@ -65,7 +71,7 @@ TEST_F(Installed, EveryFileIsInItsPlace) {
       "share/doc/" + PACKAGE + "-tutor/README.md", "share/doc/" + PACKAGE + "-tutor/copyright",
       "share/doc/" + PACKAGE + "-tutor/changelog.gz",
   };
-  for (const char* p : PROGRAMS) expected.push_back("share/man/man1/" + std::string(p) + ".1.gz");
+  for (const std::string& p : PROGRAMS) expected.push_back("share/man/man1/" + std::string(p) + ".1.gz");
   // The guides and their pictures, in docs/ beside the README as in the tree.
   DIR* docs = opendir(source_path("docs").c_str());
   ASSERT_NE(docs, nullptr);
@@ -79,7 +85,7 @@ TEST_F(Installed, EveryFileIsInItsPlace) {
   }
   closedir(docs);
   EXPECT_GT(guides, 0u) << "no guide in docs/";
-  for (const char* lab : LABS) {
+  for (const std::string& lab : LABS) {
     expected.push_back("share/applications/" + std::string(lab) + ".desktop");
     for (int size : ICON_SIZES)
       expected.push_back("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/" +
@@ -88,11 +94,11 @@ TEST_F(Installed, EveryFileIsInItsPlace) {
   // The labs' pages for a browser tab, when this build made them (emscripten).
   struct stat st{};
   if (stat((std::string(BUILD_TREE) + "/" + DATA + "/web/labs").c_str(), &st) == 0)
-    for (const char* lab : LABS)
+    for (const std::string& lab : LABS)
       for (std::string f : {"index.html", "lab-page.js", "lab-page.css", ".js", ".wasm", "-single.html"})
         expected.push_back(DATA + "/web/labs/" + lab + "/" + (f[0] == '.' || f[0] == '-' ? lab + f : f));
   for (const std::string& f : expected) EXPECT_TRUE(is_file(at(f))) << f;
-  for (const char* p : PROGRAMS) {
+  for (const std::string& p : PROGRAMS) {
     mode_t mode = 0;
     ASSERT_TRUE(is_file(at(std::string("bin/") + p), &mode)) << p;
     EXPECT_TRUE(mode & S_IXOTH) << p << " is not executable for everyone";
@@ -136,7 +142,7 @@ TEST_F(Installed, DesktopEntriesAreValidAndNameInstalledProgramsAndIcons) {
 }
 
 TEST_F(Installed, IconsArePngsOfTheirFolderSize) {
-  for (const char* lab : LABS)
+  for (const std::string& lab : LABS)
     for (int size : ICON_SIZES) {
       std::string s = std::to_string(size);
       std::string path = at("share/icons/hicolor/" + s + "x" + s + "/apps/" + lab + ".png");
@@ -167,7 +173,7 @@ TEST_F(Installed, ManPagesFormatWithoutWarnings) {
   if (!have_tool("man")) GTEST_SKIP() << "man missing (man-db)";
   // The programs' pages, and the course folder's files in section 5.
   std::vector<std::pair<std::string, std::string>> pages;
-  for (const char* p : PROGRAMS) pages.push_back({p, "1"});
+  for (const std::string& p : PROGRAMS) pages.push_back({p, "1"});
   for (const char* p : FILE_PAGES) pages.push_back({p, "5"});
   for (const auto& [p, section] : pages) {
     std::string found;

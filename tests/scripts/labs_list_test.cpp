@@ -15,23 +15,9 @@
 #include <vector>
 
 #include "tests/support/child_run.h"
+#include "tests/support/labs_list.h"
 
 namespace {
-
-std::vector<std::string> labs_of_list() {
-  std::vector<std::string> labs;
-  std::string text = file_bytes(source_path("labs.txt"));
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    at = end + 1;
-    if (line.empty() || line[0] == '#') continue;
-    labs.push_back(line.substr(0, line.find_first_of(" \t")));
-  }
-  return labs;
-}
 
 bool exists(const std::string& relative) {
   struct stat st{};
@@ -63,7 +49,7 @@ std::set<std::string> page_links() {
 }
 
 TEST(LabsList, EveryLabHasItsFolderEntryManPageAndLink) {
-  std::vector<std::string> labs = labs_of_list();
+  std::vector<std::string> labs = labs_list();
   ASSERT_FALSE(labs.empty());
   std::set<std::string> entries = desktop_entries(), links = page_links();
   for (const std::string& lab : labs) {
@@ -77,7 +63,7 @@ TEST(LabsList, EveryLabHasItsFolderEntryManPageAndLink) {
 }
 
 TEST(LabsList, NothingOutsideTheListIsALab) {
-  std::vector<std::string> labs = labs_of_list();
+  std::vector<std::string> labs = labs_list();
   std::set<std::string> listed(labs.begin(), labs.end());
   EXPECT_EQ(listed.size(), labs.size()) << "a lab is named twice in labs.txt";
   for (const std::string& name : desktop_entries())

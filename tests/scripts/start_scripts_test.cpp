@@ -49,7 +49,9 @@ struct StartTree {
     for (const char* d : {"scripts", "build", "build/tutor", "build/tutor-web", "home", "rec"})
       ok = ok && mkdir(tree.file(d).c_str(), 0755) == 0;
     ok = ok && put(std::string("scripts/") + script, file_bytes(source_path(std::string("scripts/") + script))) &&
-         put("scripts/messages.sh", file_bytes(source_path("scripts/messages.sh")));
+         put("scripts/messages.sh", file_bytes(source_path("scripts/messages.sh"))) &&
+         put("scripts/labs.sh", file_bytes(source_path("scripts/labs.sh"))) &&
+         put("labs.txt", file_bytes(source_path("labs.txt")));
     ok = ok && put("scripts/setup.sh", SETUP_STANDIN) && put("build/tutor/tutor", TUTOR_STANDIN) &&
          put("build/tutor-web/tutor-web", WEB_STANDIN);
     ok = ok && chmod(tree.path.c_str(), 0755) == 0;
