@@ -6,23 +6,11 @@
 // backend's run showed at the same key; the run ends on the same screen.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import path from 'node:path';
 
-const LABS_DIR = process.env.WEB_LABS_DIR;
+import { skipUnlessLabsBuilt } from './labs_built.mjs';
 
-function skip(reason) {
-  console.log('web_labs_devices skipped: ' + reason);
-  process.exit(77);
-}
-if (!LABS_DIR || !fs.existsSync(path.join(LABS_DIR, 'pathlab', 'pathlab.wasm')))
-  skip(`no web build of the labs in ${LABS_DIR} (emscripten is not installed: apt-get install emscripten)`);
-try {
-  execFileSync('sh', ['-c', 'command -v chromium']);
-} catch (e) {
-  skip('chromium is not installed (apt-get install chromium)');
-}
+skipUnlessLabsBuilt('web_labs_devices');
 
 const kit = await import('../tutor_web/tutor_web_kit.mjs');
 const { LABS, reference, touchKey } = await import('./web_labs_kit.mjs');

@@ -5,25 +5,14 @@
 // backend's run of the same keys at the same clock.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-const LABS_DIR = process.env.WEB_LABS_DIR;
+import { LABS_DIR, skipUnlessLabsBuilt } from './labs_built.mjs';
 
-function skip(reason) {
-  console.log('web_labs_e2e skipped: ' + reason);
-  process.exit(77);
-}
-if (!LABS_DIR || !fs.existsSync(path.join(LABS_DIR, 'pathlab', 'pathlab.wasm')))
-  skip(`no web build of the labs in ${LABS_DIR} (emscripten is not installed: apt-get install emscripten)`);
-try {
-  execFileSync('sh', ['-c', 'command -v chromium']);
-} catch (e) {
-  skip('chromium is not installed (apt-get install chromium)');
-}
+skipUnlessLabsBuilt('web_labs_e2e');
 
 const kit = await import('../tutor_web/tutor_web_kit.mjs');
 const { LABS, reference, typeKeys } = await import('./web_labs_kit.mjs');
