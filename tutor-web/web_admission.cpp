@@ -63,12 +63,10 @@ static void web_log_timer_arm(WebAdmission* a) {
 }
 
 void web_refused(WebAdmission* a, WebLogKind kind, const char* fmt, ...) {
-  char text[512];
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
+  web_log_repeatv(kind, web_mono_us(), fmt, ap);
   va_end(ap);
-  web_log_repeat(kind, web_mono_us(), "%s", text);
   web_log_timer_arm(a);
 }
 

@@ -93,13 +93,17 @@ void web_log(const char* fmt, ...) {
 }
 
 void web_log_repeat(WebLogKind kind, long long now_us, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  web_log_repeatv(kind, now_us, fmt, ap);
+  va_end(ap);
+}
+
+void web_log_repeatv(WebLogKind kind, long long now_us, const char* fmt, va_list ap) {
   WebLogRepeat* r = &g_repeats[kind];
   if (r->open && now_us - r->since_us >= WEB_LOG_WINDOW_US) web_log_close_minute(r);
   char text[512];
-  va_list ap;
-  va_start(ap, fmt);
   vsnprintf(text, sizeof text, fmt, ap);
-  va_end(ap);
   if (!r->open) {
     r->open = true;
     r->since_us = now_us;

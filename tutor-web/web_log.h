@@ -8,6 +8,7 @@
 // past the limit ("N more of this kind in the last minute, the last:
 // ..."). Text that came from a peer is logged through web_log_clean.
 #pragma once
+#include <cstdarg>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,8 @@ void web_log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // or WEB_LOG_DISTINCT others of its kind were written in this minute.
 // now_us is a monotonic clock.
 void web_log_repeat(WebLogKind kind, long long now_us, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+// The same with the arguments of a caller's own printf-like function.
+void web_log_repeatv(WebLogKind kind, long long now_us, const char* fmt, va_list ap) __attribute__((format(printf, 3, 0)));
 // Writes the sum line of every kind whose minute is over at now_us (all of
 // them when `all`, at the end), and closes those minutes.
 void web_log_flush(long long now_us, bool all);

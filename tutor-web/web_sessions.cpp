@@ -43,12 +43,10 @@ void web_sessions_free(WebSessions* t) {
 }
 
 void web_sessions_log(WebSessions* t, const char* fmt, ...) {
-  char text[512];
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
+  web_log_repeatv(WEB_LOG_SESSION, web_mono_us(), fmt, ap);
   va_end(ap);
-  web_log_repeat(WEB_LOG_SESSION, web_mono_us(), "%s", text);
   if (t->line_counted && web_log_next_flush_us() >= 0) t->line_counted(t->hooks_ctx);
 }
 
